@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "glyph/dot_matrix.h"
+
+namespace kestrova {
+
+// Twelve colour texts "&H" + hex digits, colours laid out 0x00BBGGRR. Stored flat with the
+// pair running fastest: slot pair - 1 is the unlit colour and slot pair + 5 the lit colour
+// of pair 1..6.
+using Palette = std::array<std::string, 12>;
+
+inline constexpr int kPairCount = 6;
+inline constexpr int kStartPair = 4;
+
+// The six pairs: red, green, blue, yellow, cyan, magenta.
+Palette InitialPalette();
+
+// Reads a colour text as an unsigned hexadecimal number: "&HFFFF" is 0x00FFFF, never
+// negative. Anything after the digits is ignored; a text without digits is 0.
+std::uint32_t ColorFromText(std::string_view text);
+
+std::uint32_t UnlitColor(const Palette& palette, int colorIndex);
+std::uint32_t LitColor(const Palette& palette, int colorIndex);
+// The colour rule of a grid cell: lit colour of the pair when its dot is lit, else unlit.
+std::uint32_t CellColor(const Palette& palette, int colorIndex, bool lit);
+
+// The cell of dot (row, col).
+constexpr int CellIndex(int row, int col) {
+    return col + row * DotMatrix::kSize;
+}
+
+struct DotPosition {
+    int row;
+    int col;
+    friend bool operator==(const DotPosition&, const DotPosition&) = default;
+};
+
+// Rounds to the nearest whole number, a half to the even neighbour.
+long long RoundHalfEven(double value);
+
+// Maps a press at (x, y) twips in the grid's picture box to the dot under it. The grid starts
+// at (originLeft, originTop) with a square pitch of cellWidth x cellHeight; the offsets are
+// rounded half to even before the integer division. Presses left of or above the grid, beyond
+// 16 cells, or whose row or column comes out as 16 give nothing.
+std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
+                                         int cellWidth, int cellHeight);
+
+}  // namespace kestrova

@@ -1,0 +1,140 @@
+#include "glyph/glyph_library.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace kestrova {
+
+std::int64_t RecordOffset(DoubleByte bytes) {
+    const std::int64_t zone = bytes.lead - 0xA1;
+    const std::int64_t position = bytes.trail - 0xA1;
+    return (zone * kPositions + position) * kRecordSize;
+}
+
+void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots) {
+    for (int r = 0; r < DotMatrix::kSize; ++r) {
+        for (int half = 0; half < 2; ++half) {
+            const std::uint8_t byte = record[static_cast<std::size_t>(2 * r + half)];
+            for (int b = 7; b >= 0; --b) {
+                dots.Set(r, 8 * half + 7 - b, ((byte >> b) & 1) != 0);
+            }
+        }
+    }
+}
+
+GlyphRecord PackRecord(const DotMatrix& dots) {
+    GlyphRecord record{};
+    for (int r = 0; r < DotMatrix::kSize; ++r) {
+        for (int c = 0; c < DotMatrix::kSize; ++c) {
+            if (dots.Get(r, c)) {
+                record[static_cast<std::size_t>(2 * r + c / 8)] |=
+                    static_cast<std::uint8_t>(0x80 >> (c % 8));
+            }
+        }
+    }
+    return record;
+}
+
+std::string LibraryPath(std::string_view folder) {
+    std::string path(folder);
+    if (path.empty() || (path.back() != '/' && path.back() != '\\')) {
+        path += static_cast<char>(std::filesystem::path::preferred_separator);
+    }
+    path += kLibraryFileName;
+    return path;
+}
+
+namespace {
+
+std::filesystem::path NativePath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+LibraryFiles::ReadResult Failure(int error) {
+    return {false, error, std::strerror(error)};
+}
+
+}  // namespace
+
+bool LibraryFiles::IsRegularFile(const std::string& path) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(NativePath(path), ec);
+}
+
+LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::int64_t offset,
+                                                  GlyphRecord& buffer) const {
+    if (offset < 0) {
+        return Failure(EINVAL);
+    }
+    errno = 0;
+#ifdef _WIN32
+    std::FILE* file = _wfopen(NativePath(path).c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+#endif
+    if (file == nullptr) {
+        return Failure(errno != 0 ? errno : EIO);
+    }
+    ReadResult result{true, 0, {}};
+    errno = 0;
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {
+        result = Failure(errno != 0 ? errno : EIO);
+    } else {
+        std::fread(buffer.data(), 1, buffer.size(), file);
+        if (std::ferror(file) != 0) {
+            result = Failure(errno != 0 ? errno : EIO);
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+const LibraryFiles& RealLibraryFiles() {
+    static const LibraryFiles files;
+    return files;
+}
+
+LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
+                                DotMatrix& dots, const LibraryFiles& files) {
+    LibraryOutcome outcome;
+    const std::int16_t code = CharCode(cp936Text);
+    if (cp936Text.empty() || code >= 0) {
+        return outcome;
+    }
+    // A GBK character outside GB2312 has no record; the address formula would read another
+    // character's record or a position before the start of the file.
+    const DoubleByte bytes = SplitCode(code);
+    if (!IsGb2312(bytes)) {
+        outcome.status = LibraryStatus::NotGb2312;
+        return outcome;
+    }
+    for (const std::string& folder : folders) {
+        std::string path = LibraryPath(folder);
+        outcome.searched.push_back(path);
+        if (files.IsRegularFile(path)) {
+            outcome.path = std::move(path);
+            break;
+        }
+    }
+    if (outcome.path.empty()) {
+        outcome.status = LibraryStatus::NotFound;
+        return outcome;
+    }
+    GlyphRecord record{};
+    const LibraryFiles::ReadResult read =
+        files.ReadRecord(outcome.path, RecordOffset(bytes), record);
+    if (!read.ok) {
+        outcome.status = LibraryStatus::ReadFailed;
+        outcome.errorNumber = read.errorNumber;
+        outcome.errorDescription = read.description;
+        return outcome;
+    }
+    UnpackRecord(record, dots);
+    outcome.status = LibraryStatus::Loaded;
+    return outcome;
+}
+
+}  // namespace kestrova

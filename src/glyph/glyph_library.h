@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "glyph/char_code.h"
+#include "glyph/dot_matrix.h"
+
+namespace kestrova {
+
+// "HZK16.dat": one 32-byte record for each of the 94 x 94 GB2312 positions, zone by zone,
+// with no header. Byte 2r holds row r, columns 0..7, and byte 2r + 1 row r, columns 8..15;
+// bit 7 is the leftmost dot of its eight.
+inline constexpr const char* kLibraryFileName = "HZK16.dat";
+inline constexpr int kRecordSize = 32;
+inline constexpr int kZones = 94;
+inline constexpr int kPositions = 94;
+
+using GlyphRecord = std::array<std::uint8_t, kRecordSize>;
+
+// Byte offset (from 0) of the record of a GB2312 character: ((lead - 0xA1) * 94 + trail -
+// 0xA1) * 32. B0 A1 is record 1410, bytes 45120..45151.
+std::int64_t RecordOffset(DoubleByte bytes);
+
+// Writes all 256 dots from a record.
+void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots);
+// The record that UnpackRecord turns back into the same dots.
+GlyphRecord PackRecord(const DotMatrix& dots);
+
+// The library's path in a folder: the folder, a separator unless the folder already ends
+// with one (a root such as "/" or "C:\"), then "HZK16.dat". Paths are UTF-8.
+std::string LibraryPath(std::string_view folder);
+
+// What the reader needs of the file system. The window and the tools use the real one; tests
+// put a failing read behind the existence test through it.
+class LibraryFiles {
+  public:
+    struct ReadResult {
+        bool ok = false;
+        int errorNumber = 0;
+        std::string description;
+    };
+
+    virtual ~LibraryFiles() = default;
+    // True only for an ordinary file (a directory or a broken link is not one). A failing
+    // test counts as absent.
+    virtual bool IsRegularFile(const std::string& path) const;
+    // Opens the file, reads up to 32 bytes at the offset into the buffer, closes the file.
+    // Bytes beyond the end of the file are left as they are: a short file is not a failure.
+    virtual ReadResult ReadRecord(const std::string& path, std::int64_t offset,
+                                  GlyphRecord& buffer) const;
+};
+
+const LibraryFiles& RealLibraryFiles();
+
+enum class LibraryStatus {
+    Skipped,     // empty text or a single-byte character: nothing to do
+    NotGb2312,   // a double-byte character with no record in a GB2312 library
+    NotFound,    // no ordinary file in any of the folders
+    ReadFailed,  // the file exists but could not be opened or read; dots untouched
+    Loaded,      // all 256 dots written
+};
+
+struct LibraryOutcome {
+    LibraryStatus status = LibraryStatus::Skipped;
+    std::string path;                   // the file read, when one was found
+    std::vector<std::string> searched;  // every path tested, in order
+    int errorNumber = 0;                // the platform's error number of a failed read
+    std::string errorDescription;       // and its description
+};
+
+// Finds the record of the first character of a code page 936 text in the first folder that
+// holds the library and writes it into dots. The file is opened, read and closed on every
+// call; nothing is cached. Only a Loaded outcome changes dots.
+LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
+                                DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
+
+}  // namespace kestrova

@@ -1,0 +1,258 @@
+#include "glyph/glyph_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for every test, removed afterwards.
+class LibraryFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device rd;
+        folder_ = fs::temp_directory_path() / ("kestrova-lib-" + std::to_string(rd()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    std::string Folder() const { return folder_.string(); }
+
+    // Writes a library of `size` bytes where byte i is `fill(i)`.
+    template <typename Fill>
+    void WriteLibrary(std::size_t size, Fill fill, const fs::path& where = {}) {
+        std::ofstream out(where.empty() ? folder_ / kLibraryFileName : where, std::ios::binary);
+        for (std::size_t i = 0; i < size; ++i) {
+            out.put(static_cast<char>(fill(i)));
+        }
+    }
+
+    fs::path folder_;
+};
+
+// A text of one GB2312 character from its two bytes.
+std::string Gb(int lead, int trail) {
+    return {static_cast<char>(lead), static_cast<char>(trail)};
+}
+
+constexpr std::size_t kFullSize = 94 * 94 * 32;
+
+TEST(GlyphLibrary, RecordAddress) {
+    EXPECT_EQ(RecordOffset({0xA1, 0xA1}), 0);
+    EXPECT_EQ(RecordOffset({0xA1, 0xA2}), 32);
+    EXPECT_EQ(RecordOffset({0xA2, 0xA1}), 94 * 32);
+    EXPECT_EQ(RecordOffset({0xB0, 0xA1}), 45120);
+    EXPECT_EQ(RecordOffset({0xFE, 0xFE}), static_cast<std::int64_t>(kFullSize) - 32);
+}
+
+TEST(GlyphLibrary, LibraryPathJoinsWithOneSeparator) {
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    struct Case {
+        std::string folder, path;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"C:\\", "C:\\HZK16.dat"},
+             {"/", "/HZK16.dat"},
+             {"/opt/kestrova", "/opt/kestrova" + sep + "HZK16.dat"},
+             {"/opt/kestrova/", "/opt/kestrova/HZK16.dat"},
+             {"C:\\Tools", "C:\\Tools" + sep + "HZK16.dat"},
+             {"/home/用户/中文", "/home/用户/中文" + sep + "HZK16.dat"},
+         }) {
+        EXPECT_EQ(LibraryPath(c.folder), c.path);
+    }
+}
+
+TEST(GlyphLibrary, UnpackBitOrder) {
+    GlyphRecord record{};
+    record[0] = 0x80;   // dot (0, 0)
+    record[1] = 0x01;   // dot (0, 15)
+    record[30] = 0x01;  // dot (15, 7)
+    record[31] = 0x80;  // dot (15, 8)
+    DotMatrix dots;
+    dots.InvertDots();  // nothing of the previous glyph may survive
+    UnpackRecord(record, dots);
+    EXPECT_EQ(dots.LitCount(), 4);
+    EXPECT_TRUE(dots.Get(0, 0));
+    EXPECT_TRUE(dots.Get(0, 15));
+    EXPECT_TRUE(dots.Get(15, 7));
+    EXPECT_TRUE(dots.Get(15, 8));
+    EXPECT_EQ(PackRecord(dots), record);
+}
+
+TEST_F(LibraryFolder, ReadsTheRecordAtItsAddress) {
+    // Every byte holds a pattern of its offset, so a record read from the wrong place shows.
+    auto fill = [](std::size_t i) { return static_cast<std::uint8_t>((i * 7 + i / 32) & 0xFF); };
+    WriteLibrary(kFullSize, fill);
+    struct Case {
+        int lead, trail;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0xA1, 0xA1}, {0xB0, 0xA1}, {0xD6, 0xD0}, {0xFE, 0xFE}}) {
+        DotMatrix dots;
+        const LibraryOutcome outcome = LoadLibraryGlyph(Gb(c.lead, c.trail), {Folder()}, dots);
+        ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
+        const auto offset = static_cast<std::size_t>(
+            RecordOffset({static_cast<std::uint8_t>(c.lead), static_cast<std::uint8_t>(c.trail)}));
+        GlyphRecord expected{};
+        for (std::size_t i = 0; i < 32; ++i) {
+            expected[i] = fill(offset + i);
+        }
+        EXPECT_EQ(PackRecord(dots), expected) << std::hex << c.lead << c.trail;
+    }
+}
+
+TEST_F(LibraryFolder, FirstCharacterOfB0A1Zone) {
+    // Only bit 7 of byte 45120 and bit 0 of byte 45121 are set in the whole file.
+    WriteLibrary(kFullSize, [](std::size_t i) -> std::uint8_t {
+        return i == 45120 ? 0x80 : i == 45121 ? 0x01 : 0;
+    });
+    DotMatrix dots;
+    ASSERT_EQ(LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots).status, LibraryStatus::Loaded);
+    EXPECT_EQ(dots.LitCount(), 2);
+    EXPECT_TRUE(dots.Get(0, 0));
+    EXPECT_TRUE(dots.Get(0, 15));
+}
+
+TEST_F(LibraryFolder, ShortFileLoadsMissingRowsUnlit) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        int litRows;  // rows of the record that lie inside the file
+    };
+    // Record A1A2 is bytes 32..63 of a file whose every byte is FF.
+    for (const Case& c : std::vector<Case>{{"cut after 3 rows", 32 + 6, 3},
+                                           {"cut in the middle of a row", 32 + 17, 8},
+                                           {"ends at the record's start", 32, 0},
+                                           {"wholly before the record", 5, 0},
+                                           {"empty file", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        WriteLibrary(c.size, [](std::size_t) { return 0xFF; });
+        DotMatrix dots = DotMatrix::FromArt("#");
+        const LibraryOutcome outcome = LoadLibraryGlyph(Gb(0xA1, 0xA2), {Folder()}, dots);
+        ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
+        EXPECT_EQ(dots.LitCount(), c.litRows * 16 + (c.size == 49 ? 8 : 0));
+        for (int r = 0; r < 16; ++r) {
+            EXPECT_EQ(dots.Get(r, 0), r < c.litRows || (c.size == 49 && r == 8)) << r;
+        }
+    }
+}
+
+TEST_F(LibraryFolder, NothingToDoForEmptyOrSingleByte) {
+    DotMatrix dots = DotMatrix::FromArt("##");
+    for (const std::string& text : {std::string(), std::string("A"), std::string(" ")}) {
+        const LibraryOutcome outcome = LoadLibraryGlyph(text, {Folder()}, dots);
+        EXPECT_EQ(outcome.status, LibraryStatus::Skipped);
+        EXPECT_TRUE(outcome.searched.empty());  // no file access at all
+    }
+    EXPECT_EQ(dots, DotMatrix::FromArt("##"));
+}
+
+TEST_F(LibraryFolder, NonGb2312DoubleByteIsNotLookedUp) {
+    WriteLibrary(kFullSize, [](std::size_t) { return 0xFF; });
+    DotMatrix dots;
+    for (const std::string& text :
+         {Gb(0x81, 0x40), Gb(0xA0, 0xA1), Gb(0xB0, 0x40), Gb(0xB0, 0xFF)}) {
+        const LibraryOutcome outcome = LoadLibraryGlyph(text, {Folder()}, dots);
+        EXPECT_EQ(outcome.status, LibraryStatus::NotGb2312);
+        EXPECT_TRUE(outcome.searched.empty());
+    }
+    EXPECT_EQ(dots.LitCount(), 0);
+}
+
+TEST_F(LibraryFolder, MissingLibraryOrDirectoryIsNotFound) {
+    DotMatrix dots = DotMatrix::FromArt("#");
+    LibraryOutcome outcome = LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots);
+    EXPECT_EQ(outcome.status, LibraryStatus::NotFound);
+    EXPECT_EQ(outcome.searched, std::vector<std::string>{LibraryPath(Folder())});
+
+    fs::create_directory(folder_ / kLibraryFileName);
+    outcome = LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots);
+    EXPECT_EQ(outcome.status, LibraryStatus::NotFound);
+
+    fs::remove(folder_ / kLibraryFileName);
+    fs::create_symlink(folder_ / "nowhere.dat", folder_ / kLibraryFileName);
+    outcome = LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots);
+    EXPECT_EQ(outcome.status, LibraryStatus::NotFound);
+    EXPECT_EQ(dots, DotMatrix::FromArt("#"));
+}
+
+TEST_F(LibraryFolder, FirstFolderHoldingTheLibraryWins) {
+    const fs::path first = folder_ / "first";
+    const fs::path second = folder_ / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    WriteLibrary(
+        64, [](std::size_t) { return 0xFF; }, second / kLibraryFileName);
+    DotMatrix dots;
+    const LibraryOutcome outcome =
+        LoadLibraryGlyph(Gb(0xA1, 0xA1), {first.string(), second.string()}, dots);
+    EXPECT_EQ(outcome.status, LibraryStatus::Loaded);
+    EXPECT_EQ(outcome.path, LibraryPath(second.string()));
+    EXPECT_EQ(outcome.searched.size(), 2u);
+    EXPECT_EQ(dots.LitCount(), 256);
+}
+
+TEST_F(LibraryFolder, NonAsciiFolder) {
+    const fs::path chinese = folder_ / fs::path(u8"中文 字库");
+    fs::create_directories(chinese);
+    WriteLibrary(
+        32, [](std::size_t i) { return i == 0 ? 0x80 : 0; }, chinese / kLibraryFileName);
+    DotMatrix dots;
+    const std::u8string u8 = chinese.u8string();
+    const LibraryOutcome outcome =
+        LoadLibraryGlyph(Gb(0xA1, 0xA1), {std::string(u8.begin(), u8.end())}, dots);
+    ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
+    EXPECT_TRUE(dots.Get(0, 0));
+    EXPECT_EQ(dots.LitCount(), 1);
+}
+
+// A library that exists but whose read fails after the existence test.
+class FailingRead : public LibraryFiles {
+  public:
+    bool IsRegularFile(const std::string&) const override { return true; }
+    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord& buffer) const override {
+        buffer.fill(0xFF);  // a partial read must not reach the dots either
+        return {false, EACCES, "Permission denied"};
+    }
+};
+
+TEST_F(LibraryFolder, FailedReadKeepsTheDotsAndTellsTheError) {
+    DotMatrix dots = DotMatrix::FromArt("#.#");
+    const LibraryOutcome outcome =
+        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, FailingRead());
+    EXPECT_EQ(outcome.status, LibraryStatus::ReadFailed);
+    EXPECT_EQ(outcome.errorNumber, EACCES);
+    EXPECT_EQ(outcome.errorDescription, "Permission denied");
+    EXPECT_EQ(dots, DotMatrix::FromArt("#.#"));
+}
+
+TEST_F(LibraryFolder, RealReadOfADirectoryFails) {
+    // A directory put where the file was between the test and the read: the real read fails
+    // with the platform's error, even as root.
+    class SwappedForDirectory : public LibraryFiles {
+      public:
+        bool IsRegularFile(const std::string&) const override { return true; }
+    };
+    fs::create_directory(folder_ / kLibraryFileName);
+    DotMatrix dots = DotMatrix::FromArt("#");
+    const LibraryOutcome outcome =
+        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, SwappedForDirectory());
+    EXPECT_EQ(outcome.status, LibraryStatus::ReadFailed);
+    EXPECT_NE(outcome.errorNumber, 0);
+    EXPECT_FALSE(outcome.errorDescription.empty());
+    EXPECT_EQ(dots, DotMatrix::FromArt("#"));
+}
+
+}  // namespace
+}  // namespace kestrova
