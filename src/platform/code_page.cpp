@@ -1,0 +1,101 @@
+#include "platform/code_page.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kestrova::platform {
+
+#ifdef _WIN32
+
+QByteArray ToCp936(const QString& text) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int n = WideCharToMultiByte(936, 0, wide, static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    QByteArray out(n, '\0');
+    WideCharToMultiByte(936, 0, wide, static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+QString FromCp936(const QByteArray& bytes) {
+    const int n =
+        MultiByteToWideChar(936, 0, bytes.constData(), static_cast<int>(bytes.size()), nullptr, 0);
+    QString out(n, QChar());
+    MultiByteToWideChar(936, 0, bytes.constData(), static_cast<int>(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+}
+
+#else
+
+namespace {
+
+// Qt converts GBK only where it was built with ICU; look the codec up once.
+const char* Cp936Name() {
+    static const char* name = [] {
+        for (const char* candidate : {"GBK", "CP936", "windows-936", "GB18030"}) {
+            if (QStringEncoder(candidate).isValid()) {
+                return candidate;
+            }
+        }
+        return static_cast<const char*>(nullptr);
+    }();
+    return name;
+}
+
+}  // namespace
+
+QByteArray ToCp936(const QString& text) {
+    const char* name = Cp936Name();
+    QByteArray out;
+    // Character by character, so that one unrepresentable character becomes exactly one '?'
+    // whatever the converter does with it.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                               : 1;
+        const QString ch = text.mid(i, n);
+        i += n;
+        if (ch.size() == 1 && ch[0].unicode() < 0x80) {
+            out += static_cast<char>(ch[0].unicode());
+            continue;
+        }
+        if (name != nullptr) {
+            QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+            QByteArray bytes = encoder(ch);
+            // GB18030 would give four-byte sequences for what GBK lacks; GBK has at most two.
+            if (!encoder.hasError() && !bytes.isEmpty() && bytes.size() <= 2 && bytes != "?") {
+                out += bytes;
+                continue;
+            }
+        }
+        out += '?';
+    }
+    return out;
+}
+
+QString FromCp936(const QByteArray& bytes) {
+    const char* name = Cp936Name();
+    if (name == nullptr) {
+        return QString::fromLatin1(bytes);
+    }
+    QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
+
+#endif
+
+QByteArray FirstCharacterCp936(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    const qsizetype n =
+        (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) ? 2 : 1;
+    return ToCp936(text.left(n));
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,48 @@
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "glyph/char_code.h"
+
+namespace kestrova::platform {
+namespace {
+
+TEST(CodePage936, CharactersAndTheirCodes) {
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"Latin", QStringLiteral("A"), "A", 65},
+        {"space", QStringLiteral(" "), " ", 32},
+        {"GB2312 啊", QString::fromUtf8("啊"), "\xB0\xA1", 0xB0A1 - 65536},
+        {"GB2312 中", QString::fromUtf8("中"), "\xD6\xD0", 0xD6D0 - 65536},
+        {"full-width comma", QString::fromUtf8("，"), "\xA3\xAC", 0xA3AC - 65536},
+        {"GBK outside GB2312 丂", QString::fromUtf8("丂"), "\x81\x40", 0x8140 - 65536},
+        {"euro sign", QString::fromUtf8("€"), "\x80", 128},
+        {"emoji", QString::fromUtf8("😀"), "?", 63},
+        {"Hebrew", QString::fromUtf8("א"), "?", 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = FirstCharacterCp936(c.text);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(CharCode(std::string_view(bytes.constData(), bytes.size())), c.code);
+    }
+}
+
+TEST(CodePage936, RoundTripAndEmpty) {
+    const QString text = QString::fromUtf8("汉字库 A1");
+    EXPECT_EQ(FromCp936(ToCp936(text)), text);
+    EXPECT_TRUE(FirstCharacterCp936(QString()).isEmpty());
+    // Only the first code point counts, never half of a surrogate pair.
+    EXPECT_EQ(FirstCharacterCp936(QString::fromUtf8("😀啊")), "?");
+    EXPECT_EQ(ToCp936(QString::fromUtf8("😀啊")), QByteArray("?\xB0\xA1"));
+}
+
+}  // namespace
+}  // namespace kestrova::platform
