@@ -1,0 +1,81 @@
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace kestrova::platform {
+
+namespace {
+
+std::function<void(const MessageRequest&)>& MessageHook() {
+    static std::function<void(const MessageRequest&)> hook;
+    return hook;
+}
+
+std::function<void(const QUrl&)>& LinkHook() {
+    static std::function<void(const QUrl&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetMessageHook(std::function<void(const MessageRequest&)> hook) {
+    MessageHook() = std::move(hook);
+}
+
+void SetLinkHook(std::function<void(const QUrl&)> hook) {
+    LinkHook() = std::move(hook);
+}
+
+void ShowMessage(QWidget* owner, const MessageRequest& request) {
+    if (MessageHook()) {
+        MessageHook()(request);
+        return;
+    }
+    QMessageBox box(owner);
+    box.setIcon(request.style == kMbIconStop ? QMessageBox::Critical : QMessageBox::Information);
+    box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName()
+                                                 : request.caption);
+    box.setText(request.text);
+    if (!request.detail.isEmpty()) {
+        box.setDetailedText(request.detail);
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void OpenLink(const QUrl& url) {
+    if (LinkHook()) {
+        LinkHook()(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);  // a failure to open is not reported
+}
+
+void SetClipboardText(const QString& text) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+QString ProgramFolder() {
+    return QDir::toNativeSeparators(QApplication::applicationDirPath());
+}
+
+QStringList LibraryFolders() {
+    QStringList folders{ProgramFolder()};
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+        const QString native = QDir::toNativeSeparators(folder);
+        if (!folders.contains(native)) {
+            folders << native;
+        }
+    }
+    return folders;
+}
+
+}  // namespace kestrova::platform

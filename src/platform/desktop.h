@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace kestrova::platform {
+
+// Message box styles: the icon and a single OK button.
+inline constexpr int kMbIconStop = 16;
+inline constexpr int kMbIconInformation = 64;
+
+struct MessageRequest {
+    QString text;
+    int style = 0;
+    QString caption;  // empty: the application's title
+    QString detail;   // shown behind "Show Details..."
+};
+
+// Shows a modal message box with one OK button, or hands the request to the test hook.
+void ShowMessage(QWidget* owner, const MessageRequest& request);
+
+// Opens a mail or web link with the desktop; reports nothing when it cannot.
+void OpenLink(const QUrl& url);
+
+// Clears the clipboard and puts plain text on it.
+void SetClipboardText(const QString& text);
+
+// The folder of the running program, without a trailing separator.
+QString ProgramFolder();
+// Where a glyph library is looked for: the program's folder first, then the platform's
+// application data folders (such as ~/.local/share/kestrova and /usr/share/kestrova).
+QStringList LibraryFolders();
+
+// The seam for tests: replaces the message box and the link opener with recorders. An empty
+// function puts the real one back.
+void SetMessageHook(std::function<void(const MessageRequest&)> hook);
+void SetLinkHook(std::function<void(const QUrl&)> hook);
+
+}  // namespace kestrova::platform
