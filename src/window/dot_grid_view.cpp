@@ -1,0 +1,123 @@
+#include "window/dot_grid_view.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace kestrova {
+
+QColor ColorFromBgr(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t BgrFromColor(const QColor& color) {
+    return static_cast<std::uint32_t>(color.red()) |
+           (static_cast<std::uint32_t>(color.green()) << 8) |
+           (static_cast<std::uint32_t>(color.blue()) << 16);
+}
+
+DotGridView::DotGridView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect DotGridView::CellRect(int index) const {
+    const CellRecord& c = Cell(index);
+    const auto px = [](int twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); };
+    return QRect(px(c.left), px(c.top), px(c.width), px(c.height));
+}
+
+void DotGridView::UpdateCell(int index) {
+    ++updateCount_;
+    update(CellRect(index));
+}
+
+void DotGridView::SetCell(int index, const CellRecord& cell) {
+    const QRect before = CellRect(index);
+    cells_[static_cast<std::size_t>(index)] = cell;
+    ++updateCount_;
+    update(before.united(CellRect(index)));
+}
+
+void DotGridView::SetFillColor(int index, std::uint32_t color) {
+    CellRecord& c = cells_[static_cast<std::size_t>(index)];
+    if (c.fillColor != color) {
+        c.fillColor = color;
+        UpdateCell(index);
+    }
+}
+
+void DotGridView::SetShape(int index, int shape) {
+    CellRecord& c = cells_[static_cast<std::size_t>(index)];
+    if (c.shape != shape) {
+        c.shape = shape;
+        UpdateCell(index);
+    }
+}
+
+int DotGridView::TakeUpdateCount() {
+    const int n = updateCount_;
+    updateCount_ = 0;
+    return n;
+}
+
+std::uint32_t DotGridView::PaintedColor(int index) {
+    const QRect r = CellRect(index);
+    const QImage image = grab(r).toImage();
+    return BgrFromColor(image.pixelColor(image.width() / 2, image.height() / 2));
+}
+
+void DotGridView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < kCellCount; ++i) {
+        const CellRecord& c = Cell(i);
+        const QRect r = CellRect(i);
+        if (!c.visible || !event->region().intersects(r)) {
+            continue;
+        }
+        painter.setBrush(ColorFromBgr(c.fillColor));
+        if (c.shape == kShapeCircle) {
+            painter.drawEllipse(QRectF(r));
+        } else {
+            painter.fillRect(r, ColorFromBgr(c.fillColor));
+        }
+    }
+}
+
+void DotGridView::mousePressEvent(QMouseEvent* event) {
+    int button = 0;
+    switch (event->button()) {
+        case Qt::LeftButton:
+            button = 1;
+            break;
+        case Qt::RightButton:
+            button = 2;
+            break;
+        case Qt::MiddleButton:
+            button = 4;
+            break;
+        default:
+            break;
+    }
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        shift |= 1;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        shift |= 2;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
+        shift |= 4;
+    }
+    if (button != 0 && onMouseDown) {
+        const QPointF p = event->position();
+        onMouseDown(button, shift, p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel);
+    }
+    event->accept();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace kestrova {
+
+// Cell shapes, by their shape codes.
+inline constexpr int kShapeSquare = 1;
+inline constexpr int kShapeCircle = 3;
+
+// One grid cell: geometry in twips (relative to the grid's picture box), shape, fill colour
+// (0x00BBGGRR) and visibility. Cells are records painted by their picture box, not widgets.
+struct CellRecord {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int shape = kShapeCircle;
+    std::uint32_t fillColor = 0;
+    bool visible = false;
+};
+
+inline constexpr int kCellCount = 256;
+inline constexpr double kTwipsPerPixel = 15.0;
+
+// The picture box that holds the dot grid. Changing a cell repaints only that cell's
+// rectangle; a press reports its button and its position in twips.
+class DotGridView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DotGridView(QWidget* parent = nullptr);
+
+    const CellRecord& Cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
+    void SetCell(int index, const CellRecord& cell);
+    void SetFillColor(int index, std::uint32_t color);
+    void SetShape(int index, int shape);
+
+    // The rectangle of a cell in pixels.
+    QRect CellRect(int index) const;
+    // The colour a person sees at the centre of a cell, 0x00BBGGRR, read from the painted
+    // widget.
+    std::uint32_t PaintedColor(int index);
+
+    // Button codes: 1 left, 2 right, 4 middle. x, y in twips.
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+
+    // For tests and benchmarks: the rectangles passed to update() since the last call.
+    int TakeUpdateCount();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    void UpdateCell(int index);
+
+    std::array<CellRecord, kCellCount> cells_{};
+    int updateCount_ = 0;
+};
+
+// Converts 0x00BBGGRR to a Qt colour.
+QColor ColorFromBgr(std::uint32_t bgr);
+std::uint32_t BgrFromColor(const QColor& color);
+
+}  // namespace kestrova

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "animation/scan_animation.h"
+#include "glyph/dot_grid.h"
+#include "glyph/dot_matrix.h"
+#include "platform/canvas.h"
+#include "platform/gdi.h"
+#include "window/controls.h"
+#include "window/dot_grid_view.h"
+
+namespace kestrova {
+
+// The one window. It owns the run's state in fields named as the rest of the program knows
+// them, and serves its controls' events with thin handlers that call the core and repaint.
+// The handlers are split by concern: layout and start-up (form1.cpp), grid and edits
+// (form1_grid.cpp), glyph loading and fonts (form1_glyph.cpp), extract and copy
+// (form1_table.cpp), animation (form1_animation.cpp).
+class Form1 : public QWidget {
+    Q_OBJECT
+  public:
+    // Creates the window and its controls in their designed state; Load brings it up.
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence: layout, palette, syntax, show, grid, canvas, counters.
+    void Load();
+
+    // --- state of a run ---
+    DotMatrix dots;
+    Palette palette{};
+    int colorIndex = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    int outputSyntax = 0;
+    platform::HFONT hRenderFont = 0;
+    platform::HGDIOBJ hSavedFont = 0;
+    platform::HDC hCanvasDC = 0;
+    AnimationState anim;  // animMode, animCell, animCountA, animCountB, animFlag
+
+    // --- controls, by their designed names ---
+    std::array<QWidget*, 6> picMask{};
+    QPushButton* CmdLook = nullptr;
+    QTimer* Timer1 = nullptr;
+    QGroupBox* frmFont = nullptr;
+    QCheckBox* chkBold = nullptr;
+    QCheckBox* chkItalic = nullptr;
+    QCheckBox* chkUnderline = nullptr;
+    QCheckBox* chkStrikeThrough = nullptr;
+    DotGridView* picFrame = nullptr;
+    ClickLabel* lblMail = nullptr;
+    ClickLabel* lblWeb = nullptr;
+    ClickLabel* lblReverse = nullptr;
+    QGroupBox* frmColor = nullptr;
+    std::array<QRadioButton*, 7> optColor{};  // elements 1..6
+    QPushButton* cmdOK = nullptr;
+    OutputBox* txtOutput = nullptr;
+    platform::Canvas* picOutput = nullptr;
+    QPushButton* cmdCopy = nullptr;
+    InputBox* txtInput = nullptr;
+    QCheckBox* chkWH = nullptr;
+    QGroupBox* frmShape = nullptr;
+    QRadioButton* optSquare = nullptr;
+    QRadioButton* optCircle = nullptr;
+    QGroupBox* frmSeq = nullptr;
+    std::array<QRadioButton*, 6> optMode{};
+    QLabel* lblNotify = nullptr;
+    QPushButton* cmdRotateLeft = nullptr;
+    QPushButton* cmdRotateRight = nullptr;
+    QGroupBox* frmMode = nullptr;
+    std::array<QRadioButton*, 2> optASM_C51{};
+    ClickLabel* ImageUp = nullptr;
+    ClickLabel* ImageLeft = nullptr;
+    ClickLabel* ImageDown = nullptr;
+    ClickLabel* ImageRight = nullptr;
+
+    // --- procedures ---
+    void InitLayout();
+    void InitPalette();
+    void BuildDotGrid();
+    void RefreshDotGrid();
+    void RepaintCell(int row, int col);
+    void StopAnimation();
+
+    // --- handlers ---
+    void Form_Unload();
+    void lblMail_Click();
+    void lblWeb_Click();
+    void optColor_Click(int index);
+    void optSquare_Click();
+    void optCircle_Click();
+    void picFrame_MouseDown(int button, int shift, double x, double y);
+    void lblReverse_Click();
+    void cmdRotateLeft_Click();
+    void cmdRotateRight_Click();
+    void ImageLeft_Click();
+    void ImageRight_Click();
+    void ImageUp_Click();
+    void ImageDown_Click();
+    void CmdLook_Click();
+    void Timer1_Timer();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateControls();
+    void ConnectHandlers();
+
+    bool unloaded_ = false;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,116 @@
+#include <cmath>
+
+#include "window/form1.h"
+
+namespace kestrova {
+
+void Form1::InitPalette() {
+    palette = InitialPalette();
+    colorIndex = kStartPair;
+}
+
+void Form1::BuildDotGrid() {
+    CellRecord origin = picFrame->Cell(0);
+    origin.shape = kShapeCircle;
+    picFrame->SetCell(0, origin);
+    cellWidth = static_cast<int>(RoundHalfEven(origin.width));
+    cellHeight = static_cast<int>(RoundHalfEven(origin.height));
+    for (int row = 0; row < DotMatrix::kSize; ++row) {
+        for (int col = 0; col < DotMatrix::kSize; ++col) {
+            if (row == 0 && col == 0) {
+                continue;
+            }
+            CellRecord cell = origin;  // size, shape, border, fill style and colour of cell 0
+            cell.left = origin.left + col * cellWidth;
+            cell.top = origin.top + row * cellHeight;
+            cell.visible = true;
+            picFrame->SetCell(CellIndex(row, col), cell);
+        }
+    }
+    // Selecting the circle runs its click handler, which shapes all 256 cells.
+    optSquare->setChecked(false);
+    optCircle->setChecked(true);
+}
+
+void Form1::RefreshDotGrid() {
+    for (int row = 0; row < DotMatrix::kSize; ++row) {
+        for (int col = 0; col < DotMatrix::kSize; ++col) {
+            RepaintCell(row, col);
+        }
+    }
+}
+
+void Form1::RepaintCell(int row, int col) {
+    picFrame->SetFillColor(CellIndex(row, col), CellColor(palette, colorIndex, dots.Get(row, col)));
+}
+
+void Form1::optColor_Click(int index) {
+    colorIndex = index;
+    RefreshDotGrid();
+}
+
+void Form1::optSquare_Click() {
+    for (int i = 0; i < kCellCount; ++i) {
+        picFrame->SetShape(i, kShapeSquare);
+    }
+}
+
+void Form1::optCircle_Click() {
+    for (int i = 0; i < kCellCount; ++i) {
+        picFrame->SetShape(i, kShapeCircle);
+    }
+}
+
+void Form1::picFrame_MouseDown(int button, int /*shift*/, double x, double y) {
+    if (button == 2) {
+        return;
+    }
+    const CellRecord& origin = picFrame->Cell(0);
+    const auto dot = MapPressToDot(x, y, origin.left, origin.top, cellWidth, cellHeight);
+    if (!dot) {
+        return;
+    }
+    dots.ToggleDot(dot->row, dot->col);
+    RepaintCell(dot->row, dot->col);
+}
+
+void Form1::lblReverse_Click() {
+    dots.InvertDots();
+    RefreshDotGrid();
+}
+
+void Form1::cmdRotateLeft_Click() {
+    dots.RotateLeft();
+    RefreshDotGrid();
+}
+
+void Form1::cmdRotateRight_Click() {
+    dots.RotateRight();
+    RefreshDotGrid();
+}
+
+void Form1::ImageLeft_Click() {
+    if (dots.ShiftLeft()) {
+        RefreshDotGrid();
+    }
+}
+
+void Form1::ImageRight_Click() {
+    if (dots.ShiftRight()) {
+        RefreshDotGrid();
+    }
+}
+
+void Form1::ImageUp_Click() {
+    if (dots.ShiftUp()) {
+        RefreshDotGrid();
+    }
+}
+
+void Form1::ImageDown_Click() {
+    if (dots.ShiftDown()) {
+        RefreshDotGrid();
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,166 @@
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include "table/table_generator.h"
+#include "window_fixture.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::uint32_t kUnlit = 0x004040;
+constexpr std::uint32_t kLit = 0x00FFFF;
+
+class AnimationTest : public WindowTest {
+  protected:
+    // Starts the animation in a scan mode through the window's controls.
+    void Start(int mode) {
+        Click(form->optMode[static_cast<std::size_t>(mode)]);
+        Click(form->CmdLook);
+    }
+
+    // Runs one tick and returns the cells that changed to the lit colour.
+    std::vector<int> Tick() {
+        std::array<std::uint32_t, kCellCount> before{};
+        for (int i = 0; i < kCellCount; ++i) {
+            before[static_cast<std::size_t>(i)] = form->picFrame->Cell(i).fillColor;
+        }
+        form->Timer1_Timer();
+        std::vector<int> changed;
+        for (int i = 0; i < kCellCount; ++i) {
+            if (form->picFrame->Cell(i).fillColor != before[static_cast<std::size_t>(i)]) {
+                changed.push_back(i);
+            }
+        }
+        return changed;
+    }
+};
+
+// The order in which the generator of a mode packs the dots: bit 7 of position 0 first.
+std::vector<int> PackingOrder(int mode) {
+    std::vector<int> order(256);
+    for (int cell = 0; cell < 256; ++cell) {
+        DotMatrix dots;
+        dots.Set(cell / 16, cell % 16, true);
+        const auto bytes = ScanBytes(dots, mode);
+        for (int p = 0; p < 32; ++p) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((bytes[static_cast<std::size_t>(p)] >> bit) & 1) {
+                    order[static_cast<std::size_t>(p * 8 + 7 - bit)] = cell;
+                }
+            }
+        }
+    }
+    return order;
+}
+
+TEST_F(AnimationTest, FirstPassLightsCellsInTheGeneratorsOrder) {
+    for (int mode = 0; mode < kScanModeCount; ++mode) {
+        SCOPED_TRACE(ScanModeCaption(mode));
+        form->dots.InvertDots();  // whatever dots holds, the start shows all unlit
+        form->RefreshDotGrid();
+        Start(mode);
+        ASSERT_TRUE(form->Timer1->isActive());
+        EXPECT_EQ(form->Timer1->interval(), 100);
+        for (int i = 0; i < kCellCount; ++i) {
+            ASSERT_EQ(form->picFrame->Cell(i).fillColor, kUnlit);
+        }
+        std::vector<int> lit;
+        for (int t = 0; t < 256; ++t) {
+            const std::vector<int> changed = Tick();
+            ASSERT_EQ(changed.size(), 1u) << "tick " << t;
+            lit.push_back(changed[0]);
+            ASSERT_EQ(form->picFrame->Cell(changed[0]).fillColor, kLit);
+        }
+        EXPECT_EQ(lit, PackingOrder(mode));
+        if (mode == kModeColumnsSplit) {
+            EXPECT_TRUE(Tick().empty());  // the 257th tick lights nothing
+        }
+        // All lit now; the timer keeps running and later passes change nothing.
+        EXPECT_TRUE(Tick().empty());
+        EXPECT_TRUE(form->Timer1->isActive());
+        form->StopAnimation();
+    }
+}
+
+TEST_F(AnimationTest, TheAnimationNeverReadsOrWritesDots) {
+    form->dots = DotMatrix::FromArt("#..#");
+    Start(kModeABCD);
+    for (int t = 0; t < 300; ++t) {
+        form->Timer1_Timer();
+    }
+    EXPECT_EQ(form->dots, DotMatrix::FromArt("#..#"));
+}
+
+TEST_F(AnimationTest, RestartDuringAPassStartsOver) {
+    Start(kModeACBD);
+    for (int t = 0; t < 20; ++t) {
+        Tick();
+    }
+    Click(form->optMode[kModeCADB]);  // no effect until the next start
+    EXPECT_EQ(Tick(), std::vector<int>{CellIndex(2, 4)});
+    Click(form->CmdLook);
+    for (int i = 0; i < kCellCount; ++i) {
+        EXPECT_EQ(form->picFrame->Cell(i).fillColor, kUnlit);
+    }
+    EXPECT_EQ(Tick(), std::vector<int>{8});  // "CA DB" starts with cell 8
+}
+
+TEST_F(AnimationTest, ColourChangeMidPassRepaintsAndContinuesInTheNewPair) {
+    form->dots = DotMatrix::FromArt("...#");
+    Start(kModeABCD);
+    for (int t = 0; t < 10; ++t) {
+        Tick();
+    }
+    Click(form->optColor[1]);
+    EXPECT_TRUE(GridShowsDots());  // the glyph shows again in red
+    EXPECT_EQ(Fill(0, 3), 0x0000FFu);
+    EXPECT_EQ(Tick(), std::vector<int>{10});  // the scan goes on from the same cell
+    EXPECT_EQ(Fill(0, 10), 0x0000FFu);        // in the new lit colour
+}
+
+TEST_F(AnimationTest, EditsDoNotStopTheTimer) {
+    Start(kModeColumns);
+    for (int t = 0; t < 5; ++t) {
+        Tick();
+    }
+    Click(form->lblReverse);
+    EXPECT_TRUE(GridShowsDots());
+    Click(form->cmdRotateLeft);
+    QTest::mousePress(form->picFrame, Qt::LeftButton, Qt::NoModifier, CellCentre(3, 3));
+    Click(form->optSquare);
+    Click(form->optASM_C51[1]);
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->anim.animCountA, 5);  // "竖排": the sixth cell is row 5 of column 0
+    form->dots = DotMatrix();
+    form->RefreshDotGrid();
+    EXPECT_EQ(Tick(), std::vector<int>{CellIndex(5, 0)});
+}
+
+TEST_F(AnimationTest, StopClearsCountersAndKeepsColours) {
+    Start(kModeABCD);
+    for (int t = 0; t < 7; ++t) {
+        Tick();
+    }
+    form->StopAnimation();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 0);
+    EXPECT_EQ(form->anim.animCountA, 0);
+    EXPECT_EQ(form->anim.animCountB, 0);
+    EXPECT_EQ(form->anim.animMode, 1);
+    EXPECT_EQ(Fill(0, 6), kLit);
+    EXPECT_EQ(Fill(0, 7), kUnlit);
+}
+
+TEST_F(AnimationTest, RealTimerTicksEveryHundredMilliseconds) {
+    Start(kModeABCD);
+    QSignalSpy spy(form->Timer1, &QTimer::timeout);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_GE(clock.elapsed(), 90);
+    EXPECT_EQ(Fill(0, 0), kLit);
+    EXPECT_EQ(form->Timer1->interval(), 100);
+}
+
+}  // namespace
+}  // namespace kestrova
