@@ -1,0 +1,160 @@
+// Writes the seed corpus of the fuzz targets: make_seeds <folder> fills <folder>/<target>/ with
+// a few inputs each, chosen to reach every branch of the code under test, and removes seeds of
+// an earlier run first. The inputs are made here rather than kept as binary files so that each
+// one says what it is.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", (folder / name).string().c_str());
+        std::exit(1);
+    }
+}
+
+// A library of `records` whole records and `extra` bytes of the next, every byte different
+// from its neighbours so that a record read from the wrong place shows.
+Bytes Library(int records, int extra) {
+    Bytes file(static_cast<std::size_t>(records) * 32 + static_cast<std::size_t>(extra));
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>((i * 37 + i / 32) & 0xFF);
+    }
+    return file;
+}
+
+Bytes Join(Bytes text, const Bytes& file) {
+    text.insert(text.end(), file.begin(), file.end());
+    return text;
+}
+
+void LibraryReaderSeeds(const fs::path& folder) {
+    const int b0a1 = (0xB0 - 0xA1) * 94;  // record 1410
+    Write(folder, "empty", {});
+    Write(folder, "single_byte_A", Join({'A'}, Library(2, 0)));
+    Write(folder, "lone_lead_byte", {0xB0});
+    Write(folder, "gbk_lead_below_a1", Join({0x81, 0x40}, Library(2, 0)));
+    Write(folder, "gbk_trail_below_a1", Join({0xB0, 0x40}, Library(2, 0)));
+    Write(folder, "lead_ff", Join({0xFF, 0xA1}, Library(2, 0)));
+    Write(folder, "trail_ff", Join({0xA1, 0xFF}, Library(2, 0)));
+    Write(folder, "a1a1_first_record", Join({0xA1, 0xA1}, Library(2, 0)));
+    Write(folder, "a1a2_cut_record", Join({0xA1, 0xA2}, Library(1, 16)));
+    Write(folder, "a1a1_empty_file", {0xA1, 0xA1});
+    Write(folder, "b0a1_whole_record", Join({0xB0, 0xA1}, Library(b0a1 + 1, 0)));
+    Write(folder, "b0a1_cut_record", Join({0xB0, 0xA1}, Library(b0a1, 8)));
+    Write(folder, "fefe_beyond_end", Join({0xFE, 0xFE}, Library(3, 8)));
+    // The same characters with files of other lengths: read from memory only.
+    Write(folder, "a1a2_cut_record_odd_length", Join({0xA1, 0xA2}, Library(1, 13)));
+    Write(folder, "b0a1_cut_record_odd_length", Join({0xB0, 0xA1}, Library(b0a1, 7)));
+}
+
+// 32 bytes of dots, a syntax byte and a scan mode byte.
+Bytes Table(const Bytes& dots, std::uint8_t syntax, std::uint8_t mode) {
+    Bytes input = dots;
+    input.resize(32);
+    input.push_back(syntax);
+    input.push_back(mode);
+    return input;
+}
+
+void TableGeneratorSeeds(const fs::path& folder) {
+    // Rows 0, 8 and 15 of a glyph with three runs: E0 0F on row 0, 80 on row 8, 01 on row 15.
+    Bytes nine(32);
+    nine[0] = 0xE0;
+    nine[1] = 0x0F;
+    nine[16] = 0x80;
+    nine[31] = 0x01;
+    // Every token width: values either side of 0x10 and of 0xA0.
+    Bytes edges(32);
+    const std::uint8_t values[] = {0x00, 0x0F, 0x10, 0x9F, 0xA0, 0xFF};
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        edges[i] = values[i % 6];
+    }
+    const Bytes clear(32);
+    const Bytes lit(32, 0xFF);
+    for (std::uint8_t mode = 0; mode < 6; ++mode) {
+        const std::string m = std::to_string(mode);
+        Write(folder, "nine_dots_asm_mode" + m, Table(nine, 1, mode));
+        Write(folder, "nine_dots_c51_mode" + m, Table(nine, 2, mode));
+        Write(folder, "edges_asm_mode" + m, Table(edges, 1, mode));
+    }
+    Write(folder, "clear_asm", Table(clear, 1, 0));
+    Write(folder, "clear_c51", Table(clear, 2, 3));
+    Write(folder, "lit_asm", Table(lit, 1, 4));
+    Write(folder, "lit_c51", Table(lit, 2, 5));
+    Write(folder, "syntax_0_is_c51", Table(edges, 0, 2));
+    Write(folder, "syntax_minus_1_is_c51", Table(edges, 0xFF, 1));
+    Write(folder, "mode_byte_above_5", Table(nine, 1, 0xFB));
+    Write(folder, "short_input", {0xE0, 0x0F});
+}
+
+// Two doubles, four 32-bit integers, then the colour text.
+Bytes Press(double x, double y, std::int32_t left, std::int32_t top, std::int32_t width,
+            std::int32_t height, const std::string& color) {
+    Bytes input(32);
+    std::memcpy(input.data(), &x, 8);
+    std::memcpy(input.data() + 8, &y, 8);
+    const std::int32_t ints[] = {left, top, width, height};
+    std::memcpy(input.data() + 16, ints, sizeof ints);
+    input.insert(input.end(), color.begin(), color.end());
+    return input;
+}
+
+void DotGridSeeds(const fs::path& folder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Write(folder, "first_cell", Press(60, 60, 0, 0, 240, 240, "&HFF"));
+    Write(folder, "last_cell", Press(3839.4, 3839.4, 0, 0, 240, 240, "&HFFFF00"));
+    Write(folder, "origin_offset", Press(1500, 700, 120, 90, 225, 225, "&H400040"));
+    Write(folder, "half_rounds_to_even", Press(2.5, 3.5, 0, 0, 3, 3, "&hff00ff"));
+    Write(folder, "right_edge_of_grid", Press(48, 5, 0, 0, 3, 3, "&H"));
+    Write(folder, "bottom_edge_of_grid", Press(5, 47.5, 0, 0, 3, 3, "0"));
+    Write(folder, "left_of_grid", Press(-0.4, 5, 0, 0, 3, 3, "&HFFFFFFFF"));
+    Write(folder, "nan_press", Press(nan, nan, 0, 0, 240, 240, "40"));
+    Write(folder, "infinite_press", Press(inf, -inf, 0, 0, 240, 240, "&H12G34"));
+    Write(folder, "zero_cell", Press(0, 0, 0, 0, 0, -240, ""));
+    Write(folder, "huge_cell", Press(1e12, 3e10, -2147483647, 5, 2147483647, 2147483647, "&"));
+    Write(folder, "short_input", {0x00, 0x00, 0x00});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <folder>\n");
+        return 2;
+    }
+    const fs::path root(argv[1]);
+    const struct {
+        const char* target;
+        void (*make)(const fs::path&);
+    } targets[] = {
+        {"library_reader", LibraryReaderSeeds},
+        {"table_generator", TableGeneratorSeeds},
+        {"dot_grid", DotGridSeeds},
+    };
+    for (const auto& t : targets) {
+        const fs::path folder = root / t.target;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        t.make(folder);
+    }
+    return 0;
+}
