@@ -52,6 +52,14 @@ class Canvas : public QFrame {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // A user coordinate in pixels of the image: x * inner width / ScaleWidth (pixels as they
+    // are while the scale is unset).
+    double PixelX(double x) const;
+    double PixelY(double y) const;
+    // Gives the image the inner size again, keeping what fits and filling the rest white.
+    void MatchImageToInnerSize();
+
+    HWND window_ = 0;
     QImage image_;
     int scaleMode_ = 0;
     double scaleWidth_ = 0;  // 0 until set: the inner width in pixels

@@ -44,14 +44,29 @@ int LiveDeviceContextCount();
 // For tests: the next `count` calls of CreateFontA fail and return 0.
 void FailNextFontCreations(int count);
 
-// What a font handle stands for, for drawing: the Qt font and its horizontal stretch.
+// What a font handle stands for, for drawing: the Qt font, its horizontal stretch and, for a
+// bold font whose face has no bold style of its own, how much wider (in pixels, before the
+// stretch) the outlines are to be drawn, as the desktop emboldens such a face.
 struct FontDescription {
     QFont font;
     double horizontalScale = 1.0;
+    double emboldenWidth = 0.0;
 };
-// False when the handle is not a live font (or a stock font).
+// False when the handle is neither a live font made by CreateFontA nor a stock font.
 bool DescribeFont(HGDIOBJ object, FontDescription& out);
 // The font selected in a device context; 0 when the context is not live.
 HGDIOBJ SelectedObject(HDC dc);
+
+// The window side, used by Canvas. A window owns a stock font (its own font) that a fresh
+// device context holds and that DeleteObject refuses. Unregistering a window releases its
+// device context and removes its stock font; a context that had that font selected falls
+// back to its own window's stock font. Deleting a font that is selected somewhere does the
+// same, so a context never holds a font that is gone.
+HWND RegisterWindow(const QFont& ownFont);
+void UnregisterWindow(HWND window);
+void SetWindowFont(HWND window, const QFont& ownFont);
+// The font a window draws with: the one selected in its live device context, else its stock
+// font; 0 for an unknown window.
+HGDIOBJ WindowFont(HWND window);
 
 }  // namespace kestrova::platform
