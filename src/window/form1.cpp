@@ -80,6 +80,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Px(kClientWidth), Px(kClientHeight));
     setFont(platform::SongFont(9));
+    libraryFolders = platform::LibraryFolders();
     CreateControls();
     ConnectHandlers();
 }
@@ -270,6 +271,26 @@ void Form1::ConnectHandlers() {
     ImageRight->onClick = [this] { ImageRight_Click(); };
     ImageUp->onClick = [this] { ImageUp_Click(); };
     ImageDown->onClick = [this] { ImageDown_Click(); };
+
+    txtInput->onChange = [this] { txtInput_Change(); };
+    txtInput->onGotFocus = [this] { txtInput_GotFocus(); };
+    txtInput->onMouseDown = [this] { txtInput_MouseDown(); };
+    // toggled, not clicked: a value set in code runs the handler too, before it returns.
+    connect(chkWH, &QCheckBox::toggled, this, [this] { chkWH_Click(); });
+    connect(chkBold, &QCheckBox::toggled, this, [this] { chkBold_Click(); });
+    connect(chkItalic, &QCheckBox::toggled, this, [this] { chkItalic_Click(); });
+    connect(chkStrikeThrough, &QCheckBox::toggled, this, [this] { chkStrikeThrough_Click(); });
+    connect(chkUnderline, &QCheckBox::toggled, this, [this] { chkUnderline_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(optASM_C51[static_cast<std::size_t>(i)], &QRadioButton::toggled, this,
+                [this, i](bool on) {
+                    if (on) {
+                        optASM_C51_Click(i);
+                    }
+                });
+    }
 }
 
 void Form1::Load() {
@@ -278,6 +299,7 @@ void Form1::Load() {
     outputSyntax = 1;
     show();
     BuildDotGrid();
+    InitCanvas(picOutput);
     anim.animCell = 0;
     anim.animCountA = 0;
     anim.animCountB = 0;
@@ -300,6 +322,7 @@ void Form1::Form_Unload() {
     }
     unloaded_ = true;
     Timer1->stop();
+    ReleaseRenderFont();
 }
 
 void Form1::lblMail_Click() {

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -13,7 +15,9 @@
 #include "animation/scan_animation.h"
 #include "glyph/dot_grid.h"
 #include "glyph/dot_matrix.h"
+#include "glyph/glyph_library.h"
 #include "platform/canvas.h"
+#include "platform/desktop.h"
 #include "platform/gdi.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
@@ -46,6 +50,13 @@ class Form1 : public QWidget {
     platform::HGDIOBJ hSavedFont = 0;
     platform::HDC hCanvasDC = 0;
     AnimationState anim;  // animMode, animCell, animCountA, animCountB, animFlag
+
+    // Where the glyph library is looked for, in order: the program's folder first.
+    QStringList libraryFolders;
+    // How the library file is read; tests put a failing read behind it.
+    const LibraryFiles* libraryFiles = &RealLibraryFiles();
+    // Glyph loads made by ShowGlyph since start-up (a diagnostic for tests and benchmarks).
+    int glyphLoads = 0;
 
     // --- controls, by their designed names ---
     std::array<QWidget*, 6> picMask{};
@@ -90,6 +101,12 @@ class Form1 : public QWidget {
     void RefreshDotGrid();
     void RepaintCell(int row, int col);
     void StopAnimation();
+    void InitCanvas(platform::Canvas* canvas);
+    void ApplyRenderFont(platform::Canvas* canvas);
+    void SampleCanvas(platform::Canvas* canvas);
+    void ReleaseRenderFont();
+    void ShowGlyph(platform::Canvas* canvas, const QString& text);
+    LibraryStatus LoadLibraryGlyph(const std::string& cp936Text);
 
     // --- handlers ---
     void Form_Unload();
@@ -108,15 +125,43 @@ class Form1 : public QWidget {
     void ImageDown_Click();
     void CmdLook_Click();
     void Timer1_Timer();
+    void txtInput_Change();
+    void txtInput_GotFocus();
+    void txtInput_MouseDown();
+    void chkWH_Click();
+    void chkBold_Click();
+    void chkItalic_Click();
+    void chkStrikeThrough_Click();
+    void chkUnderline_Click();
+    void cmdOK_Click();
+    void cmdCopy_Click();
+    void optASM_C51_Click(int index);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Marks the span of one user action, nested handlers included: a library message is shown
+    // at most once in it.
+    class UserAction {
+      public:
+        explicit UserAction(Form1& form);
+        ~UserAction();
+        UserAction(const UserAction&) = delete;
+        UserAction& operator=(const UserAction&) = delete;
+
+      private:
+        Form1& form_;
+    };
+
     void CreateControls();
     void ConnectHandlers();
+    void StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool));
+    void ShowLibraryMessage(const platform::MessageRequest& request);
 
     bool unloaded_ = false;
+    int actionDepth_ = 0;
+    QSet<QString> messagesShown_;
 };
 
 }  // namespace kestrova

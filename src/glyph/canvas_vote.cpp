@@ -1,0 +1,25 @@
+#include "glyph/canvas_vote.h"
+
+namespace kestrova {
+
+void SampleDots(const PointReader& point, int scale, DotMatrix& dots) {
+    const int block = scale / DotMatrix::kSize;
+    if (block <= 0) {
+        return;
+    }
+    for (int x0 = 0; x0 < block * DotMatrix::kSize; x0 += block) {
+        for (int y0 = 0; y0 < block * DotMatrix::kSize; y0 += block) {
+            int count = 0;
+            for (int j = 0; j <= 1; ++j) {
+                for (int k = 0; k <= 1; ++k) {
+                    if (point(x0 + j, y0 + k) == 0) {
+                        ++count;
+                    }
+                }
+            }
+            dots.Set(y0 / block, x0 / block, count >= 2);
+        }
+    }
+}
+
+}  // namespace kestrova

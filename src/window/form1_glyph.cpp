@@ -1,0 +1,218 @@
+#include "glyph/canvas_vote.h"
+#include "glyph/char_code.h"
+#include "glyph/glyph_library.h"
+#include "glyph/render_font.h"
+#include "platform/code_page.h"
+#include "platform/desktop.h"
+#include "window/form1.h"
+
+namespace kestrova {
+
+namespace {
+
+bool Checked(const QCheckBox* box) {
+    return box->isChecked();
+}
+
+std::string Cp936First(const QString& text) {
+    const QByteArray bytes = platform::FirstCharacterCp936(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The first character of a text: one whole code point.
+QString FirstCharacter(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    const qsizetype n =
+        (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) ? 2 : 1;
+    return text.left(n);
+}
+
+}  // namespace
+
+Form1::UserAction::UserAction(Form1& form) : form_(form) {
+    if (form_.actionDepth_++ == 0) {
+        form_.messagesShown_.clear();
+    }
+}
+
+Form1::UserAction::~UserAction() {
+    --form_.actionDepth_;
+}
+
+void Form1::InitCanvas(platform::Canvas* canvas) {
+    canvas->SetScaleMode(0);
+    canvas->SetScaleHeight(kCanvasScale);
+    canvas->SetScaleWidth(kCanvasScale);
+    ApplyRenderFont(canvas);
+}
+
+void Form1::ApplyRenderFont(platform::Canvas* canvas) {
+    const bool bold = Checked(chkBold);
+    const bool italic = Checked(chkItalic);
+    const bool underline = Checked(chkUnderline);
+    const bool strikeOut = Checked(chkStrikeThrough);
+    if (hSavedFont != 0) {
+        platform::SelectObject(hCanvasDC, hSavedFont);
+        if (hRenderFont != 0) {
+            platform::DeleteObject(hRenderFont);
+        }
+    }
+    RenderStyle style;
+    style.wide = Checked(chkWH);
+    style.bold = bold;
+    style.italic = italic;
+    style.underline = underline;
+    style.strikeOut = strikeOut;
+    const RenderFontArguments a = RenderFontFor(style);
+    const QByteArray face = platform::ToCp936(QString::fromUtf8(a.faceName));
+    hRenderFont =
+        platform::CreateFontA(a.height, a.width, a.escapement, a.orientation, a.weight, a.italic,
+                              a.underline, a.strikeOut, a.charSet, a.outPrecision, a.clipPrecision,
+                              a.quality, a.pitchAndFamily, face.constData());
+    if (hCanvasDC == 0) {
+        hCanvasDC = platform::GetDC(canvas->WindowHandle());
+    }
+    if (hRenderFont != 0 && hCanvasDC != 0) {
+        const platform::HGDIOBJ replaced = platform::SelectObject(hCanvasDC, hRenderFont);
+        if (hSavedFont == 0) {
+            hSavedFont = replaced;
+        }
+    }
+    ShowGlyph(canvas, txtInput->text());
+}
+
+void Form1::SampleCanvas(platform::Canvas* canvas) {
+    SampleDots([canvas](int x, int y) { return canvas->Point(x, y); },
+               static_cast<int>(canvas->ScaleWidth()), dots);
+}
+
+void Form1::ReleaseRenderFont() {
+    if (hSavedFont != 0 && hCanvasDC != 0) {
+        platform::SelectObject(hCanvasDC, hSavedFont);
+        if (hRenderFont != 0) {
+            platform::DeleteObject(hRenderFont);
+        }
+    }
+    if (hCanvasDC != 0) {
+        platform::ReleaseDC(picOutput->WindowHandle(), hCanvasDC);
+    }
+}
+
+void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    ++glyphLoads;
+    canvas->Cls();
+    canvas->SetCurrentY(0);
+    canvas->SetCurrentX(0);
+    canvas->Print(FirstCharacter(text));
+    const std::string bytes = Cp936First(text);
+    if (CharCode(bytes) < 0) {
+        // A GBK character outside GB2312 has no record in the library: it is sampled from the
+        // canvas like a single-byte character.
+        if (LoadLibraryGlyph(bytes) == LibraryStatus::NotGb2312) {
+            SampleCanvas(canvas);
+        }
+    } else {
+        SampleCanvas(canvas);
+    }
+    RefreshDotGrid();
+}
+
+LibraryStatus Form1::LoadLibraryGlyph(const std::string& cp936Text) {
+    std::vector<std::string> folders;
+    for (const QString& folder : libraryFolders) {
+        folders.push_back(folder.toStdString());
+    }
+    const LibraryOutcome outcome =
+        kestrova::LoadLibraryGlyph(cp936Text, folders, dots, *libraryFiles);
+    if (outcome.status == LibraryStatus::NotFound) {
+        QStringList searched;
+        for (const std::string& path : outcome.searched) {
+            searched << QString::fromStdString(path);
+        }
+        ShowLibraryMessage(
+            {QString::fromUtf8("未能找到汉字库，请检查后重试！"), platform::kMbIconStop, QString(),
+             QString::fromUtf8("查找过的路径:\n") + searched.join(QLatin1Char('\n'))});
+    } else if (outcome.status == LibraryStatus::ReadFailed) {
+        ShowLibraryMessage({QString::fromUtf8("错误代号:") + QString::number(outcome.errorNumber) +
+                                QStringLiteral("\r\n\r\n") + QString::fromUtf8("错误描述:") +
+                                QString::fromStdString(outcome.errorDescription),
+                            platform::kMbIconInformation, QString::fromUtf8("错误 - 提取字模"),
+                            QString::fromStdString(outcome.path)});
+    }
+    return outcome.status;
+}
+
+void Form1::ShowLibraryMessage(const platform::MessageRequest& request) {
+    // One keystroke can load the glyph up to four times; the user is told once per action.
+    const QString key = QString::number(request.style) + request.text;
+    if (actionDepth_ > 0) {
+        if (messagesShown_.contains(key)) {
+            return;
+        }
+        messagesShown_.insert(key);
+    }
+    platform::ShowMessage(this, request);
+}
+
+void Form1::txtInput_Change() {
+    const UserAction action(*this);
+    StopAnimation();
+    const QString text = txtInput->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    if (CharCode(Cp936First(text)) > 0) {
+        chkWH->setEnabled(true);
+        frmFont->setEnabled(true);
+        chkWH->setChecked(true);
+        chkBold->setChecked(true);
+    } else {
+        chkWH->setChecked(false);
+        chkBold->setChecked(false);
+        frmFont->setEnabled(false);
+        chkWH->setEnabled(false);
+    }
+    ShowGlyph(picOutput, txtInput->text());
+}
+
+void Form1::txtInput_GotFocus() {
+    txtInput->setSelection(0, txtInput->FirstCharacterLength());
+}
+
+void Form1::txtInput_MouseDown() {
+    txtInput->setSelection(0, txtInput->FirstCharacterLength());
+}
+
+void Form1::chkWH_Click() {
+    const UserAction action(*this);
+    ApplyRenderFont(picOutput);
+}
+
+void Form1::StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool)) {
+    const UserAction action(*this);
+    QFont font = txtInput->font();
+    (font.*setStyle)(box->isChecked());
+    txtInput->setFont(font);
+    ApplyRenderFont(picOutput);
+    ShowGlyph(picOutput, txtInput->text());
+}
+
+void Form1::chkBold_Click() {
+    StyleBox_Click(chkBold, &QFont::setBold);
+}
+void Form1::chkItalic_Click() {
+    StyleBox_Click(chkItalic, &QFont::setItalic);
+}
+void Form1::chkStrikeThrough_Click() {
+    StyleBox_Click(chkStrikeThrough, &QFont::setStrikeOut);
+}
+void Form1::chkUnderline_Click() {
+    StyleBox_Click(chkUnderline, &QFont::setUnderline);
+}
+
+}  // namespace kestrova

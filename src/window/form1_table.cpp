@@ -1,0 +1,32 @@
+#include "platform/desktop.h"
+#include "table/table_generator.h"
+#include "window/form1.h"
+
+namespace kestrova {
+
+void Form1::cmdOK_Click() {
+    const UserAction action(*this);
+    StopAnimation();
+    txtOutput->SetText(outputSyntax == kSyntaxAsm ? QStringLiteral("DB ") : QString());
+    std::array<bool, kScanModeCount> selected{};
+    for (int i = 0; i < kScanModeCount; ++i) {
+        selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
+    }
+    const std::string table = EncodeScanMode(dots, outputSyntax, SelectedScanMode(selected));
+    txtOutput->SetText(txtOutput->Text() + QString::fromStdString(table));
+    // The dots are not reloaded: the user's edits stay on the grid and in the next extract.
+    // The grid is repainted from them, which also clears a stopped animation's colours.
+    if (!txtInput->text().isEmpty()) {
+        RefreshDotGrid();
+    }
+}
+
+void Form1::cmdCopy_Click() {
+    platform::SetClipboardText(txtOutput->Text());
+}
+
+void Form1::optASM_C51_Click(int index) {
+    outputSyntax = index + 1;
+}
+
+}  // namespace kestrova
