@@ -229,7 +229,7 @@ TEST_F(GlyphTest, MissingLibraryIsToldOncePerKeystroke) {
     EXPECT_TRUE(messages[0].caption.isEmpty());  // the application's title
     EXPECT_TRUE(messages[0].detail.contains(QStringLiteral("nowhere")));
     EXPECT_EQ(form->dots, before);  // the previous glyph stays
-    Type(kZhong);  // every later keystroke tests again and tells again
+    Type(kZhong);                   // every later keystroke tests again and tells again
     EXPECT_EQ(messages.size(), 2u);
 }
 
@@ -365,8 +365,8 @@ namespace {
 TEST_F(GlyphTest, ScreenshotAfterTyping) {
     Type(QStringLiteral("K"));
     Click(form->cmdOK);
-    const QString path = QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR))
-                             .filePath(QStringLiteral("form1-typed.png"));
+    const QString path =
+        QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR)).filePath(QStringLiteral("form1-typed.png"));
     EXPECT_TRUE(form->grab().save(path));
 }
 
