@@ -62,10 +62,6 @@ void Form1::ApplyRenderFont(platform::Canvas* canvas) {
     ShowGlyph(canvas, txtInput->text());
 }
 
-void Form1::SampleCanvas(platform::Canvas* canvas) {
-    SampleCanvasDots(*canvas, dots);
-}
-
 void Form1::ReleaseRenderFont() {
     if (hSavedFont != 0 && hCanvasDC != 0) {
         platform::SelectObject(hCanvasDC, hSavedFont);
