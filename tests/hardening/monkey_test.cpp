@@ -4,7 +4,7 @@
 // After every action the window is checked against a model of what the user must see.
 //
 //   KESTROVA_MONKEY_SEED=<n>     the seed (a fixed default, so every run walks the same way)
-//   KESTROVA_MONKEY_ACTIONS=<n>  the number of actions (20000; the asan build defaults lower)
+//   KESTROVA_MONKEY_ACTIONS=<n>  the number of actions (20000 unless set)
 //
 // A failure prints the seed, the number of the failing action and the actions before it, so
 //   KESTROVA_MONKEY_SEED=<seed> build/dev/tests/hardening/hardening_tests --gtest_filter='Monkey*'
@@ -20,19 +20,28 @@
 #include "hardening_fixture.h"
 #include "platform/gdi.h"
 
-#ifndef KESTROVA_MONKEY_DEFAULT_ACTIONS
-#define KESTROVA_MONKEY_DEFAULT_ACTIONS 20000
-#endif
-
 namespace kestrova {
 namespace {
 
 constexpr unsigned kDefaultSeed = 20240611;
+constexpr unsigned kDefaultActions = 20000;
 
 unsigned EnvNumber(const char* name, unsigned fallback) {
     bool ok = false;
     const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
     return ok ? value : fallback;
+}
+
+// A text as its UTF-16 units, so that invisible and broken characters show.
+std::string CodePoints(const QString& text) {
+    std::string out = "[";
+    for (qsizetype i = 0; i < text.size() && i < 8; ++i) {
+        out += (i == 0 ? "U+" : " U+") + QString::number(text[i].unicode(), 16)
+                                             .toUpper()
+                                             .rightJustified(4, QLatin1Char('0'))
+                                             .toStdString();
+    }
+    return out + (text.size() > 8 ? " ...]" : "]");
 }
 
 // Which policy a character sets the font options to, and where its dots come from.
@@ -42,7 +51,7 @@ enum class Source { Canvas, Library };
 struct Sample {
     const char* name;
     QString typed;  // what one keystroke or paste delivers
-    QString kept;   // what the input box holds when it takes it
+    QString kept;   // what the input box holds when it takes it; empty: it takes nothing
     Kind kind;
     Source source;
     DotMatrix glyph;  // a library character's glyph in the test's library
@@ -77,6 +86,8 @@ const std::vector<Sample>& Samples() {
         {"lone combining mark", "\u0301", "\u0301", Kind::Single, Source::Canvas, {}},
         {"several characters", "中文字", "中", Kind::Double, Source::Library, FrameGlyph()},
         {"emoji and more", "😀x", "😀", Kind::Single, Source::Canvas, {}},
+        {"lone high surrogate", QString(QChar(0xD83D)), "", Kind::Single, Source::Canvas, {}},
+        {"lone low surrogate", QString(QChar(0xDE00)), "", Kind::Single, Source::Canvas, {}},
     };
     return samples;
 }
@@ -270,13 +281,13 @@ class MonkeyTest : public HardeningTest {
     }
 
     // Puts a character into the box in one of the ways a person does.
-    std::string PutCharacter(Expect& expect) {
+    std::string PutCharacter(Expect& expect, std::string& failure) {
         const Sample& sample =
             Samples()[static_cast<std::size_t>(Pick(static_cast<int>(Samples().size())))];
         QString text = sample.typed;
         const int how = Pick(5);
         std::string name = sample.name;
-        if (Pick(12) == 0) {
+        if (Pick(12) == 0 && !sample.kept.isEmpty()) {
             // A long paste: the sample first, then 9,999 characters of every kind.
             while (text.size() < 10000) {
                 text +=
@@ -307,13 +318,13 @@ class MonkeyTest : public HardeningTest {
             case 3:  // before the character: the first character wins
                 form->txtInput->deselect();
                 form->txtInput->home(false);
-                result = sample.kept;
+                result = sample.kept.isEmpty() ? model.box : sample.kept;
                 name = "before the character: " + name;
                 break;
             default:  // after clicking into the box, which selects its character
                 QTest::mouseClick(form->txtInput, Qt::LeftButton);
                 if (form->txtInput->selectedText() != model.box) {
-                    return "a click into the box did not select its character";
+                    failure = "a click into the box did not select its character";
                 }
                 result = sample.kept;
                 name = "clicked, then: " + name;
@@ -327,8 +338,11 @@ class MonkeyTest : public HardeningTest {
                                 Qt::NoModifier);
             name = "type " + name;
         }
+        if (!paste && sample.kept.isEmpty()) {
+            result = model.box;  // a key that gives no whole character types nothing
+        }
         if (result != model.box) {
-            ExpectChange(expect, result, &sample);
+            ExpectChange(expect, result, result.isEmpty() ? nullptr : &sample);
         } else {
             expect.loads = false;
         }
@@ -352,7 +366,9 @@ class MonkeyTest : public HardeningTest {
         const Qt::MouseButton button = buttons[Pick(3)];
         const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
                                                    Qt::ControlModifier, Qt::AltModifier};
-        const Qt::KeyboardModifiers modifier = modifiers[Pick(4)];
+        const char* const modifierNames[] = {"", " with shift", " with control", " with alt"};
+        const int modifierIndex = Pick(4);
+        const Qt::KeyboardModifiers modifier = modifiers[modifierIndex];
         const bool drag = Pick(4) == 0;
         if (drag) {
             const QPoint to(Pick(area.width() + 1), Pick(area.height() + 1));
@@ -374,7 +390,7 @@ class MonkeyTest : public HardeningTest {
              << (button == Qt::LeftButton    ? "left"
                  : button == Qt::RightButton ? "right"
                                              : "middle")
-             << " at (" << at.x() << ", " << at.y() << ") modifiers " << modifier.toInt();
+             << modifierNames[modifierIndex] << " at (" << at.x() << ", " << at.y() << ")";
         return name.str();
     }
 
@@ -591,8 +607,8 @@ class MonkeyTest : public HardeningTest {
                    (form->dots == dotsBefore ? " (unchanged)" : "");
         }
         if (form->txtInput->text() != model.box) {
-            return "the input box holds \"" + form->txtInput->text().toStdString() +
-                   "\", expected \"" + model.box.toStdString() + "\"";
+            return "the input box holds " + CodePoints(form->txtInput->text()) + ", expected " +
+                   CodePoints(model.box);
         }
         if (form->colorIndex != model.colorIndex || form->outputSyntax != model.syntax) {
             return "the colour pair or the syntax is not the one chosen";
@@ -637,7 +653,7 @@ class MonkeyTest : public HardeningTest {
 
 TEST_F(MonkeyTest, RandomUserActionsKeepTheWindowSound) {
     const unsigned seed = EnvNumber("KESTROVA_MONKEY_SEED", kDefaultSeed);
-    const unsigned count = EnvNumber("KESTROVA_MONKEY_ACTIONS", KESTROVA_MONKEY_DEFAULT_ACTIONS);
+    const unsigned count = EnvNumber("KESTROVA_MONKEY_ACTIONS", kDefaultActions);
     rng.seed(seed);
     std::deque<std::string> recent;
     for (unsigned n = 1; n <= count; ++n) {
@@ -650,7 +666,7 @@ TEST_F(MonkeyTest, RandomUserActionsKeepTheWindowSound) {
         std::string action;
         const int roll = Pick(100);
         if (roll < 22) {
-            action = PutCharacter(expect);
+            action = PutCharacter(expect, failure);
         } else if (roll < 26) {
             action = EmptyBox(expect);
         } else if (roll < 50) {
