@@ -1,6 +1,8 @@
 // Broken libraries and awkward characters, each typed into a window where the user has
 // already made something: a loaded glyph with an edited dot, and its table.
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <functional>
 #include <memory>
@@ -156,6 +158,46 @@ std::vector<BadInput> Cases() {
          {},
          platform::kMbIconStop,
          kNotFound},
+        {"library a symbolic link to a directory",
+         [](const QString& folder, Form1&, std::unique_ptr<LibraryFiles>&) {
+             QDir(folder).mkdir(QStringLiteral("elsewhere"));
+             QFile::link(QDir(folder).filePath(QStringLiteral("elsewhere")), LibraryIn(folder));
+         },
+         kAh,
+         false,
+         kAh,
+         false,
+         Outcome::Keeps,
+         {},
+         platform::kMbIconStop,
+         kNotFound},
+        // Opening a pipe for reading would wait for a writer: it must not be taken for a file.
+        {"library a named pipe",
+         [](const QString& folder, Form1&, std::unique_ptr<LibraryFiles>&) {
+             ::mkfifo(LibraryIn(folder).toLocal8Bit().constData(), 0600);
+         },
+         kAh,
+         false,
+         kAh,
+         false,
+         Outcome::Keeps,
+         {},
+         platform::kMbIconStop,
+         kNotFound},
+        {"library a symbolic link to a library",
+         [](const QString& folder, Form1&, std::unique_ptr<LibraryFiles>&) {
+             const QString target = QDir(folder).filePath(QStringLiteral("real.dat"));
+             WriteBytes(target, LibraryBytes());
+             QFile::link(target, LibraryIn(folder));
+         },
+         kAh,
+         false,
+         kAh,
+         false,
+         Outcome::Loads,
+         CheckerGlyph(),
+         0,
+         {}},
         {"library in a folder with non-ASCII characters",
          [](const QString& folder, Form1& form, std::unique_ptr<LibraryFiles>&) {
              const QString named = QDir(folder).filePath(QString::fromUtf8("字库 Ünïcode ☃"));
