@@ -688,11 +688,10 @@ TEST_F(MonkeyTest, RandomUserActionsKeepTheWindowSound) {
         if (failure.empty()) {
             failure = Check(expect, loadsBefore, messagesBefore, linksBefore, dotsBefore);
         }
-        // Now and then, what a person sees of a cell that shows its dot.
+        // Now and then, what a person sees of a cell: the colour it was given.
         if (failure.empty() && n % 250 == 0) {
             const int cell = Pick(kCellCount);
-            if (!model.stale.test(static_cast<std::size_t>(cell)) &&
-                form->picFrame->PaintedColor(cell) != form->picFrame->Cell(cell).fillColor) {
+            if (form->picFrame->PaintedColor(cell) != form->picFrame->Cell(cell).fillColor) {
                 failure = "cell " + std::to_string(cell) + " is painted in another colour";
             }
         }
