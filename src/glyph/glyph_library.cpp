@@ -6,6 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace kestrova {
 
 std::int64_t RecordOffset(DoubleByte bytes) {
@@ -69,6 +75,37 @@ LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::
     if (offset < 0) {
         return Failure(EINVAL);
     }
+#if defined(__unix__) || defined(__APPLE__)
+    // Opened without blocking and checked to be an ordinary file: a named pipe or a device put
+    // in the library's place after the existence test must not hang the window.
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return Failure(errno != 0 ? errno : EIO);
+    }
+    ReadResult result{true, 0, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result = Failure(errno != 0 ? errno : EIO);
+    } else if (!S_ISREG(info.st_mode)) {
+        result = Failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    } else {
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(got));
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+            } else if (n == 0) {
+                break;  // the end of the file: the rest stays 0
+            } else if (errno != EINTR) {
+                result = Failure(errno != 0 ? errno : EIO);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+#else
     errno = 0;
 #ifdef _WIN32
     std::FILE* file = _wfopen(NativePath(path).c_str(), L"rb");
@@ -90,6 +127,7 @@ LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::
     }
     std::fclose(file);
     return result;
+#endif
 }
 
 const LibraryFiles& RealLibraryFiles() {

@@ -1,6 +1,7 @@
 #include "glyph/glyph_library.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -252,6 +253,25 @@ TEST_F(LibraryFolder, RealReadOfADirectoryFails) {
     EXPECT_NE(outcome.errorNumber, 0);
     EXPECT_FALSE(outcome.errorDescription.empty());
     EXPECT_EQ(dots, DotMatrix::FromArt("#"));
+}
+
+TEST_F(LibraryFolder, PipeSwappedInIsAFailedReadNotAHang) {
+    // A named pipe with no writer put where the file was after the existence test: opening it
+    // for reading must neither block nor pass for a library.
+    class SwappedForPipe : public LibraryFiles {
+      public:
+        bool IsRegularFile(const std::string&) const override { return true; }
+    };
+    const fs::path pipe = folder_ / kLibraryFileName;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    DotMatrix dots = DotMatrix::FromArt("#");
+    const LibraryOutcome outcome =
+        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, SwappedForPipe());
+    EXPECT_EQ(outcome.status, LibraryStatus::ReadFailed);
+    EXPECT_NE(outcome.errorNumber, 0);
+    EXPECT_EQ(dots, DotMatrix::FromArt("#"));
+    // And as it stands, it is not an ordinary file: not found.
+    EXPECT_EQ(LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots).status, LibraryStatus::NotFound);
 }
 
 }  // namespace
