@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -278,6 +279,17 @@ LibraryBuild BuildGlyphLibrary(const std::string& fontPath) {
 }
 
 std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes) {
+    // The rename would put a plain file in the place of a device or a pipe; only a plain file
+    // is replaced.
+    std::error_code ec;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+    if (std::filesystem::exists(status) && std::filesystem::is_directory(status)) {
+        return "cannot write " + path + ": it is a folder";
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return "cannot write " + path + ": not a plain file";
+    }
     QSaveFile file(QString::fromStdString(path));
     const auto failure = [&] {
         return "cannot write " + path + ": " + file.errorString().toStdString();

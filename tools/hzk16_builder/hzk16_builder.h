@@ -34,8 +34,9 @@ struct LibraryBuild {
 LibraryBuild BuildGlyphLibrary(const std::string& fontPath);
 
 // Writes the bytes to a temporary file beside `path` and renames it over `path`, so that a
-// failed write leaves no partial file and keeps whatever `path` held before. Returns an
-// error line, empty on success.
+// failed write leaves no partial file and keeps whatever `path` held before. Only a plain file
+// is replaced: a folder, a device or a pipe at `path` is an error. Returns an error line, empty
+// on success.
 std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrova
