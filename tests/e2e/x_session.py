@@ -5,6 +5,7 @@ Control places come from the window design (twips, relative to each control's co
 never from the program: a control that is not where the design puts it is then found by the
 click that misses it."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -103,6 +104,12 @@ class Failure(Exception):
     """What the user would have seen go wrong."""
 
 
+def _die_with_parent():
+    # A child that outlives a killed test (ctest kills on its timeout) gets SIGTERM too.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def _stop(process):
     if process is None or process.poll() is not None:
         return
@@ -159,7 +166,8 @@ class Session:
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
+            pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True,
+            preexec_fn=_die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
@@ -192,7 +200,8 @@ class Session:
         self.stdout_path = os.path.join(self.work_dir, "kestrova.stdout")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.app = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        preexec_fn=_die_with_parent)
         found = self.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                           "^Kestrova$"], timeout=60, what="the window titled Kestrova")
         self.window = found.split()[0]
