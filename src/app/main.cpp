@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "window/form1.h"
 
@@ -7,6 +8,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
 
     kestrova::Form1 form;
     form.Load();

@@ -148,6 +148,8 @@ void Form1::CreateControls() {
     txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the box for the next control, as it does in every other box of the window.
+    txtOutput->setTabChangesFocus(true);
 
     picOutput = Place(new platform::Canvas(mask0), "picOutput", 6240, 90, 2415, 2415);
     picOutput->SetOwnFont(platform::SongFont(9, true));
@@ -227,14 +229,28 @@ void Form1::CreateControls() {
         *a.field = image;
     }
 
-    // Keyboard focus follows the layout from top left to bottom right.
-    QWidget* order[] = {optColor[4], optColor[2],   optColor[1], optColor[6],   optColor[5],
-                        optColor[3], chkBold,       chkItalic,   chkUnderline,  chkStrikeThrough,
-                        optCircle,   optASM_C51[0], optMode[0],  CmdLook,       chkWH,
-                        cmdOK,       cmdCopy,       txtInput,    cmdRotateLeft, cmdRotateRight,
-                        txtOutput};
+    // Keyboard focus follows the layout from top left to bottom right: the columns from left
+    // to right, each from top to bottom, and the output box across the bottom last. A group
+    // of option buttons is one stop, at its selected button (see TabStopsAtSelectedOptions).
+    QWidget* order[] = {
+        optColor[4],   optColor[2],   optColor[1],    optColor[6],      optColor[5], optColor[3],
+        chkBold,       chkItalic,     chkUnderline,   chkStrikeThrough, optSquare,   optCircle,
+        optASM_C51[0], optASM_C51[1], chkWH,          txtInput,         optMode[0],  optMode[1],
+        optMode[2],    optMode[3],    optMode[4],     optMode[5],       CmdLook,     cmdOK,
+        cmdCopy,       cmdRotateLeft, cmdRotateRight, txtOutput};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void Form1::TabStopsAtSelectedOptions() {
+    // Tab enters a group of option buttons at its selected one, and the arrow keys move within
+    // the group. Qt moves the stop with the focus from then on, but a group whose buttons were
+    // selected in code before all of them existed starts with every button a stop.
+    for (QRadioButton* option : findChildren<QRadioButton*>()) {
+        const Qt::FocusPolicy policy = option->focusPolicy();
+        option->setFocusPolicy(option->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
     }
 }
 
@@ -303,6 +319,7 @@ void Form1::Load() {
     anim.animCell = 0;
     anim.animCountA = 0;
     anim.animCountB = 0;
+    TabStopsAtSelectedOptions();
 }
 
 void Form1::InitLayout() {

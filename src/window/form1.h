@@ -155,6 +155,7 @@ class Form1 : public QWidget {
 
     void CreateControls();
     void ConnectHandlers();
+    void TabStopsAtSelectedOptions();
     void StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool));
     void ShowLibraryMessage(const platform::MessageRequest& request);
 

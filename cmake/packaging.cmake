@@ -1,0 +1,17 @@
+# A Debian package of everything that `cmake --install` installs: `cpack -G DEB` in the build
+# folder makes kestrova_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrova)
+set(CPACK_PACKAGE_VENDOR "Kestrova developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/kestrova")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestrova developers <kestrova@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# The libraries the programs link, found by dpkg-shlibdeps; the SVG plugins, which Qt loads
+# at run time for the window icon, are named by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
+include(CPack)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a build, unpacks it into a throwaway folder and checks that every
+# file is where a desktop looks for it.
+# usage: check_package.sh BUILD_DIR WORK_DIR WITH_LIBRARY(0|1)
+set -euo pipefail
+build=$1
+work=$2
+with_library=$3
+
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "package: $tool is not installed (scripts/deps installs it)" >&2
+        exit 1
+    fi
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work/_CPack_Packages" "$work/tree"' EXIT
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    exit 1
+fi
+debs=("$work"/kestrova_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "package: expected one kestrova_*.deb in $work, found: ${debs[*]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
+dpkg-deb -x "$deb" "$work/tree"
+
+failed=0
+expect() {  # expect TEST PATH WHAT
+    if ! test "$1" "$work/tree/$2"; then
+        echo "package: $2 ($3) is not in the package" >&2
+        failed=1
+    fi
+}
+expect -x usr/bin/kestrova "the program"
+expect -f usr/share/applications/kestrova.desktop "the desktop entry"
+expect -f usr/share/icons/hicolor/scalable/apps/kestrova.svg "the icon"
+if [ "$with_library" = 1 ]; then
+    expect -s usr/share/kestrova/HZK16.dat "the glyph library"
+    size=$(stat -c %s "$work/tree/usr/share/kestrova/HZK16.dat" 2>/dev/null || echo 0)
+    if [ "$size" -ne $((94 * 94 * 32)) ]; then
+        echo "package: HZK16.dat holds $size bytes, not one 32-byte record per GB2312 place" >&2
+        failed=1
+    fi
+fi
+
+desktop=$work/tree/usr/share/applications/kestrova.desktop
+if [ -f "$desktop" ]; then
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$desktop" || failed=1
+    fi
+    # The entry starts the packaged program and names the packaged icon.
+    grep -qx 'Exec=kestrova' "$desktop" || { echo "package: Exec is not kestrova" >&2; failed=1; }
+    grep -qx 'Icon=kestrova' "$desktop" || { echo "package: Icon is not kestrova" >&2; failed=1; }
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6svg6; do
+    if ! grep -q "\b$lib\b" <<<"$depends"; then
+        echo "package: Depends does not name $lib: $depends" >&2
+        failed=1
+    fi
+done
+[ "$(dpkg-deb -f "$deb" Package)" = kestrova ] || { echo "package: not named kestrova" >&2; failed=1; }
+
+if [ $failed -ne 0 ]; then
+    echo "package: contents of $deb:" >&2
+    dpkg-deb -c "$deb" >&2
+    exit 1
+fi
+echo "package: $(basename "$deb") holds the program, the library, the desktop entry and the icon"
