@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "startup_probe.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
 
     kestrova::Form1 form;
+    kestrova::ArmStartupProbe(&form);
     form.Load();
     return QApplication::exec();
 }
