@@ -3,6 +3,8 @@
 //
 //   kestrova-startup-compare RUNS PROGRAM BASELINE
 //
+// PROGRAM and BASELINE are each a path, optionally followed by arguments, split at spaces.
+//
 // Each run notes CLOCK_MONOTONIC just before fork, so that the time covers exec, loading and
 // linking as well as the program's own start. Prints the median of each and the ratios of
 // PROGRAM to BASELINE; exits non-zero when a run fails or gives no probe line.
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,17 @@ bool RunOnce(const char* program, Sample& sample) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         setenv("KESTROVA_STARTUP_PROBE", "1", 1);
-        execl(program, program, static_cast<char*>(nullptr));
+        std::vector<std::string> words;
+        std::istringstream split(program);
+        for (std::string word; split >> word;) {
+            words.push_back(word);
+        }
+        std::vector<char*> args;
+        for (std::string& word : words) {
+            args.push_back(word.data());
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
         _exit(127);
     }
     close(pipeFds[1]);

@@ -84,7 +84,8 @@ void Form1::ApplyRenderFont(platform::Canvas* canvas) {
 }
 
 void Form1::SampleCanvas(platform::Canvas* canvas) {
-    SampleDots([canvas](int x, int y) { return canvas->Point(x, y); },
+    const QSize inner = canvas->InnerSize();
+    SampleDots([canvas, inner](int x, int y) { return canvas->PointAt(inner, x, y); },
                static_cast<int>(canvas->ScaleWidth()), dots);
 }
 
