@@ -9,6 +9,8 @@ struct RenderStyle {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+
+    bool operator==(const RenderStyle&) const = default;
 };
 
 // The arguments of the rendering font, in the order the font is created with them. The

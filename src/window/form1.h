@@ -103,7 +103,6 @@ class Form1 : public QWidget {
     void StopAnimation();
     void InitCanvas(platform::Canvas* canvas);
     void ApplyRenderFont(platform::Canvas* canvas);
-    void SampleCanvas(platform::Canvas* canvas);
     void ReleaseRenderFont();
     void ShowGlyph(platform::Canvas* canvas, const QString& text);
     LibraryStatus LoadLibraryGlyph(const std::string& cp936Text);

@@ -1,9 +1,8 @@
-#include "glyph/canvas_vote.h"
 #include "glyph/char_code.h"
 #include "glyph/glyph_library.h"
 #include "glyph/render_font.h"
-#include "platform/code_page.h"
 #include "platform/desktop.h"
+#include "render/glyph_renderer.h"
 #include "window/form1.h"
 
 namespace kestrova {
@@ -12,21 +11,6 @@ namespace {
 
 bool Checked(const QCheckBox* box) {
     return box->isChecked();
-}
-
-std::string Cp936First(const QString& text) {
-    const QByteArray bytes = platform::FirstCharacterCp936(text);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-// The first character of a text: one whole code point.
-QString FirstCharacter(const QString& text) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    const qsizetype n =
-        (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) ? 2 : 1;
-    return text.left(n);
 }
 
 }  // namespace
@@ -65,12 +49,7 @@ void Form1::ApplyRenderFont(platform::Canvas* canvas) {
     style.italic = italic;
     style.underline = underline;
     style.strikeOut = strikeOut;
-    const RenderFontArguments a = RenderFontFor(style);
-    const QByteArray face = platform::ToCp936(QString::fromUtf8(a.faceName));
-    hRenderFont =
-        platform::CreateFontA(a.height, a.width, a.escapement, a.orientation, a.weight, a.italic,
-                              a.underline, a.strikeOut, a.charSet, a.outPrecision, a.clipPrecision,
-                              a.quality, a.pitchAndFamily, face.constData());
+    hRenderFont = CreateRenderFont(style);
     if (hCanvasDC == 0) {
         hCanvasDC = platform::GetDC(canvas->WindowHandle());
     }
@@ -81,12 +60,6 @@ void Form1::ApplyRenderFont(platform::Canvas* canvas) {
         }
     }
     ShowGlyph(canvas, txtInput->text());
-}
-
-void Form1::SampleCanvas(platform::Canvas* canvas) {
-    const QSize inner = canvas->InnerSize();
-    SampleDots([canvas, inner](int x, int y) { return canvas->PointAt(inner, x, y); },
-               static_cast<int>(canvas->ScaleWidth()), dots);
 }
 
 void Form1::ReleaseRenderFont() {
@@ -106,20 +79,10 @@ void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
         return;
     }
     ++glyphLoads;
-    canvas->Cls();
-    canvas->SetCurrentY(0);
-    canvas->SetCurrentX(0);
-    canvas->Print(FirstCharacter(text));
-    const std::string bytes = Cp936First(text);
-    if (CharCode(bytes) < 0) {
-        // A GBK character outside GB2312 has no record in the library: it is sampled from the
-        // canvas like a single-byte character.
-        if (LoadLibraryGlyph(bytes) == LibraryStatus::NotGb2312) {
-            SampleCanvas(canvas);
-        }
-    } else {
-        SampleCanvas(canvas);
-    }
+    // Drawing, the choice of source and the sampling are shared with the command-line tool;
+    // the library is read through this window, which tells the user what went wrong.
+    LoadGlyph(
+        *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); }, dots);
     RefreshDotGrid();
 }
 
@@ -167,7 +130,7 @@ void Form1::txtInput_Change() {
     if (text.isEmpty()) {
         return;
     }
-    if (CharCode(Cp936First(text)) > 0) {
+    if (CharCode(FirstCharacterBytes(text)) > 0) {
         chkWH->setEnabled(true);
         frmFont->setEnabled(true);
         chkWH->setChecked(true);

@@ -1,0 +1,201 @@
+#include "hzk16_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bdf_fixture.h"
+
+namespace kestrova {
+namespace {
+
+// A 16 x 16 cell in ASCII art with only the given rows drawn, each from column 0.
+std::string Cell(const std::vector<std::pair<int, std::string>>& rows) {
+    std::vector<std::string> lines(16, std::string(16, '.'));
+    for (const auto& [row, text] : rows) {
+        lines[static_cast<std::size_t>(row)].replace(0, text.size(), text);
+    }
+    std::string art;
+    for (const std::string& line : lines) {
+        art += line + "\n";
+    }
+    return art;
+}
+
+std::string RecordArt(const std::vector<std::uint8_t>& library, std::size_t index) {
+    DotMatrix dots;
+    UnpackRecord(std::span<const std::uint8_t, kRecordSize>(library.data() + index * kRecordSize,
+                                                            kRecordSize),
+                 dots);
+    return dots.ToArt();
+}
+
+// Every record of the library: the listed ones hold exactly their art, all others are zero.
+void ExpectRecords(const std::vector<std::uint8_t>& library,
+                   const std::map<std::size_t, std::string>& expected) {
+    ASSERT_EQ(library.size(), kLibrarySize);
+    for (std::size_t index = 0; index < kLibrarySize / kRecordSize; ++index) {
+        const auto it = expected.find(index);
+        if (it != expected.end()) {
+            EXPECT_EQ(RecordArt(library, index), it->second) << "record " << index;
+        } else {
+            const auto begin = library.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize);
+            EXPECT_TRUE(std::all_of(begin, begin + kRecordSize, [](auto b) { return b == 0; }))
+                << "record " << index << " should be empty:\n"
+                << RecordArt(library, index);
+        }
+    }
+}
+
+class Hzk16Builder : public ::testing::Test {
+  protected:
+    std::string Path(const std::string& name) const {
+        return dir_.filePath(name.c_str()).toStdString();
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Four glyphs that test the placement: a full cell, a small bitmap moved by its offsets, a row
+// across both bytes, and a bitmap whose blank margins hang over three edges. 0x217F is no
+// GB2312 position and must land nowhere.
+BdfFont Gb2312Font() {
+    BdfFont font;
+    font.glyphs = {
+        {0x2121,
+         {"################", "##.............#", "#.#............#", "#..............#",
+          "#..............#", "#..............#", "#..............#", "#..............#",
+          "#..............#", "#..............#", "#..............#", "#..............#",
+          "#..............#", "#..............#", "#.............##", "################"},
+         0,
+         -2},
+        {0x2122, {".################.", ".................."}, -1, -3},
+        {0x3021, {"#.#", ".#."}, 1, -1},
+        {0x7E7E, {"#........#"}, 6, 13},
+        {0x217F, {"####"}, 0, 0},
+    };
+    return font;
+}
+
+const std::map<std::size_t, std::string>& Gb2312Records() {
+    static const std::map<std::size_t, std::string> records = {
+        {0, Cell({{0, "################"},
+                  {1, "##.............#"},
+                  {2, "#.#............#"},
+                  {3, "#..............#"},
+                  {4, "#..............#"},
+                  {5, "#..............#"},
+                  {6, "#..............#"},
+                  {7, "#..............#"},
+                  {8, "#..............#"},
+                  {9, "#..............#"},
+                  {10, "#..............#"},
+                  {11, "#..............#"},
+                  {12, "#..............#"},
+                  {13, "#..............#"},
+                  {14, "#.............##"},
+                  {15, "################"}})},
+        // Baseline at row 14; three rows below it from yOffset -3, the blank one hanging over.
+        {1, Cell({{15, "################"}})},
+        // B0 A1: bottom row at yOffset -1 is row 14.
+        {1410, Cell({{13, ".#.#"}, {14, "..#"}})},
+        // The last record; top row 13 + 1 above the baseline is row 0.
+        {8835, Cell({{0, "......#........#"}})},
+    };
+    return records;
+}
+
+TEST_F(Hzk16Builder, Gb2312FontFillsItsPositionsAndNothingElse) {
+    ASSERT_TRUE(WriteBdf(Path("gb.bdf"), Gb2312Font()));
+    const LibraryBuild build = BuildGlyphLibrary(Path("gb.bdf"));
+    ASSERT_EQ(build.error, "");
+    EXPECT_EQ(build.glyphCount, 4);
+    ExpectRecords(build.bytes, Gb2312Records());
+    // The bytes themselves, at the address the reader uses for B0 A1.
+    ASSERT_EQ(build.bytes.size(), kLibrarySize);
+    EXPECT_EQ(build.bytes[45120 + 26], 0x50);
+    EXPECT_EQ(build.bytes[45120 + 27], 0x00);
+    EXPECT_EQ(build.bytes[45120 + 28], 0x20);
+    EXPECT_EQ(build.bytes[8835 * 32 + 0], 0x02);
+    EXPECT_EQ(build.bytes[8835 * 32 + 1], 0x01);
+}
+
+TEST_F(Hzk16Builder, GzipCompressedFontGivesTheSameLibrary) {
+    ASSERT_TRUE(WriteBdf(Path("gb.bdf.gz"), Gb2312Font(), true));
+    const LibraryBuild build = BuildGlyphLibrary(Path("gb.bdf.gz"));
+    ASSERT_EQ(build.error, "");
+    ExpectRecords(build.bytes, Gb2312Records());
+}
+
+TEST_F(Hzk16Builder, Iso10646FontIsMappedThroughCodePage936) {
+    BdfFont font;
+    font.registry = "ISO10646";
+    font.encoding = "1";
+    font.glyphs = {
+        {0x554A, {"##"}, 0, 0},    // 啊  B0 A1
+        {0xFF01, {"#"}, 15, -2},   // ！  A3 A1
+        {0x9F44, {"###"}, 4, 13},  // 齄  F7 FE, the last GB2312 character
+        {0x4E02, {"####"}, 0, 0},  // 丂  81 40: GBK, not GB2312
+        {0x0041, {"####"}, 0, 0},  // A: a single byte
+    };
+    ASSERT_TRUE(WriteBdf(Path("uni.bdf"), font));
+    const LibraryBuild build = BuildGlyphLibrary(Path("uni.bdf"));
+    ASSERT_EQ(build.error, "");
+    EXPECT_EQ(build.glyphCount, 3);
+    ExpectRecords(build.bytes, {
+                                   {1410, Cell({{13, "##"}})},
+                                   {2 * 94, Cell({{15, "...............#"}})},
+                                   {86 * 94 + 93, Cell({{0, "....###"}})},
+                               });
+}
+
+// Ink outside the cell is refused with the glyph's code; nothing is cropped.
+TEST_F(Hzk16Builder, GlyphThatDoesNotFitIsAnError) {
+    struct Case {
+        const char* name;
+        BdfGlyph glyph;
+    };
+    const Case cases[] = {
+        {"too wide", {0x3021, {"#...............#"}, 0, 0}},
+        {"off the left edge", {0x3021, {"#"}, -1, 0}},
+        {"off the right edge", {0x3021, {"#"}, 16, 0}},
+        {"above the top", {0x3021, {"#", "."}, 0, 13}},
+        {"below the bottom", {0x3021, {".", "#"}, 0, -3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdfFont font;
+        font.glyphs = {{0x2121, {"#"}, 0, 0}, c.glyph};
+        ASSERT_TRUE(WriteBdf(Path("big.bdf"), font));
+        const LibraryBuild build = BuildGlyphLibrary(Path("big.bdf"));
+        EXPECT_NE(build.error.find("glyph 0x3021 does not fit the 16 x 16 cell"), std::string::npos)
+            << build.error;
+        EXPECT_TRUE(build.bytes.empty());
+    }
+}
+
+TEST_F(Hzk16Builder, WriteReplacesAnExistingFileWhole) {
+    const std::string path = Path("HZK16.dat");
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(300000, 'x');
+    }
+    std::vector<std::uint8_t> bytes(kLibrarySize, 0);
+    bytes.back() = 0xAB;
+    ASSERT_EQ(WriteGlyphLibrary(path, bytes), "");
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> read((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    EXPECT_EQ(read, bytes);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,243 @@
+#include <QDir>
+#include <QFile>
+
+#include "tool_fixture.h"
+
+namespace kestrova {
+namespace {
+
+class CommandLineTest : public ToolTest {
+  protected:
+    void Write(const QString& name, const QByteArray& bytes) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray Read(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
+    const QString lib = LibraryFolder();
+    const QString empty = Path(QStringLiteral("empty"));
+    const QString nowhere = Path(QStringLiteral("nowhere"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    Write(QStringLiteral("bad.txt"), "A\xFF\n");
+    struct Case {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        QString message;  // the whole line after "kestrova-table: "
+    };
+    const Case cases[] = {
+        {"unknown option",
+         {"--frob", "A"},
+         {},
+         2,
+         "unknown option '--frob' (see kestrova-table --help)"},
+        {"unknown short option",
+         {"-x", "A"},
+         {},
+         2,
+         "unknown option '-x' (see kestrova-table --help)"},
+        {"value missing",
+         {"A", "--mode"},
+         {},
+         2,
+         "option '--mode' needs a value (see kestrova-table --help)"},
+        {"scan mode out of range",
+         {"--mode", "6", "A"},
+         {},
+         2,
+         "unknown scan mode '6': give 0 to 5 or a caption such as \"AB CD\" (see kestrova-table "
+         "--help)"},
+        {"unknown syntax",
+         {"--syntax", "c", "A"},
+         {},
+         2,
+         "unknown syntax 'c': give asm or c51 (see kestrova-table --help)"},
+        {"unknown format",
+         {"--format", "hex", "A"},
+         {},
+         2,
+         "unknown format 'hex': give table, c or asm (see kestrova-table --help)"},
+        {"a flag with a value",
+         {"--bold=1", "A"},
+         {},
+         2,
+         "option '--bold' takes no value (see kestrova-table --help)"},
+        {"text and input",
+         {"--input", "x.txt", "A"},
+         {},
+         2,
+         "give TEXT or --input, not both (see kestrova-table --help)"},
+        {"nothing to convert", {"--input", "-"}, "\r\n\n", 2, "no characters to convert"},
+        {"library missing",
+         {"--library", empty, "--library", nowhere, QString::fromUtf8("A中")},
+         {},
+         1,
+         QString::fromUtf8("中 (U+4E2D, GB2312 D6D0) has no glyph source: the glyph library was "
+                           "not found at ") +
+             empty + "/HZK16.dat, " + nowhere + "/HZK16.dat"},
+        {"a library that is a folder",
+         {"--library", Path(QStringLiteral("dirlib")), QString::fromUtf8("啊")},
+         {},
+         1,
+         QString::fromUtf8("啊 (U+554A, GB2312 B0A1) has no glyph source: the glyph library was "
+                           "not found at ") +
+             Path(QStringLiteral("dirlib")) + "/HZK16.dat"},
+        {"a control character",
+         {"--library", lib, "A\tB"},
+         {},
+         1,
+         "character 2 (U+0009) has no glyph source: a control character is not drawn"},
+        {"not UTF-8",
+         {"--library", lib, "--input", "bad.txt"},
+         {},
+         1,
+         "the text of bad.txt is not UTF-8"},
+        {"not UTF-8 on standard input",
+         {"--library", lib},
+         "\xC3",
+         1,
+         "the text of standard input is not UTF-8"},
+        {"input missing",
+         {"--input", "absent.txt"},
+         {},
+         3,
+         "cannot read absent.txt: No such file or directory"},
+        {"output folder missing",
+         {"--library", lib, "--output", nowhere + "/out.c", "A"},
+         {},
+         3,
+         "cannot write " + nowhere + "/out.c: No such file or directory"},
+    };
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("dirlib/HZK16.dat"))));
+    Write(QStringLiteral("out.txt"), "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every failing run is also given an output file that holds something already.
+        const RunResult run = RunTool(QStringList{"--output", "out.txt"} + c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.toStdString(), ("kestrova-table: " + c.message + "\n").toStdString());
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(Read(QStringLiteral("out.txt")), "kept");
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"bad.txt", "out.txt"}));
+}
+
+TEST_F(CommandLineTest, OutputIsReplacedWhole) {
+    Write(QStringLiteral("out.txt"), QByteArray(10000, 'x'));
+    RunResult run = RunTool({"--library", LibraryFolder(), "--output", "out.txt", "A"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.isEmpty());
+    const RunResult toStdout = RunTool({"--library", LibraryFolder(), "A"});
+    EXPECT_EQ(Read(QStringLiteral("out.txt")), toStdout.out);
+    EXPECT_TRUE(toStdout.out.startsWith("DB "));
+    // An output that is a folder cannot be written, and stays a folder.
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("folder"))));
+    run = RunTool({"--library", LibraryFolder(), "--output", "folder", "A"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.startsWith("kestrova-table: cannot write folder: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("folder"))).isDir());
+}
+
+TEST_F(CommandLineTest, TextFromArgumentsFileOrStandardInputIsTheSame) {
+    const QByteArray text = QString::fromUtf8("中A,7").toUtf8();
+    const RunResult reference = RunTool({"--library", LibraryFolder(), QString::fromUtf8("中A,7")});
+    ASSERT_EQ(reference.exitCode, 0) << reference.err.toStdString();
+    ASSERT_EQ(TableBlocks(reference.out).size(), 4u);
+    Write(QStringLiteral("lines.txt"), "\xEF\xBB\xBF" + text.left(3) + "\r\nA\n,7\n");
+    struct Case {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"arguments are joined", {QString::fromUtf8("中"), "A,", "7"}, {}},
+        {"a text after --", {"--", QString::fromUtf8("中A,7")}, {}},
+        {"file with a byte order mark and line breaks", {"--input", "lines.txt"}, {}},
+        {"standard input", {}, text + "\n"},
+        {"standard input named", {"--input", "-"}, "\r\n" + text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = RunTool(QStringList{"--library", LibraryFolder()} + c.args, c.input);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, reference.out);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+TEST_F(CommandLineTest, StylesFollowTheInputBoxPolicyUnlessGiven) {
+    auto table = [this](const QStringList& args) {
+        const RunResult run = RunTool(QStringList{"--library", LibraryFolder()} + args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    // A single-byte character is bold and wide by default.
+    EXPECT_EQ(table({"A"}), table({"--bold", "--wide", "A"}));
+    EXPECT_NE(table({"A"}), table({"--no-bold", "A"}));
+    EXPECT_NE(table({"A"}), table({"--no-wide", "A"}));
+    EXPECT_NE(table({"A"}), table({"--italic", "A"}));
+    EXPECT_NE(table({"A"}), table({"--underline", "A"}));
+    EXPECT_NE(table({"A"}), table({"--strike", "A"}));
+    // A double-byte character drawn on the canvas is neither by default.
+    const QString gbk = QString::fromUtf8("丂");
+    EXPECT_EQ(table({gbk}), table({"--no-bold", "--no-wide", gbk}));
+    EXPECT_NE(table({gbk}), table({"--bold", gbk}));
+    // The last of an option and its --no- form counts.
+    EXPECT_EQ(table({"--italic", "--no-italic", "A"}), table({"A"}));
+}
+
+TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
+    // A copy of the tool in a folder of its own, so that its program folder holds no library.
+    const QString bin = Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(tool, bin + "/kestrova-table"));
+    tool = bin + "/kestrova-table";
+    const QString data = Path(QStringLiteral("data"));
+    const QString shared = Path(QStringLiteral("shared"));
+
+    RunResult run = RunTool({QString::fromUtf8("中")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith(
+        QString("not found at %1/HZK16.dat, %2/kestrova/HZK16.dat, %3/kestrova/HZK16.dat\n")
+            .arg(bin, data, shared)
+            .toUtf8()))
+        << run.err.toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(shared + "/kestrova"));
+    WriteLibrary(shared + "/kestrova/HZK16.dat");
+    run = RunTool({QString::fromUtf8("中")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::array<std::uint8_t, 32> expected = ScanBytes(kZhongGlyph, 0);
+    EXPECT_EQ(TableBytes(run.out), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+    RunResult run = RunTool({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith("Usage: kestrova-table [options] TEXT..."));
+    for (const char* option :
+         {"--bold", "--no-", "--italic", "--underline", "--strike", "--wide", "--mode", "--syntax",
+          "--format", "--library", "--input", "--output", "--version", "Line breaks"}) {
+        EXPECT_TRUE(run.out.contains(option)) << option;
+    }
+    EXPECT_TRUE(run.err.isEmpty());
+    run = RunTool({"-h", "--frob"});  // the first error wins over help
+    EXPECT_EQ(run.exitCode, 2);
+    run = RunTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "kestrova-table " KESTROVA_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace kestrova

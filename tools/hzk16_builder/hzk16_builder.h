@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "glyph/glyph_library.h"
+
+namespace kestrova {
+
+// A whole library: one record for every one of the 94 x 94 GB2312 positions.
+inline constexpr std::size_t kLibrarySize =
+    static_cast<std::size_t>(kZones) * kPositions * kRecordSize;  // 282,752 bytes
+
+struct LibraryBuild {
+    std::vector<std::uint8_t> bytes;  // kLibrarySize bytes when error is empty
+    int glyphCount = 0;               // records that hold a glyph of the font
+    std::string error;                // one line, without the program's name; empty on success
+};
+
+// Makes a library from a 16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed
+// too), one record per GB2312 position, 32 zero bytes where the font has no glyph.
+//
+// The font's charset picks the character code of a position (zone z, position p, both from 1):
+//   GB2312.1980-0  the code itself:       z = 16, p = 1  ->  0x3021
+//   ISO10646-*     the code page 936 bytes 0xA0 + z, 0xA0 + p as a Unicode character:
+//                                         B0 A1  ->  U+554A
+// A glyph's bitmap stands in the cell with its top row bitmap_top rows above the baseline,
+// which lies `ascent` rows below the top of the cell, and its left column bitmap_left columns
+// right of the cell's left edge. Blank margins of a bitmap may hang over the cell, ink may not:
+// a lit dot outside the cell is an error that names the glyph's code.
+LibraryBuild BuildGlyphLibrary(const std::string& fontPath);
+
+// Writes the bytes to a temporary file beside `path` and renames it over `path`, so that a
+// failed write leaves no partial file and keeps whatever `path` held before. Only a plain file
+// is replaced: a folder, a device or a pipe at `path` is an error. Returns an error line, empty
+// on success.
+std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace kestrova

@@ -1,0 +1,69 @@
+// kestrova-hzk16: writes an HZK16 glyph library from a 16-pixel GB2312 bitmap font.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hzk16_builder.h"
+
+namespace {
+
+constexpr const char* kProgram = "kestrova-hzk16";
+
+constexpr const char* kUsage =
+    "Usage: kestrova-hzk16 FONT OUTPUT\n"
+    "\n"
+    "Writes OUTPUT, an HZK16 glyph library (\"HZK16.dat\"): 94 zones x 94 positions of\n"
+    "GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a\n"
+    "16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded\n"
+    "GB2312.1980-0 or ISO10646; an ISO10646 font is looked up through code page 936.\n"
+    "A position the font has no glyph for is left blank.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the font or the output fails, 2 for a usage error.\n";
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> operands;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options && (arg == "-h" || arg == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options && (arg == "-V" || arg == "--version")) {
+            std::printf("%s %s\n", kProgram, KESTROVA_VERSION);
+            return 0;
+        }
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return Fail("unknown option " + std::string(arg) + " (try --help)", 2);
+        } else {
+            operands.emplace_back(arg);
+        }
+    }
+    if (operands.size() != 2) {
+        return Fail("expects a FONT and an OUTPUT (try --help)", 2);
+    }
+
+    const kestrova::LibraryBuild build = kestrova::BuildGlyphLibrary(operands[0]);
+    if (!build.error.empty()) {
+        return Fail(build.error, 1);
+    }
+    if (const std::string error = kestrova::WriteGlyphLibrary(operands[1], build.bytes);
+        !error.empty()) {
+        return Fail(error, 1);
+    }
+    return 0;
+}

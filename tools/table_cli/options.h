@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// The exit codes of kestrova-table.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoGlyph = 1;  // text not UTF-8, a character with no glyph source
+inline constexpr int kExitUsage = 2;    // unknown option, bad value, nothing to convert
+inline constexpr int kExitFile = 3;     // input that cannot be read, output that cannot be written
+
+enum class OutputFormat { Table, C, Asm };
+
+// The command line, as given. A style option left unset follows the input box's policy.
+struct TableOptions {
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<bool> strikeOut;
+    std::optional<bool> wide;
+    int scanMode = 0;
+    int outputSyntax = 1;  // kSyntaxAsm
+    OutputFormat format = OutputFormat::Table;
+    std::vector<std::string> libraryFolders;  // empty: where the window looks
+    std::optional<std::string> inputFile;     // "-" is standard input
+    std::optional<std::string> outputFile;
+    std::vector<std::string> texts;  // raw bytes of the TEXT arguments
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    TableOptions options;
+    std::string error;  // empty when the command line is good
+};
+
+// Reads the arguments after the program name. "--name value" and "--name=value" both work;
+// "--" ends the options, so that a TEXT may start with "-".
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace kestrova

@@ -1,0 +1,116 @@
+#include "table_writer.h"
+
+#include <QList>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "glyph/char_code.h"
+#include "table/table_generator.h"
+
+namespace kestrova {
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
+    return buffer.data();
+}
+
+// "U+554A "啊"": the code point, and the character itself for the reader.
+std::string CharacterNote(const QString& character) {
+    const char32_t code = character.toUcs4().value(0);
+    return "U+" + Hex(static_cast<unsigned>(code), 4) + " \"" + character.toStdString() + "\"";
+}
+
+// The two lines of the generator's table text, without the line break and the indent.
+std::array<std::string, 2> TableLines(const DotMatrix& dots, int scanMode, int outputSyntax) {
+    const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, scanMode);
+    const std::string text = FormatTable(bytes, outputSyntax);
+    const std::size_t brk = text.find("\r\n");
+    std::string second = text.substr(brk + 2);
+    second.erase(0, second.find_first_not_of(' '));
+    return {text.substr(0, brk), second};
+}
+
+std::string Heading(std::size_t count, int scanMode) {
+    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
+           " of 16 x 16 dots, 32 bytes each, scan mode " + std::to_string(scanMode) + " \"" +
+           ScanModeCaption(scanMode) + "\"; made by kestrova-table.";
+}
+
+}  // namespace
+
+std::string CodeNote(const GlyphEntry& entry) {
+    const std::string& b = entry.cp936;
+    if (b.size() == 1 && b[0] == '?' && entry.character != QStringLiteral("?")) {
+        return "not in GB2312";
+    }
+    if (b.size() == 1) {
+        const auto byte = static_cast<unsigned char>(b[0]);
+        return byte < 0x80 ? "GB2312 " + Hex(byte, 2) : "GBK " + Hex(byte, 2) + ", not in GB2312";
+    }
+    if (b.size() == 2) {
+        const DoubleByte pair{static_cast<std::uint8_t>(b[0]), static_cast<std::uint8_t>(b[1])};
+        const std::string code = Hex(pair.lead, 2) + Hex(pair.trail, 2);
+        return IsGb2312(pair) ? "GB2312 " + code : "GBK " + code + ", not in GB2312";
+    }
+    return "not in GB2312";
+}
+
+std::string WriteTables(const std::vector<GlyphEntry>& glyphs, int scanMode, int outputSyntax) {
+    std::string out;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (i > 0) {
+            out += "\r\n\r\n";
+        }
+        // What the extract command puts in the output box.
+        out += outputSyntax == kSyntaxAsm ? "DB " : "";
+        out += EncodeScanMode(glyphs[i].dots, outputSyntax, scanMode);
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
+    // The glyphs are written as numbers only, never as characters in string literals, so
+    // the source file's own encoding cannot change them.
+    std::string out = "/* " + Heading(glyphs.size(), scanMode) + " */\n\n";
+    out +=
+        "#ifndef KESTROVA_CODE\n"
+        "#if defined(__SDCC) || defined(SDCC)\n"
+        "#define KESTROVA_CODE __code\n"
+        "#elif defined(__C51__) || defined(__CX51__)\n"
+        "#define KESTROVA_CODE code\n"
+        "#else\n"
+        "#define KESTROVA_CODE\n"
+        "#endif\n"
+        "#endif\n";
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const GlyphEntry& g = glyphs[i];
+        const std::array<std::string, 2> lines = TableLines(g.dots, scanMode, kSyntaxC51);
+        out += "\n/* " + CharacterNote(g.character) + ", " + CodeNote(g) + " */\n";
+        out += "const unsigned char KESTROVA_CODE glyph_" + std::to_string(i) + "[32] = {\n";
+        out += "    " + lines[0] + "\n";
+        out += "    " + lines[1] + "\n";
+        out += "};\n";
+    }
+    return out;
+}
+
+std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
+    std::string out = "; " + Heading(glyphs.size(), scanMode) + "\n";
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const GlyphEntry& g = glyphs[i];
+        std::array<std::string, 2> lines = TableLines(g.dots, scanMode, kSyntaxAsm);
+        lines[0].pop_back();  // the first line's comma carries on to the second in the window
+        out += "\n; " + CharacterNote(g.character) + ", " + CodeNote(g) + "\n";
+        out += "GLYPH_" + std::to_string(i) + ":\n";
+        out += "        DB      " + lines[0] + "\n";
+        out += "        DB      " + lines[1] + "\n";
+    }
+    return out;
+}
+
+}  // namespace kestrova
