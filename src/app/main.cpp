@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "startup_probe.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
 
     kestrova::Form1 form;
+    kestrova::ArmStartupProbe(&form);
     form.Load();
     return QApplication::exec();
 }

@@ -115,6 +115,9 @@ LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::
     if (file == nullptr) {
         return Failure(errno != 0 ? errno : EIO);
     }
+    // Unbuffered: one record is read, so a buffer would only cost the stream a status call
+    // to size it and a read of a whole block.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     ReadResult result{true, 0, {}};
     errno = 0;
     if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {

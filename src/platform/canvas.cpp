@@ -98,8 +98,12 @@ void Canvas::Print(const QString& text) {
 }
 
 std::uint32_t Canvas::Point(double x, double y) const {
-    const double px = std::floor(PixelX(x));
-    const double py = std::floor(PixelY(y));
+    return PointAt(InnerSize(), x, y);
+}
+
+std::uint32_t Canvas::PointAt(QSize inner, double x, double y) const {
+    const double px = std::floor(scaleWidth_ > 0 ? x * inner.width() / scaleWidth_ : x);
+    const double py = std::floor(scaleHeight_ > 0 ? y * inner.height() / scaleHeight_ : y);
     if (!(px >= 0 && py >= 0 && px < image_.width() && py < image_.height())) {
         return 0xFFFFFF;
     }

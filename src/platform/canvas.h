@@ -44,6 +44,11 @@ class Canvas : public QFrame {
     void Print(const QString& text);
     // The colour at a point of the user scale, 0x00BBGGRR: 0 is pure black.
     std::uint32_t Point(double x, double y) const;
+    // The inner area's size, which maps the user scale to pixels.
+    QSize InnerSize() const { return contentsRect().size(); }
+    // Point with the inner size taken once by the caller, for many reads in a row: working
+    // out the inner area is dearer than reading the pixel.
+    std::uint32_t PointAt(QSize inner, double x, double y) const;
 
     const QImage& Image() const { return image_; }
 

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -65,10 +66,19 @@ QByteArray ToCp936(const QString& text) {
             continue;
         }
         if (name != nullptr) {
-            QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
-            QByteArray bytes = encoder(ch);
+            // Opening the converter costs more than converting one character: one per thread,
+            // kept while it converts without error (an error stays with the converter).
+            thread_local std::optional<QStringEncoder> encoder;
+            if (!encoder) {
+                encoder.emplace(name, QStringConverter::Flag::Stateless);
+            }
+            QByteArray bytes = (*encoder)(ch);
+            const bool failed = encoder->hasError();
+            if (failed) {
+                encoder.reset();
+            }
             // GB18030 would give four-byte sequences for what GBK lacks; GBK has at most two.
-            if (!encoder.hasError() && !bytes.isEmpty() && bytes.size() <= 2 && bytes != "?") {
+            if (!failed && !bytes.isEmpty() && bytes.size() <= 2 && bytes != "?") {
                 out += bytes;
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -122,12 +123,20 @@ double EmboldenWidthFor(const QFont& font) {
     normal.setStrikeOut(false);
     QFont heavy = normal;
     heavy.setWeight(font.weight());
-    const QString sample = QString::fromUtf8("A永");
-    QPainterPath normalOutline;
-    QPainterPath heavyOutline;
-    normalOutline.addText(0, 0, normal, sample);
-    heavyOutline.addText(0, 0, heavy, sample);
-    if (normalOutline != heavyOutline) {
+    // Comparing outlines costs a good part of a keystroke, and every change of " 粗体" or
+    // " 加宽" creates the font again: the answer is kept for each font.
+    static QHash<QString, bool> sameOutlines;
+    const QString key = heavy.key();
+    auto known = sameOutlines.constFind(key);
+    if (known == sameOutlines.constEnd()) {
+        const QString sample = QString::fromUtf8("A永");
+        QPainterPath normalOutline;
+        QPainterPath heavyOutline;
+        normalOutline.addText(0, 0, normal, sample);
+        heavyOutline.addText(0, 0, heavy, sample);
+        known = sameOutlines.insert(key, normalOutline == heavyOutline);
+    }
+    if (!*known) {
         return 0.0;
     }
     constexpr double kEmPerWidthAtBold = 24.0;

@@ -39,7 +39,8 @@ void DrawCharacter(platform::Canvas& canvas, const QString& text) {
 }
 
 void SampleCanvasDots(const platform::Canvas& canvas, DotMatrix& dots) {
-    SampleDots([&canvas](int x, int y) { return canvas.Point(x, y); },
+    const QSize inner = canvas.InnerSize();
+    SampleDots([&canvas, inner](int x, int y) { return canvas.PointAt(inner, x, y); },
                static_cast<int>(canvas.ScaleWidth()), dots);
 }
 

@@ -68,22 +68,50 @@ std::uint32_t DotGridView::PaintedColor(int index) {
     return BgrFromColor(image.pixelColor(image.width() / 2, image.height() / 2));
 }
 
+const QImage& DotGridView::Circle(std::uint32_t color, QSize size, qreal devicePixelRatio) {
+    for (const CachedCircle& c : circles_) {
+        if (c.color == color && c.size == size && c.devicePixelRatio == devicePixelRatio) {
+            return c.image;
+        }
+    }
+    // A grid shows a handful of colours at a time; a long run of colour changes must not
+    // grow the cache without bound.
+    constexpr std::size_t kMaxCircles = 32;
+    if (circles_.size() >= kMaxCircles) {
+        circles_.clear();
+    }
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(ColorFromBgr(color));
+    painter.drawEllipse(QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    circles_.push_back({color, size, devicePixelRatio, image});
+    return circles_.back().image;
+}
+
 void DotGridView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    const qreal devicePixelRatio = painter.device()->devicePixelRatio();
     for (int i = 0; i < kCellCount; ++i) {
         const CellRecord& c = Cell(i);
         const QRect r = CellRect(i);
         if (!c.visible || !event->region().intersects(r)) {
             continue;
         }
-        painter.setBrush(ColorFromBgr(c.fillColor));
-        if (c.shape == kShapeCircle) {
-            painter.drawEllipse(QRectF(r));
-        } else {
+        if (c.shape != kShapeCircle) {
             painter.fillRect(r, ColorFromBgr(c.fillColor));
+        } else if (r.isValid()) {
+            painter.drawImage(r.topLeft(), Circle(c.fillColor, r.size(), devicePixelRatio));
+        } else {
+            painter.setBrush(ColorFromBgr(c.fillColor));
+            painter.drawEllipse(QRectF(r));
         }
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kestrova {
 
@@ -56,8 +58,19 @@ class DotGridView : public QWidget {
 
   private:
     void UpdateCell(int index);
+    // A round cell of a colour and size, drawn once and then copied: rasterising 256
+    // antialiased circles at every repaint of the grid costs far more than copying them.
+    const QImage& Circle(std::uint32_t color, QSize size, qreal devicePixelRatio);
+
+    struct CachedCircle {
+        std::uint32_t color;
+        QSize size;
+        qreal devicePixelRatio;
+        QImage image;
+    };
 
     std::array<CellRecord, kCellCount> cells_{};
+    std::vector<CachedCircle> circles_;
     int updateCount_ = 0;
 };
 

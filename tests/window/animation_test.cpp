@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QSignalSpy>
 
 #include "table/table_generator.h"
@@ -79,6 +80,46 @@ TEST_F(AnimationTest, FirstPassLightsCellsInTheGeneratorsOrder) {
         EXPECT_TRUE(Tick().empty());
         EXPECT_TRUE(form->Timer1->isActive());
         form->StopAnimation();
+    }
+}
+
+// Collects the region of every paint event a widget receives.
+class PaintRegions : public QObject {
+  public:
+    explicit PaintRegions(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintRegions() override { widget_->removeEventFilter(this); }
+    QRegion Take() {
+        const QRegion r = region_;
+        region_ = QRegion();
+        return r;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) {
+            region_ += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    QRegion region_;
+};
+
+TEST_F(AnimationTest, ATickRepaintsItsOneCellOnly) {
+    Start(kModeColumns);
+    form->Timer1->stop();  // the ticks below are the only ones
+    QApplication::processEvents();
+    PaintRegions painted(form->picFrame);
+    form->picFrame->TakeUpdateCount();
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const std::vector<int> changed = Tick();
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(form->picFrame->TakeUpdateCount(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(painted.Take(), QRegion(form->picFrame->CellRect(changed[0])));
     }
 }
 

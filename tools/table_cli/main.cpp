@@ -7,11 +7,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "glyph/char_code.h"
 #include "glyph/glyph_library.h"
+#include "library_read_once.h"
 #include "options.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
@@ -142,20 +144,29 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<QString>& char
             folders.push_back(folder.toStdString());
         }
     }
-    GlyphRenderer renderer;
+    const LibraryReadOnce library;
+    std::optional<GlyphRenderer> renderer;
     for (const QString& ch : characters) {
         GlyphEntry entry{ch, FirstCharacterBytes(ch), DotMatrix()};
-        if (!renderer.SetStyle(StyleFor(options, entry.cp936))) {
-            return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
-        }
         LibraryOutcome outcome;
-        LoadGlyph(
-            renderer.Canvas(), ch,
-            [&](const std::string& bytes) {
-                outcome = LoadLibraryGlyph(bytes, folders, entry.dots);
-                return outcome.status;
-            },
-            entry.dots);
+        if (FromLibrary(entry.cp936)) {
+            // The window draws such a character too, for the user to see; here no one would.
+            outcome = LoadLibraryGlyph(entry.cp936, folders, entry.dots, library);
+        } else {
+            if (!renderer) {
+                renderer.emplace();
+            }
+            if (!renderer->SetStyle(StyleFor(options, entry.cp936))) {
+                return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+            }
+            LoadGlyph(
+                renderer->Canvas(), ch,
+                [&](const std::string& bytes) {
+                    outcome = LoadLibraryGlyph(bytes, folders, entry.dots, library);
+                    return outcome.status;
+                },
+                entry.dots);
+        }
         if (outcome.status == LibraryStatus::NotFound) {
             std::string paths;
             for (const std::string& path : outcome.searched) {

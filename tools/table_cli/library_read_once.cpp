@@ -1,0 +1,48 @@
+#include "library_read_once.h"
+
+#include <QFile>
+#include <QString>
+
+#include "glyph/char_code.h"
+
+namespace kestrova {
+
+bool LibraryReadOnce::IsRegularFile(const std::string& path) const {
+    const auto known = regular_.find(path);
+    if (known != regular_.end()) {
+        return known->second;
+    }
+    return regular_[path] = LibraryFiles::IsRegularFile(path);
+}
+
+LibraryFiles::ReadResult LibraryReadOnce::ReadRecord(const std::string& path, std::int64_t offset,
+                                                     GlyphRecord& buffer) const {
+    const auto cached = contents_.find(path);
+    if (cached == contents_.end() || offset < 0) {
+        const ReadResult result = LibraryFiles::ReadRecord(path, offset, buffer);
+        if (result.ok && cached == contents_.end()) {
+            QFile file(QString::fromStdString(path));
+            if (file.open(QIODevice::ReadOnly)) {
+                contents_[path] = file.readAll();
+            }
+        }
+        return result;
+    }
+    const QByteArray& bytes = cached->second;
+    // Bytes beyond the end of the file are left as they are, as the ordinary reader does.
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        const std::int64_t at = offset + static_cast<std::int64_t>(i);
+        if (at >= bytes.size()) {
+            break;
+        }
+        buffer[i] = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at)]);
+    }
+    return {true, 0, {}};
+}
+
+bool FromLibrary(const std::string& cp936) {
+    const std::int16_t code = CharCode(cp936);
+    return code < 0 && IsGb2312(SplitCode(code));
+}
+
+}  // namespace kestrova

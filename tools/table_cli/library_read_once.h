@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <map>
+#include <string>
+
+#include "glyph/glyph_library.h"
+
+namespace kestrova {
+
+// The library for a run of many characters: the file is tested and read once, then every
+// record comes from memory. Opening the file for each character would cost more than all the
+// rest of a long text. The first read goes through the ordinary reader, so that a file that
+// cannot be read fails with the same error as in the window.
+class LibraryReadOnce : public LibraryFiles {
+  public:
+    bool IsRegularFile(const std::string& path) const override;
+    ReadResult ReadRecord(const std::string& path, std::int64_t offset,
+                          GlyphRecord& buffer) const override;
+
+  private:
+    mutable std::map<std::string, bool> regular_;
+    mutable std::map<std::string, QByteArray> contents_;
+};
+
+// A GB2312 character, whose dots come from the library alone.
+bool FromLibrary(const std::string& cp936);
+
+}  // namespace kestrova
