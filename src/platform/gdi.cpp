@@ -21,6 +21,11 @@ namespace {
 struct FontEntry {
     FontDescription description;
     bool stock = false;
+    // The width asked of CreateFontA; the stretch and the emboldening are worked out from the
+    // font's glyphs when the font is first described, not when it is created: a window that
+    // creates its rendering font at start-up may not draw with it for a long time.
+    int requestedWidth = 0;
+    bool measured = true;
 };
 
 struct ContextEntry {
@@ -144,6 +149,23 @@ double EmboldenWidthFor(const QFont& font) {
     return font.pixelSize() / kEmPerWidthAtBold * boldness;
 }
 
+// Works out the stretch that gives a font its requested average character width and, for a
+// synthetic bold, the emboldening; once per font.
+void Measure(FontEntry& entry) {
+    if (entry.measured) {
+        return;
+    }
+    entry.measured = true;
+    FontDescription& description = entry.description;
+    if (entry.requestedWidth != 0) {
+        const double natural = QFontMetricsF(description.font).averageCharWidth();
+        if (natural > 0) {
+            description.horizontalScale = std::abs(entry.requestedWidth) / natural;
+        }
+    }
+    description.emboldenWidth = EmboldenWidthFor(description.font);
+}
+
 }  // namespace
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
@@ -181,19 +203,13 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
     font.setKerning(false);
     font.setPixelSize(PixelSizeFor(font, height));
 
-    FontDescription description;
-    description.font = font;
-    if (width != 0) {
-        const double natural = QFontMetricsF(font).averageCharWidth();
-        if (natural > 0) {
-            description.horizontalScale = std::abs(width) / natural;
-        }
-    }
-
-    description.emboldenWidth = EmboldenWidthFor(font);
+    FontEntry entry;
+    entry.description.font = font;
+    entry.requestedWidth = width;
+    entry.measured = false;
 
     const Handle handle = registry.NewHandle();
-    registry.fonts.emplace(handle, FontEntry{description, false});
+    registry.fonts.emplace(handle, entry);
     return handle;
 }
 
@@ -259,11 +275,12 @@ void FailNextFontCreations(int count) {
 }
 
 bool DescribeFont(HGDIOBJ object, FontDescription& out) {
-    const Registry& registry = TheRegistry();
+    Registry& registry = TheRegistry();
     const auto font = registry.fonts.find(object);
     if (font == registry.fonts.end()) {
         return false;
     }
+    Measure(font->second);
     out = font->second.description;
     return true;
 }
