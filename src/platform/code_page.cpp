@@ -48,9 +48,21 @@ const char* Cp936Name() {
     return name;
 }
 
+// The face every font of the program asks for, in both forms. Fonts are created with their
+// face in code page 936, the rendering font already at start-up; knowing this one name
+// spares opening a converter then, which maps about a megabyte of tables and code.
+const QString& SongFaceName() {
+    static const QString name = QString::fromUtf8("宋体");
+    return name;
+}
+constexpr char kSongFaceCp936[] = "\xCB\xCE\xCC\xE5";
+
 }  // namespace
 
 QByteArray ToCp936(const QString& text) {
+    if (text == SongFaceName()) {
+        return QByteArray(kSongFaceCp936);
+    }
     const char* name = Cp936Name();
     QByteArray out;
     // Character by character, so that one unrepresentable character becomes exactly one '?'
@@ -89,6 +101,9 @@ QByteArray ToCp936(const QString& text) {
 }
 
 QString FromCp936(const QByteArray& bytes) {
+    if (bytes == kSongFaceCp936) {
+        return SongFaceName();
+    }
     const char* name = Cp936Name();
     if (name == nullptr) {
         return QString::fromLatin1(bytes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include <vector>
 
 #include "glyph/char_code.h"
@@ -42,6 +44,19 @@ TEST(CodePage936, RoundTripAndEmpty) {
     // Only the first code point counts, never half of a surrogate pair.
     EXPECT_EQ(FirstCharacterCp936(QString::fromUtf8("😀啊")), "?");
     EXPECT_EQ(ToCp936(QString::fromUtf8("😀啊")), QByteArray("?\xB0\xA1"));
+}
+
+TEST(CodePage936, FaceNameAsTheConverterGivesIt) {
+    // The font face name is converted without the converter; the result must be the same,
+    // alone and as part of a longer text.
+    QStringEncoder encoder("GBK");
+    ASSERT_TRUE(encoder.isValid());
+    const QString face = QString::fromUtf8("宋体");
+    const QByteArray bytes = encoder(face);
+    EXPECT_EQ(ToCp936(face), bytes);
+    EXPECT_EQ(FromCp936(bytes), face);
+    EXPECT_EQ(ToCp936(face + QStringLiteral("A")), bytes + "A");
+    EXPECT_EQ(FromCp936(bytes + "A"), face + QStringLiteral("A"));
 }
 
 }  // namespace
