@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -136,8 +138,23 @@ RenderStyle StyleFor(const TableOptions& options, const std::string& cp936) {
     return style;
 }
 
-Failure LoadGlyphs(const TableOptions& options, const std::vector<QString>& characters,
-                   std::vector<GlyphEntry>& glyphs) {
+// Each character with its code page 936 bytes; the dots are still to be loaded.
+std::vector<GlyphEntry> Entries(const std::vector<QString>& characters) {
+    std::vector<GlyphEntry> entries;
+    entries.reserve(characters.size());
+    for (const QString& ch : characters) {
+        entries.push_back(GlyphEntry{ch, FirstCharacterBytes(ch), DotMatrix()});
+    }
+    return entries;
+}
+
+// Whether a character is drawn on the canvas, which only a widget application can give.
+bool NeedsCanvas(const std::vector<GlyphEntry>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const GlyphEntry& entry) { return !FromLibrary(entry.cp936); });
+}
+
+Failure LoadGlyphs(const TableOptions& options, std::vector<GlyphEntry>& glyphs) {
     std::vector<std::string> folders = options.libraryFolders;
     if (folders.empty()) {
         for (const QString& folder : platform::LibraryFolders()) {
@@ -146,8 +163,8 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<QString>& char
     }
     const LibraryReadOnce library;
     std::optional<GlyphRenderer> renderer;
-    for (const QString& ch : characters) {
-        GlyphEntry entry{ch, FirstCharacterBytes(ch), DotMatrix()};
+    for (GlyphEntry& entry : glyphs) {
+        const QString& ch = entry.character;
         LibraryOutcome outcome;
         if (FromLibrary(entry.cp936)) {
             // The window draws such a character too, for the user to see; here no one would.
@@ -181,7 +198,6 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<QString>& char
                                       outcome.path + ": " + outcome.errorDescription + " (error " +
                                       std::to_string(outcome.errorNumber) + ")"};
         }
-        glyphs.push_back(entry);
     }
     return {};
 }
@@ -228,27 +244,36 @@ int Run(int argc, char* argv[]) {
         return kExitOk;
     }
 
-    // The canvas is a widget: an application is needed, with no display of its own. It sees
-    // none of the arguments, which are the user's text and options.
     qInstallMessageHandler(QuietMessages);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int appArgc = 1;
-    QApplication app(appArgc, argv);
-    // The window's name, so that the library is looked for in the window's data folders.
-    QApplication::setApplicationName(QStringLiteral("kestrova"));
-
     QString text;
     std::vector<QString> characters;
-    std::vector<GlyphEntry> glyphs;
     if (const Failure f = ReadText(options, text); f.exitCode != kExitOk) {
         return Fail(f);
     }
     if (const Failure f = SplitCharacters(text, characters); f.exitCode != kExitOk) {
         return Fail(f);
     }
-    if (const Failure f = LoadGlyphs(options, characters, glyphs); f.exitCode != kExitOk) {
+    std::vector<GlyphEntry> glyphs = Entries(characters);
+
+    // The canvas is a widget: drawing needs a widget application, with no display of its
+    // own. Characters that all come from the library need only the core of Qt, which starts
+    // without a platform plugin. The application sees none of the arguments, which are the
+    // user's text and options.
+    int appArgc = 1;
+    std::optional<QApplication> widgetApp;
+    std::optional<QCoreApplication> coreApp;
+    if (NeedsCanvas(glyphs)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        widgetApp.emplace(appArgc, argv);
+    } else {
+        coreApp.emplace(appArgc, argv);
+    }
+    // The window's name, so that the library is looked for in the window's data folders.
+    QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+
+    if (const Failure f = LoadGlyphs(options, glyphs); f.exitCode != kExitOk) {
         return Fail(f);
     }
     std::string out;

@@ -68,6 +68,10 @@ std::string WriteTables(const std::vector<GlyphEntry>& glyphs, int scanMode, int
         // What the extract command puts in the output box.
         out += outputSyntax == kSyntaxAsm ? "DB " : "";
         out += EncodeScanMode(glyphs[i].dots, outputSyntax, scanMode);
+        if (i == 0) {
+            // Every table is about as long as the first (an assembler byte may take a '0').
+            out.reserve(glyphs.size() * (out.size() + 40));
+        }
     }
     out += "\r\n";
     return out;
