@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
-#include <QStyleOptionButton>
-#include <QStylePainter>
+#include <algorithm>
+#include <utility>
 
 namespace kestrova {
 
@@ -25,31 +25,157 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void WrappingRadioButton::paintEvent(QPaintEvent* /*event*/) {
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
-    QStyleOptionButton indicatorOption = option;
-    indicatorOption.rect = QRect(indicator.left(), (height() - indicator.height()) / 2,
-                                 indicator.width(), indicator.height());
-    painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, indicatorOption);
-    const int textLeft = indicator.right() + 3;
-    const QRect textRect(textLeft, 0, width() - textLeft, height());
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = painter.boundingRect(
-            textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+namespace {
+
+// Indicator sizes in pixels: a check box's square fits the 12-pixel boxes with a row to
+// spare, an option button's circle the smallest option button (17 pixels).
+constexpr int kCheckBoxIndicator = 11;
+constexpr int kOptionIndicator = 12;
+// The space between the indicator and the caption.
+constexpr int kCaptionGap = 4;
+
+void PaintIndicator(QPainter& painter, const QAbstractButton& button, const ButtonFace& face,
+                    const QRect& box) {
+    const QPalette& palette = button.palette();
+    const QPalette::ColorGroup group = button.isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor frame =
+        palette.color(group, button.isEnabled() ? QPalette::Shadow : QPalette::Mid);
+    const QColor fill = palette.color(
+        group, button.isDown() || !button.isEnabled() ? QPalette::Button : QPalette::Base);
+    const QColor mark = palette.color(group, QPalette::Text);
+    if (face.indicator == ButtonFace::Indicator::OptionButton) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(frame, 1));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+        if (button.isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mark);
+            const double radius = box.width() / 5.0;
+            painter.drawEllipse(QRectF(box).center(), radius, radius);
+        }
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(frame);
+    painter.setBrush(fill);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    if (button.isChecked()) {
+        // A tick two pixels thick, scaled from an 11-pixel box.
+        painter.setPen(mark);
+        const auto at = [&box](int x, int y) {
+            return QPoint(box.left() + x * box.width() / 11, box.top() + y * box.height() / 11);
+        };
+        for (int thick = 0; thick < 2; ++thick) {
+            painter.drawLine(at(2, 5 + thick), at(4, 7 + thick));
+            painter.drawLine(at(4, 7 + thick), at(8, 3 + thick));
+        }
     }
 }
 
-bool WrappingRadioButton::hitButton(const QPoint& pos) const {
+}  // namespace
+
+QRect FaceArea(const QWidget& button) {
+    QRect area = button.rect();
+    if (const QWidget* container = button.parentWidget()) {
+        area &= QRect(button.mapFromParent(QPoint(0, 0)), container->size());
+    }
+    return area;
+}
+
+void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face) {
+    const QRect area = FaceArea(button);
+    if (area.isEmpty()) {
+        return;
+    }
+    painter.save();
+    const int size =
+        std::min(face.indicator == ButtonFace::Indicator::OptionButton ? kOptionIndicator
+                                                                       : kCheckBoxIndicator,
+                 area.height());
+    const QRect box(area.left(), area.top() + (area.height() - size) / 2, size, size);
+    PaintIndicator(painter, button, face, box);
+
+    // The caption in the button's font; its lines are drawn here, where they fit.
+    QFont font = button.font();
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    if (face.solidStrokes) {
+        font.setStyleStrategy(QFont::NoAntialias);
+    }
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing, !face.solidStrokes);
+    const QFontMetrics metrics(font, painter.device());
+    const QColor ink = button.palette().color(
+        button.isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(ink);
+    const QString text = button.text();
+    const int textLeft = box.right() + 1 + kCaptionGap;
+    const QRect textArea(textLeft, area.top(), area.right() + 1 - textLeft, area.height());
+    const int advance = metrics.horizontalAdvance(text);
+    QRect caption;  // where the caption's ink is, for the focus frame
+    if (face.wrap && advance > textArea.width()) {
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        painter.drawText(textArea, flags, text, &caption);
+    } else {
+        // One line, its ink centred in the area: the line's ascent and descent together are
+        // taller than a 12-pixel box, the ink of the characters is not.
+        const QRect glyphs = metrics.tightBoundingRect(text);
+        const int baseline = area.top() + (area.height() - glyphs.height()) / 2 - glyphs.top();
+        painter.drawText(QPoint(textLeft, baseline), text);
+        caption = QRect(textLeft, baseline + glyphs.top(), advance, glyphs.height());
+        const int lineWidth = std::max(1, metrics.lineWidth());
+        if (button.font().underline()) {
+            // Below the baseline, on the last row where the box has no row below it.
+            const int row =
+                std::min(baseline + metrics.underlinePos(), area.bottom() + 1 - lineWidth);
+            painter.fillRect(QRect(textLeft, row, advance, lineWidth), ink);
+            caption = caption.united(QRect(textLeft, row, advance, lineWidth));
+        }
+        if (button.font().strikeOut()) {
+            painter.fillRect(QRect(textLeft, baseline - metrics.strikeOutPos(), advance, lineWidth),
+                             ink);
+        }
+    }
+    if (button.hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(ink, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect((caption.adjusted(-1, -1, 1, 1) & area).adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
+}
+
+void CheckBox::PaintFace(QPainter& painter) const {
+    PaintButtonFace(painter, *this, ButtonFace{});
+}
+
+void CheckBox::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    PaintFace(painter);
+}
+
+bool CheckBox::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
+}
+
+void OptionButton::PaintFace(QPainter& painter) const {
+    PaintButtonFace(painter, *this, face_);
+}
+
+void OptionButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    PaintFace(painter);
+}
+
+bool OptionButton::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
+
+WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent)
+    : OptionButton(text, parent) {
+    face_.wrap = true;
+    face_.solidStrokes = true;
 }
 
 QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
@@ -118,22 +244,44 @@ QString FirstCharacter(const QString& text) {
 }  // namespace
 
 InputBox::InputBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
     connect(this, &QLineEdit::textChanged, this, &InputBox::TextChanged);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &InputBox::RememberCursor);
+    connect(this, &QLineEdit::selectionChanged, this, &InputBox::RememberCursor);
 }
 
 int InputBox::FirstCharacterLength() const {
     return static_cast<int>(FirstCharacter(text()).size());
 }
 
+void InputBox::RememberCursor() {
+    cursorBefore_ = cursorPosition();
+    selectedBefore_ = hasSelectedText();
+}
+
 void InputBox::TextChanged(const QString& text) {
-    QString kept = FirstCharacter(text);
+    const bool userEdit = std::exchange(userEdit_, false);
+    const QString kept = FirstCharacter(text);
+    // With nothing selected an edit that makes the text longer inserted text at the cursor.
+    // Behind the character, or in front of it without a whole character, it is refused: the
+    // box's character stays first.
+    const qsizetype inserted = text.size() - shown_.size();
+    const bool refused =
+        userEdit && !shown_.isEmpty() && !selectedBefore_ && inserted > 0 && kept == shown_ &&
+        (cursorBefore_ >= shown_.size() || FirstCharacter(text.left(inserted)).isEmpty());
     if (kept != text) {
         const QSignalBlocker blocker(this);
         setText(kept);
         setCursorPosition(static_cast<int>(kept.size()));
     }
-    if (kept == shown_) {
-        return;  // what the box shows did not change: a refused second character
+    RememberCursor();  // the blocked signals did not tell of the cursor set here
+    // A user's edit that takes the character away is a change, even when the same character
+    // takes its place; an edit that finds the box empty and leaves it empty is none. An edit
+    // made in code is a change when it changes what the box shows.
+    const bool changed =
+        userEdit ? !refused && !(shown_.isEmpty() && kept.isEmpty()) : kept != shown_;
+    if (!changed) {
+        return;
     }
     shown_ = kept;
     if (onChange) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <functional>
+
+class QPainter;
 
 namespace kestrova {
 
@@ -24,16 +27,60 @@ class ClickLabel : public QLabel {
     bool pressed_ = false;
 };
 
-// An option button whose caption wraps onto more lines when it is wider than the button, as
-// the narrow scan-order options need.
-class WrappingRadioButton : public QRadioButton {
+// How the window's check boxes and option buttons look. They draw their own indicator, caption
+// and the caption's underline or strike-out line, all inside the part of their designed
+// rectangle that their container shows: the style's indicator (14 pixels) and its underline,
+// below the text, do not fit the designed 12-pixel boxes of the 9-point captions. Keyboard and
+// mouse behave as Qt's buttons do, except that a click anywhere on the rectangle counts.
+struct ButtonFace {
+    enum class Indicator { CheckBox, OptionButton };
+    Indicator indicator = Indicator::CheckBox;
+    // The caption wraps onto more lines when it is wider than the space beside the indicator.
+    bool wrap = false;
+    // The caption is drawn in solid strokes, without antialiasing, so that a coloured
+    // caption shows its colour instead of pale blends of it.
+    bool solidStrokes = false;
+};
+
+// The part of a button's rectangle that its container shows, in the button's coordinates:
+// where its face is drawn.
+QRect FaceArea(const QWidget& button);
+
+// Draws a button's face on a painter whose origin is the button's top-left corner.
+void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face);
+
+class CheckBox : public QCheckBox {
     Q_OBJECT
   public:
-    using QRadioButton::QRadioButton;
+    using QCheckBox::QCheckBox;
+
+    void PaintFace(QPainter& painter) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+};
+
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+  public:
+    using QRadioButton::QRadioButton;
+
+    void PaintFace(QPainter& painter) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+    ButtonFace face_{ButtonFace::Indicator::OptionButton};
+};
+
+// An option button whose caption wraps onto more lines when it is wider than the button, as
+// the narrow scan-order options need, drawn in solid strokes in its colour.
+class WrappingRadioButton : public OptionButton {
+    Q_OBJECT
+  public:
+    explicit WrappingRadioButton(const QString& text, QWidget* parent = nullptr);
 };
 
 // An arrow picture of a given size in pixels, pointing in a direction.
@@ -42,8 +89,10 @@ QPixmap ArrowPicture(ArrowDirection direction, QSize size);
 
 // The one-character input box. It holds at most one character, a whole code point: typing
 // or pasting more keeps the first, so a surrogate pair is never split. onChange runs once for
-// every change of the text; onGotFocus and onMouseDown after Qt has done its own handling, so
-// that a selection made there stands.
+// every change: every edit of the user's that replaces or deletes the character, also when
+// the same character is typed over itself, and every change of the text made in code. A
+// keystroke refused because the box already holds a character is no change. onGotFocus and
+// onMouseDown run after Qt has done its own handling, so that a selection made there stands.
 class InputBox : public QLineEdit {
     Q_OBJECT
   public:
@@ -62,8 +111,15 @@ class InputBox : public QLineEdit {
 
   private:
     void TextChanged(const QString& text);
+    void RememberCursor();
 
     QString shown_;
+    // Set by Qt's report of a user's edit, which comes just before the report of the new text.
+    bool userEdit_ = false;
+    // The cursor and whether text was selected, as they were before the edit being reported:
+    // Qt tells of the moved cursor and the changed selection after the new text.
+    int cursorBefore_ = 0;
+    bool selectedBefore_ = false;
 };
 
 // A multi-line text box whose text uses CR LF line breaks, as the table text does.

@@ -101,15 +101,15 @@ void Form1::CreateControls() {
     frmFont = Place(new QGroupBox(U("字体选择"), mask0), "frmFont", 4860, 3330, 1155, 1455);
     frmFont->setEnabled(false);
     QWidget* mask5 = picMask[5] = Mask(frmFont, 5, 30, 180, 1095, 1245);
-    chkBold = Place(new QCheckBox(U(" 粗体"), mask5), "chkBold", 90, 90, 1100, 285);
+    chkBold = Place(new CheckBox(U(" 粗体"), mask5), "chkBold", 90, 90, 1100, 285);
     chkBold->setChecked(true);
     chkBold->setFont(platform::SongFont(9, true));
-    chkItalic = Place(new QCheckBox(U(" 斜体"), mask5), "chkItalic", 90, 420, 1100, 180);
+    chkItalic = Place(new CheckBox(U(" 斜体"), mask5), "chkItalic", 90, 420, 1100, 180);
     chkItalic->setFont(platform::SongFont(9, false, true));
-    chkUnderline = Place(new QCheckBox(U(" 下划线"), mask5), "chkUnderline", 90, 690, 1100, 180);
+    chkUnderline = Place(new CheckBox(U(" 下划线"), mask5), "chkUnderline", 90, 690, 1100, 180);
     chkUnderline->setFont(platform::SongFont(9, false, false, true));
     chkStrikeThrough =
-        Place(new QCheckBox(U(" 删除线"), mask5), "chkStrikeThrough", 90, 960, 1100, 180);
+        Place(new CheckBox(U(" 删除线"), mask5), "chkStrikeThrough", 90, 960, 1100, 180);
     chkStrikeThrough->setFont(platform::SongFont(9, false, false, false, true));
 
     picFrame = Place(new DotGridView(mask0), "picFrame", 60, 90, 4635, 4635);
@@ -136,7 +136,7 @@ void Form1::CreateControls() {
                                  ColorOption{6, "  粉色", 1560, QColor(255, 0, 255)}}) {
         const QByteArray name = "optColor(" + QByteArray::number(o.index) + ")";
         auto* option =
-            Place(new QRadioButton(U(o.caption), mask1), name.constData(), 120, o.top, 975, 375);
+            Place(new OptionButton(U(o.caption), mask1), name.constData(), 120, o.top, 975, 375);
         SetBackColor(option, o.back);
         optColor[static_cast<std::size_t>(o.index)] = option;
     }
@@ -161,15 +161,15 @@ void Form1::CreateControls() {
     txtInput = Place(new InputBox(mask0), "txtInput", 7440, 3930, 915, 810);
     txtInput->setFont(platform::SongFont(36, true));
     txtInput->setAlignment(Qt::AlignCenter);
-    chkWH = Place(new QCheckBox(U("加宽"), mask0), "chkWH", 7440, 3480, 855, 315);
+    chkWH = Place(new CheckBox(U("加宽"), mask0), "chkWH", 7440, 3480, 855, 315);
     chkWH->setEnabled(false);
 
     frmShape =
         Place(new QGroupBox(QStringLiteral("Shape"), mask0), "frmShape", 6300, 2550, 975, 855);
     QWidget* mask2 = picMask[2] = Mask(frmShape, 2, 60, 210, 885, 615);
-    optSquare = Place(new QRadioButton(U("方形"), mask2), "optSquare", 120, -30, 675, 375);
+    optSquare = Place(new OptionButton(U("方形"), mask2), "optSquare", 120, -30, 675, 375);
     optSquare->setChecked(true);
-    optCircle = Place(new QRadioButton(U("圆形"), mask2), "optCircle", 120, 300, 675, 315);
+    optCircle = Place(new OptionButton(U("圆形"), mask2), "optCircle", 120, 300, 675, 315);
 
     frmSeq = Place(new QGroupBox(U("取模顺序"), mask0), "frmSeq", 8760, 120, 1035, 2955);
     QWidget* mask4 = picMask[4] = Mask(frmSeq, 4, 240, 240, 735, 2595);
@@ -206,8 +206,8 @@ void Form1::CreateControls() {
 
     frmMode = Place(new QGroupBox(QStringLiteral("Mode"), mask0), "frmMode", 7380, 2550, 975, 855);
     QWidget* mask3 = picMask[3] = Mask(frmMode, 3, 60, 150, 885, 675);
-    optASM_C51[0] = Place(new QRadioButton(U(" ASM"), mask3), "optASM_C51(0)", 90, 90, 735, 255);
-    optASM_C51[1] = Place(new QRadioButton(U(" C51"), mask3), "optASM_C51(1)", 90, 390, 735, 255);
+    optASM_C51[0] = Place(new OptionButton(U(" ASM"), mask3), "optASM_C51(0)", 90, 90, 735, 255);
+    optASM_C51[1] = Place(new OptionButton(U(" C51"), mask3), "optASM_C51(1)", 90, 390, 735, 255);
     optASM_C51[0]->setChecked(true);
 
     struct Arrow {

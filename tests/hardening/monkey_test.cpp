@@ -302,11 +302,13 @@ class MonkeyTest : public HardeningTest {
         }
         form->txtInput->setFocus();
         QString result;
+        bool replaces = false;  // the edit takes the box's character away
         switch (how) {
             case 0:
             case 1:  // over the selected character
                 form->txtInput->selectAll();
                 result = sample.kept;
+                replaces = true;
                 name = "over the selection: " + name;
                 break;
             case 2:  // after the character, nothing selected: refused when the box is full
@@ -319,6 +321,7 @@ class MonkeyTest : public HardeningTest {
                 form->txtInput->deselect();
                 form->txtInput->home(false);
                 result = sample.kept.isEmpty() ? model.box : sample.kept;
+                replaces = !sample.kept.isEmpty();
                 name = "before the character: " + name;
                 break;
             default:  // after clicking into the box, which selects its character
@@ -327,6 +330,7 @@ class MonkeyTest : public HardeningTest {
                     failure = "a click into the box did not select its character";
                 }
                 result = sample.kept;
+                replaces = true;
                 name = "clicked, then: " + name;
                 break;
         }
@@ -340,8 +344,10 @@ class MonkeyTest : public HardeningTest {
         }
         if (!paste && sample.kept.isEmpty()) {
             result = model.box;  // a key that gives no whole character types nothing
+            replaces = false;
         }
-        if (result != model.box) {
+        // Taking the character away is a change, also when the same character takes its place.
+        if (result != model.box || (replaces && !model.box.isEmpty())) {
             ExpectChange(expect, result, result.isEmpty() ? nullptr : &sample);
         } else {
             expect.loads = false;
