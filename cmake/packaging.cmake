@@ -10,8 +10,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestrova developers <kestrova@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 # The libraries the programs link, found by dpkg-shlibdeps; the SVG plugins, which Qt loads
-# at run time for the window icon, are named by hand.
+# at run time for the window icon, and Qt's translations of its own texts are named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
 include(CPack)

@@ -3,6 +3,7 @@
 
 #include "startup_probe.h"
 #include "window/form1.h"
+#include "window/qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
+    kestrova::InstallQtTranslations();
 
     kestrova::Form1 form;
     kestrova::ArmStartupProbe(&form);

@@ -1,6 +1,7 @@
 #include "window/controls.h"
 
 #include <QFocusEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,32 @@ void PaintIndicator(QPainter& painter, const QAbstractButton& button, const Butt
     }
 }
 
+// The pixels a line of text covers, relative to its baseline at its left end. The font's
+// own bounding boxes can be a row too large or too small for the drawn strokes.
+QRect InkOf(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    const int margin = metrics.height();
+    QImage image(metrics.horizontalAdvance(text) + 2 * margin, 3 * margin,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(margin, 2 * margin), text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                ink |= QRect(x - margin, y - 2 * margin, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
 }  // namespace
 
 QRect FaceArea(const QWidget& button) {
@@ -100,11 +127,9 @@ void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const But
     QFont font = button.font();
     font.setUnderline(false);
     font.setStrikeOut(false);
-    if (face.solidStrokes) {
-        font.setStyleStrategy(QFont::NoAntialias);
-    }
+    font.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(font);
-    painter.setRenderHint(QPainter::TextAntialiasing, !face.solidStrokes);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
     const QFontMetrics metrics(font, painter.device());
     const QColor ink = button.palette().color(
         button.isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
@@ -113,24 +138,26 @@ void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const But
     const int textLeft = box.right() + 1 + kCaptionGap;
     const QRect textArea(textLeft, area.top(), area.right() + 1 - textLeft, area.height());
     const int advance = metrics.horizontalAdvance(text);
-    QRect caption;  // where the caption's ink is, for the focus frame
+    QRect caption;  // the caption and its lines, for the focus frame
     if (face.wrap && advance > textArea.width()) {
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
         painter.drawText(textArea, flags, text, &caption);
     } else {
-        // One line, its ink centred in the area: the line's ascent and descent together are
-        // taller than a 12-pixel box, the ink of the characters is not.
-        const QRect glyphs = metrics.tightBoundingRect(text);
-        const int baseline = area.top() + (area.height() - glyphs.height()) / 2 - glyphs.top();
-        painter.drawText(QPoint(textLeft, baseline), text);
-        caption = QRect(textLeft, baseline + glyphs.top(), advance, glyphs.height());
+        // One line, its ink and underline centred in the area: the font's ascent and descent
+        // leave rows empty that a 12-pixel box needs for the line below the characters.
         const int lineWidth = std::max(1, metrics.lineWidth());
-        if (button.font().underline()) {
-            // Below the baseline, on the last row where the box has no row below it.
+        const bool underline = button.font().underline();
+        QRect block = InkOf(font, text);  // relative to the baseline at the text's left
+        if (underline) {
+            block |= QRect(0, metrics.underlinePos(), advance, lineWidth);
+        }
+        const int baseline = area.top() + (area.height() - block.height()) / 2 - block.top();
+        painter.drawText(QPoint(textLeft, baseline), text);
+        caption = block.translated(textLeft, baseline);
+        if (underline) {
             const int row =
                 std::min(baseline + metrics.underlinePos(), area.bottom() + 1 - lineWidth);
             painter.fillRect(QRect(textLeft, row, advance, lineWidth), ink);
-            caption = caption.united(QRect(textLeft, row, advance, lineWidth));
         }
         if (button.font().strikeOut()) {
             painter.fillRect(QRect(textLeft, baseline - metrics.strikeOutPos(), advance, lineWidth),
@@ -175,7 +202,6 @@ bool OptionButton::hitButton(const QPoint& pos) const {
 WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent)
     : OptionButton(text, parent) {
     face_.wrap = true;
-    face_.solidStrokes = true;
 }
 
 QPixmap ArrowPicture(ArrowDirection direction, QSize size) {

@@ -30,16 +30,15 @@ class ClickLabel : public QLabel {
 // How the window's check boxes and option buttons look. They draw their own indicator, caption
 // and the caption's underline or strike-out line, all inside the part of their designed
 // rectangle that their container shows: the style's indicator (14 pixels) and its underline,
-// below the text, do not fit the designed 12-pixel boxes of the 9-point captions. Keyboard and
-// mouse behave as Qt's buttons do, except that a click anywhere on the rectangle counts.
+// below the text, do not fit the designed 12-pixel boxes of the 9-point captions. The caption
+// is drawn in solid strokes, without antialiasing, as the 12-pixel face is designed: blended
+// edges make it a row taller than the box and pale a coloured caption. Keyboard and mouse
+// behave as Qt's buttons do, except that a click anywhere on the rectangle counts.
 struct ButtonFace {
     enum class Indicator { CheckBox, OptionButton };
     Indicator indicator = Indicator::CheckBox;
     // The caption wraps onto more lines when it is wider than the space beside the indicator.
     bool wrap = false;
-    // The caption is drawn in solid strokes, without antialiasing, so that a coloured
-    // caption shows its colour instead of pale blends of it.
-    bool solidStrokes = false;
 };
 
 // The part of a button's rectangle that its container shows, in the button's coordinates:
@@ -76,7 +75,7 @@ class OptionButton : public QRadioButton {
 };
 
 // An option button whose caption wraps onto more lines when it is wider than the button, as
-// the narrow scan-order options need, drawn in solid strokes in its colour.
+// the narrow scan-order options need.
 class WrappingRadioButton : public OptionButton {
     Q_OBJECT
   public:

@@ -320,6 +320,8 @@ void Form1::Load() {
     anim.animCountA = 0;
     anim.animCountB = 0;
     TabStopsAtSelectedOptions();
+    // The first keystroke goes into the input box, not to the first control of the Tab order.
+    txtInput->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::InitLayout() {
