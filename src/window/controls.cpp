@@ -204,6 +204,32 @@ WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent)
     face_.wrap = true;
 }
 
+void GroupBox::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    QFont font = this->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QString caption = title();
+    constexpr int kCaptionLeft = 8;
+    QRegion lines(rect());
+    if (!caption.isEmpty()) {
+        // The line stops a pixel short of the caption on either side.
+        lines -=
+            QRect(kCaptionLeft - 2, 0, metrics.horizontalAdvance(caption) + 4, metrics.height());
+        painter.setFont(font);
+        painter.setPen(palette().color(group, QPalette::WindowText));
+        painter.drawText(QPoint(kCaptionLeft, metrics.ascent()), caption);
+    }
+    painter.setClipRegion(lines);
+    const int top = metrics.height() / 2;
+    const QRect frame(0, top, width() - 2, height() - top - 2);
+    painter.setPen(palette().color(group, QPalette::Light));
+    painter.drawRect(frame.translated(1, 1));
+    painter.setPen(palette().color(group, QPalette::Dark));
+    painter.drawRect(frame);
+}
+
 QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);

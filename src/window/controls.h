@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,6 +81,19 @@ class WrappingRadioButton : public OptionButton {
     Q_OBJECT
   public:
     explicit WrappingRadioButton(const QString& text, QWidget* parent = nullptr);
+};
+
+// A frame around a group of controls, drawn as the designed frames are: an etched line whose
+// top runs through the middle of the caption, and the caption near the top left in solid
+// strokes. The style's frame runs its top line below the caption, across the first controls
+// that the design places there.
+class GroupBox : public QGroupBox {
+    Q_OBJECT
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // An arrow picture of a given size in pixels, pointing in a direction.

@@ -98,7 +98,7 @@ void Form1::CreateControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(0);
 
-    frmFont = Place(new QGroupBox(U("字体选择"), mask0), "frmFont", 4860, 3330, 1155, 1455);
+    frmFont = Place(new GroupBox(U("字体选择"), mask0), "frmFont", 4860, 3330, 1155, 1455);
     frmFont->setEnabled(false);
     QWidget* mask5 = picMask[5] = Mask(frmFont, 5, 30, 180, 1095, 1245);
     chkBold = Place(new CheckBox(U(" 粗体"), mask5), "chkBold", 90, 90, 1100, 285);
@@ -120,7 +120,7 @@ void Form1::CreateControls() {
     lblWeb = LinkLabel(picFrame, "lblWeb", "WEB", 600, 4320, 375, 255);
     lblReverse = LinkLabel(picFrame, "lblReverse", "反色操作", 3780, 4320, 795, 255);
 
-    frmColor = Place(new QGroupBox(U("颜色选择"), mask0), "frmColor", 4860, 90, 1215, 3195);
+    frmColor = Place(new GroupBox(U("颜色选择"), mask0), "frmColor", 4860, 90, 1215, 3195);
     QWidget* mask1 = picMask[1] = Mask(frmColor, 1, 60, 180, 1100, 2985);
     struct ColorOption {
         int index;
@@ -165,13 +165,13 @@ void Form1::CreateControls() {
     chkWH->setEnabled(false);
 
     frmShape =
-        Place(new QGroupBox(QStringLiteral("Shape"), mask0), "frmShape", 6300, 2550, 975, 855);
+        Place(new GroupBox(QStringLiteral("Shape"), mask0), "frmShape", 6300, 2550, 975, 855);
     QWidget* mask2 = picMask[2] = Mask(frmShape, 2, 60, 210, 885, 615);
     optSquare = Place(new OptionButton(U("方形"), mask2), "optSquare", 120, -30, 675, 375);
     optSquare->setChecked(true);
     optCircle = Place(new OptionButton(U("圆形"), mask2), "optCircle", 120, 300, 675, 315);
 
-    frmSeq = Place(new QGroupBox(U("取模顺序"), mask0), "frmSeq", 8760, 120, 1035, 2955);
+    frmSeq = Place(new GroupBox(U("取模顺序"), mask0), "frmSeq", 8760, 120, 1035, 2955);
     QWidget* mask4 = picMask[4] = Mask(frmSeq, 4, 240, 240, 735, 2595);
     struct ModeOption {
         const char* caption;
@@ -204,7 +204,7 @@ void Form1::CreateControls() {
     cmdRotateRight =
         Place(new QPushButton(U("右旋90度(&R)"), mask0), "cmdRotateRight", 8640, 4560, 1215, 375);
 
-    frmMode = Place(new QGroupBox(QStringLiteral("Mode"), mask0), "frmMode", 7380, 2550, 975, 855);
+    frmMode = Place(new GroupBox(QStringLiteral("Mode"), mask0), "frmMode", 7380, 2550, 975, 855);
     QWidget* mask3 = picMask[3] = Mask(frmMode, 3, 60, 150, 885, 675);
     optASM_C51[0] = Place(new OptionButton(U(" ASM"), mask3), "optASM_C51(0)", 90, 90, 735, 255);
     optASM_C51[1] = Place(new OptionButton(U(" C51"), mask3), "optASM_C51(1)", 90, 390, 735, 255);

@@ -2,6 +2,7 @@
 // Qt's own texts, and how the check boxes and option buttons are drawn.
 
 #include <QClipboard>
+#include <QGroupBox>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -321,6 +322,67 @@ TEST_F(UserTripTest, ButtonFacesLieInsideTheirDesignedRectangles) {
                 EXPECT_EQ(Shown(face.button), expected);
             }
         }
+    }
+}
+
+// Drawn by themselves, the buttons keep Qt's keys: space toggles a check box, the arrow keys
+// move the selection within a group of option buttons.
+TEST_F(UserTripTest, ButtonsKeepTheirKeys) {
+    PlaceCursor(At::Selection);
+    Type(QStringLiteral("A"));  // the font options enabled
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (QAbstractButton* box : {static_cast<QAbstractButton*>(form->chkItalic),
+                                 static_cast<QAbstractButton*>(form->chkWH)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const bool before = box->isChecked();
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_NE(box->isChecked(), before);
+    }
+    struct Step {
+        Qt::Key key;
+        QAbstractButton* selected;
+    };
+    form->optMode[0]->setFocus(Qt::TabFocusReason);
+    for (const Step& step :
+         {Step{Qt::Key_Down, form->optMode[1]}, Step{Qt::Key_Down, form->optMode[2]},
+          Step{Qt::Key_Up, form->optMode[1]}, Step{Qt::Key_Up, form->optMode[0]}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), step.selected);
+        EXPECT_TRUE(step.selected->isChecked());
+    }
+}
+
+// A frame's top line runs above its controls with a clear row between them: it crosses
+// neither the indicator nor the caption of the first control, as it did the top of "方形".
+TEST_F(UserTripTest, FrameLinesRunAboveTheirControls) {
+    const std::vector<Face> faces = Faces(*form);
+    for (QGroupBox* frame : form->findChildren<QGroupBox*>()) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        QImage alone(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        frame->render(&alone, QPoint(), QRegion(), QWidget::RenderFlags());  // no controls
+        // The top line, a dark row and a light one, where it passes the right end of the
+        // caption: the topmost painted row near the right edge.
+        const int x = alone.width() - 4;
+        int lineTop = 0;
+        while (lineTop < alone.height() && qAlpha(alone.pixel(x, lineTop)) == 0) {
+            ++lineTop;
+        }
+        ASSERT_LT(lineTop, alone.height() / 2);
+        const int lineBottom = lineTop + 1;
+        int inside = 0;
+        for (const Face& face : faces) {
+            if (!frame->isAncestorOf(face.button)) {
+                continue;
+            }
+            ++inside;
+            const QRect painted =
+                PaintedBox(face).translated(face.button->mapTo(frame, QPoint(0, 0)));
+            EXPECT_GT(painted.top(), lineBottom + 1) << face.button->objectName().toStdString();
+        }
+        EXPECT_GT(inside, 0);
     }
 }
 
