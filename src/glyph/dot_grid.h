@@ -16,6 +16,9 @@ namespace kestrova {
 using Palette = std::array<std::string, 12>;
 
 inline constexpr int kPairCount = 6;
+
+// The shape of a grid cell, numbered by its shape code.
+enum class CellShape : int { kSquare = 1, kCircle = 3 };
 inline constexpr int kStartPair = 4;
 
 // The six pairs: red, green, blue, yellow, cyan, magenta.
