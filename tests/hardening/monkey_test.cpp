@@ -109,13 +109,6 @@ const char* LibraryName(Library library) {
     return "";
 }
 
-class FailingRead : public LibraryFiles {
-  public:
-    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord&) const override {
-        return {false, 5, "Input/output error"};
-    }
-};
-
 // The eight dots of output position p in a scan mode, first dot (bit 7) first, from the
 // scan-order table: mode 0 row p / 2 left half on even p, mode 1 the halves swapped, modes 2
 // and 3 row p % 16 by line, modes 4 and 5 the same by columns.
@@ -648,7 +641,7 @@ class MonkeyTest : public HardeningTest {
 
     QString libraryFolder;
     QString directoryFolder;
-    FailingRead failingRead;
+    const test::FailingLibraryFiles failingRead{5, "Input/output error"};
     std::mt19937 rng;
     Model model;
 };

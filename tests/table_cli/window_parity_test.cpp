@@ -6,6 +6,7 @@
 #include "glyph/char_code.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
+#include "support/qt_support.h"
 #include "tool_fixture.h"
 #include "window/form1.h"
 
@@ -31,9 +32,7 @@ struct ParityCase {
 // The window with one character typed, the five boxes set as the tool is asked to set them
 // (or left as the input box's policy sets them), the scan mode and syntax chosen, extracted.
 QByteArray WindowExtract(Form1& form, const QString& ch, const ParityCase& c) {
-    form.txtInput->setFocus();
-    form.txtInput->selectAll();
-    QTest::sendKeyEvent(QTest::Click, form.txtInput, Qt::Key_unknown, ch, Qt::NoModifier);
+    test::TypeOver(form.txtInput, ch);
     EXPECT_EQ(form.txtInput->text(), ch);
     if (c.style.wide) {
         form.chkWH->setChecked(*c.style.wide);

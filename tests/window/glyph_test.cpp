@@ -5,6 +5,7 @@
 #include "glyph/glyph_library.h"
 #include "platform/code_page.h"
 #include "platform/gdi.h"
+#include "platform/units.h"
 #include "render/glyph_renderer.h"
 #include "support/glyphs.h"
 #include "support/library_fixture.h"
@@ -360,12 +361,30 @@ TEST_F(GlyphTest, FailedFirstFontReleasesOnlyTheContext) {
 namespace kestrova {
 namespace {
 
+// The picture after typing and extracting, saved for a person to look at, shows the glyph on
+// the canvas and on the grid, each cell in the colour of its dot.
 TEST_F(GlyphTest, ScreenshotAfterTyping) {
     Type(QStringLiteral("K"));
     Click(form->cmdOK);
+    const QImage shot = form->grab().toImage();
+    ASSERT_GT(form->dots.LitCount(), 20);
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const QPoint centre = form->picFrame->mapTo(form.get(), CellCentre(r, c));
+            ASSERT_EQ(platform::BgrFromColor(shot.pixelColor(centre)),
+                      CellColor(form->palette, form->colorIndex, form->dots.Get(r, c)))
+                << "cell " << r << ", " << c;
+        }
+    }
+    const QRect canvas(
+        form->picOutput->mapTo(form.get(), form->picOutput->contentsRect().topLeft()),
+        form->picOutput->contentsRect().size());
+    const QImage shown = shot.copy(canvas).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, form->picOutput->Surface()->Image());
+    EXPECT_GT(InkBox().width(), 40);  // the "K" itself, drawn twice as wide
     const QString path =
         QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR)).filePath(QStringLiteral("form1-typed.png"));
-    EXPECT_TRUE(form->grab().save(path));
+    EXPECT_TRUE(shot.save(path));
 }
 
 }  // namespace

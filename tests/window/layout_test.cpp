@@ -212,10 +212,26 @@ TEST_F(WindowTest, ClosingWhileAnimatingStopsTheTimer) {
     EXPECT_FALSE(form->Timer1->isActive());
 }
 
+// The picture of the window at start-up, saved for a person to look at, shows what the
+// window holds: the designed size, every grid cell in the unlit colour, a white canvas.
 TEST_F(WindowTest, ScreenshotForAPersonToLookAt) {
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(Px(10005), Px(6150)));
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const QPoint centre = form->picFrame->mapTo(form.get(), CellCentre(r, c));
+            ASSERT_EQ(platform::BgrFromColor(shot.pixelColor(centre)), 0x004040u)
+                << "cell " << r << ", " << c;
+        }
+    }
+    const QRect canvas(
+        form->picOutput->mapTo(form.get(), form->picOutput->contentsRect().topLeft()),
+        form->picOutput->contentsRect().size());
+    EXPECT_EQ(shot.copy(canvas).convertToFormat(QImage::Format_RGB32),
+              form->picOutput->Surface()->Image());
     const QString path = QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR))
                              .filePath(QStringLiteral("form1-startup.png"));
-    EXPECT_TRUE(form->grab().save(path));
+    EXPECT_TRUE(shot.save(path));
 }
 
 }  // namespace
