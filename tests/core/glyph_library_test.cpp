@@ -226,20 +226,10 @@ TEST_F(LibraryFolder, NonAsciiFolder) {
     EXPECT_EQ(dots.LitCount(), 1);
 }
 
-// A library that exists but whose read fails after the existence test.
-class FailingRead : public LibraryFiles {
-  public:
-    bool IsRegularFile(const std::string&) const override { return true; }
-    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord& buffer) const override {
-        buffer.fill(0xFF);  // a partial read must not reach the dots either
-        return {false, EACCES, "Permission denied"};
-    }
-};
-
 TEST_F(LibraryFolder, FailedReadKeepsTheDotsAndTellsTheError) {
     DotMatrix dots = DotMatrix::FromArt("#.#");
     const LibraryOutcome outcome =
-        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, FailingRead());
+        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, test::FailingLibraryFiles());
     EXPECT_EQ(outcome.status, LibraryStatus::ReadFailed);
     EXPECT_EQ(outcome.errorNumber, EACCES);
     EXPECT_EQ(outcome.errorDescription, "Permission denied");

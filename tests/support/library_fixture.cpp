@@ -39,8 +39,8 @@ bool FailingLibraryFiles::IsRegularFile(const std::string&) const {
 }
 
 LibraryFiles::ReadResult FailingLibraryFiles::ReadRecord(const std::string&, std::int64_t,
-                                                         GlyphRecord&) const {
-    ++reads_;
+                                                         GlyphRecord& buffer) const {
+    buffer.fill(0xFF);
     return {false, errorNumber_, description_};
 }
 

@@ -33,8 +33,9 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteLibrary(const std::string& path, std::initializer_list<LibraryGlyph> glyphs,
                   std::size_t size = kFullLibrarySize);
 
-// A library that every test finds and no read succeeds on: the read fails with an error
-// number and its description, as a file that cannot be opened does.
+// A library that every existence test finds and no read succeeds on: the read fails with an
+// error number and its description, as a file that cannot be opened does, after filling the
+// buffer with FF as a partial read might, which must not reach the dots either.
 class FailingLibraryFiles : public LibraryFiles {
   public:
     explicit FailingLibraryFiles(int errorNumber = EACCES,
@@ -44,13 +45,9 @@ class FailingLibraryFiles : public LibraryFiles {
     ReadResult ReadRecord(const std::string& path, std::int64_t offset,
                           GlyphRecord& buffer) const override;
 
-    // How many reads were tried.
-    int Reads() const { return reads_; }
-
   private:
     int errorNumber_;
     std::string description_;
-    mutable int reads_ = 0;
 };
 
 }  // namespace kestrova::test
