@@ -389,3 +389,47 @@ TEST_F(GlyphTest, ScreenshotAfterTyping) {
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// The renderer of the tools shares the window's font sequence: one rendering font at a time,
+// selected into its canvas, the same font kept while the style stays, and the canvas's own
+// font, the font and the context given back at the end.
+TEST(GlyphRenderer, OneFontAtATimeAndAllGivenBack) {
+    const int fontsBefore = platform::LiveFontCount();
+    const int contextsBefore = platform::LiveDeviceContextCount();
+    {
+        GlyphRenderer renderer;
+        EXPECT_EQ(renderer.Canvas().Image().size(), QSize(159, 159));
+        const platform::HWND window = renderer.Canvas().WindowHandle();
+        const platform::HGDIOBJ ownFont = platform::WindowFont(window);
+        RenderStyle style;
+        ASSERT_TRUE(renderer.SetStyle(style));
+        const platform::HGDIOBJ first = platform::WindowFont(window);
+        EXPECT_NE(first, ownFont);
+        ASSERT_TRUE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::WindowFont(window), first) << "the same style keeps its font";
+        for (const bool wide : {true, false, true}) {
+            style.wide = wide;
+            ASSERT_TRUE(renderer.SetStyle(style));
+            EXPECT_EQ(platform::LiveFontCount(), fontsBefore + 1);
+        }
+        EXPECT_NE(platform::WindowFont(window), ownFont);
+        EXPECT_EQ(platform::LiveDeviceContextCount(), contextsBefore + 1);
+
+        // A failed creation leaves the canvas with its own font, and the next style works.
+        platform::FailNextFontCreations(1);
+        style.italic = true;
+        EXPECT_FALSE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::WindowFont(window), ownFont);
+        EXPECT_EQ(platform::LiveFontCount(), fontsBefore);
+        EXPECT_TRUE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::LiveFontCount(), fontsBefore + 1);
+    }
+    EXPECT_EQ(platform::LiveFontCount(), fontsBefore);
+    EXPECT_EQ(platform::LiveDeviceContextCount(), contextsBefore);
+}
+
+}  // namespace
+}  // namespace kestrova
