@@ -16,9 +16,6 @@ namespace kestrova {
 using Palette = std::array<std::string, 12>;
 
 inline constexpr int kPairCount = 6;
-
-// The shape of a grid cell, numbered by its shape code.
-enum class CellShape : int { kSquare = 1, kCircle = 3 };
 inline constexpr int kStartPair = 4;
 
 // The six pairs: red, green, blue, yellow, cyan, magenta.
@@ -32,6 +29,9 @@ std::uint32_t UnlitColor(const Palette& palette, int colorIndex);
 std::uint32_t LitColor(const Palette& palette, int colorIndex);
 // The colour rule of a grid cell: lit colour of the pair when its dot is lit, else unlit.
 std::uint32_t CellColor(const Palette& palette, int colorIndex, bool lit);
+
+// The shape of a grid cell, numbered by its shape code.
+enum class CellShape : int { kSquare = 1, kCircle = 3 };
 
 // The cell of dot (row, col).
 constexpr int CellIndex(int row, int col) {
