@@ -28,8 +28,8 @@ DotMatrix SampleGlyph() {
 
 // (4) Each generator, by scan mode and syntax: the 32 bytes as table text.
 void BM_Generator(benchmark::State& state) {
-    const int mode = static_cast<int>(state.range(0));
-    const int syntax = static_cast<int>(state.range(1));
+    const ScanMode mode = ScanModeAt(static_cast<int>(state.range(0)));
+    const auto syntax = static_cast<OutputSyntax>(state.range(1));
     const DotMatrix dots = SampleGlyph();
     for (auto _ : state) {
         std::string text = EncodeScanMode(dots, syntax, mode);
@@ -37,9 +37,7 @@ void BM_Generator(benchmark::State& state) {
     }
     state.SetLabel(ScanModeCaption(mode));
 }
-BENCHMARK(BM_Generator)
-    ->ArgNames({"mode", "syntax"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {kSyntaxAsm, kSyntaxC51}});
+BENCHMARK(BM_Generator)->ArgNames({"mode", "syntax"})->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}});
 
 // (5) One library read: find the file, open it, read one record, close it, unpack the dots.
 void BM_LibraryRead(benchmark::State& state) {
@@ -73,7 +71,7 @@ void BM_AllGb2312ToC51(benchmark::State& state) {
                 state.SkipWithError("a GB2312 character did not load");
                 return;
             }
-            out += EncodeScanMode(dots, kSyntaxC51, kModeABCD);
+            out += EncodeScanMode(dots, OutputSyntax::kC51, ScanMode::kModeABCD);
             out += "\r\n";
         }
         size = out.size();

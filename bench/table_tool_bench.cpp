@@ -51,7 +51,7 @@ void BM_TableToolInProcess(benchmark::State& state) {
             }
             glyphs.push_back(std::move(entry));
         }
-        const std::string out = WriteTables(glyphs, kModeABCD, kSyntaxC51);
+        const std::string out = WriteTables(glyphs, ScanMode::kModeABCD, OutputSyntax::kC51);
         size = out.size();
         benchmark::DoNotOptimize(out);
     }

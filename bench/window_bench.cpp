@@ -120,7 +120,7 @@ void BM_ShowGlyph(benchmark::State& state, const QString& text) {
     w.Type(text);
     BenchWindow::Flush();
     for (auto _ : state) {
-        w.form.ShowGlyph(w.form.picOutput, text);
+        w.form.ShowGlyph(w.form.picOutput->Surface(), text);
     }
     BenchWindow::Flush();
     Broken(state);

@@ -2,10 +2,10 @@
 
 namespace kestrova {
 
-void StartAnimation(AnimationState& state, int scanMode) {
+void StartAnimation(AnimationState& state, ScanMode scanMode) {
     state.animCountA = 0;
     state.animCountB = 0;
-    state.animMode = scanMode + 1;
+    state.animMode = AnimationModeFor(scanMode);
     state.animFlag = true;
 }
 
@@ -35,13 +35,13 @@ int AnimationTick(AnimationState& s) {
     int& b = s.animCountB;
     int cell = -1;
     switch (s.animMode) {
-        case 1:
+        case AnimationMode::kABCD:
             cell = b;
             if (++b == 256) {
                 b = 0;
             }
             break;
-        case 2:
+        case AnimationMode::kBADC:
             s.animCell = s.animFlag ? (a + 1) * 8 + b : (a - 1) * 8 + b;
             cell = s.animCell;
             if (++b == 8) {
@@ -53,17 +53,17 @@ int AnimationTick(AnimationState& s) {
                 a = 0;
             }
             break;
-        case 3:
+        case AnimationMode::kACBD:
             s.animCell = s.animFlag ? a * 16 + b : a * 16 + b + 8;
             cell = s.animCell;
             StepHalfRows(s);
             break;
-        case 4:
+        case AnimationMode::kCADB:
             s.animCell = s.animFlag ? a * 16 + b + 8 : a * 16 + b;
             cell = s.animCell;
             StepHalfRows(s);
             break;
-        case 5:
+        case AnimationMode::kColumns:
             cell = a * 16 + b;
             if (++a == 16) {
                 a = 0;
@@ -72,7 +72,7 @@ int AnimationTick(AnimationState& s) {
                 }
             }
             break;
-        case 6:
+        case AnimationMode::kColumnsSplit:
             if (b > 31) {
                 a = 0;
                 b = 0;

@@ -1,11 +1,28 @@
 #pragma once
 
+#include "table/table_generator.h"
+
 namespace kestrova {
 
-// The animation's counters, named as the window keeps them. animMode is the scan mode + 1
-// (1..6), 0 before the first start.
+// The animation's mode: the scan mode it walks, numbered from 1, or none before the first
+// start.
+enum class AnimationMode : int {
+    kNotStarted = 0,
+    kABCD = 1,
+    kBADC = 2,
+    kACBD = 3,
+    kCADB = 4,
+    kColumns = 5,
+    kColumnsSplit = 6
+};
+
+constexpr AnimationMode AnimationModeFor(ScanMode scanMode) {
+    return static_cast<AnimationMode>(ScanModeIndex(scanMode) + 1);
+}
+
+// The animation's counters, named as the window keeps them.
 struct AnimationState {
-    int animMode = 0;
+    AnimationMode animMode = AnimationMode::kNotStarted;
     int animCell = 0;
     int animCountA = 0;
     int animCountB = 0;
@@ -15,7 +32,7 @@ struct AnimationState {
 inline constexpr int kAnimationIntervalMs = 100;
 
 // The start of a pass: counters 0, the mode fixed from the selected scan mode, animFlag true.
-void StartAnimation(AnimationState& state, int scanMode);
+void StartAnimation(AnimationState& state, ScanMode scanMode);
 
 // Clears the counters; animMode, animFlag and animCell stay.
 void ResetAnimationCounters(AnimationState& state);

@@ -30,6 +30,9 @@ std::uint32_t LitColor(const Palette& palette, int colorIndex);
 // The colour rule of a grid cell: lit colour of the pair when its dot is lit, else unlit.
 std::uint32_t CellColor(const Palette& palette, int colorIndex, bool lit);
 
+// The shape of a grid cell, numbered by its shape code.
+enum class CellShape : int { kSquare = 1, kCircle = 3 };
+
 // The cell of dot (row, col).
 constexpr int CellIndex(int row, int col) {
     return col + row * DotMatrix::kSize;

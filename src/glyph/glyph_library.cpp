@@ -1,5 +1,7 @@
 #include "glyph/glyph_library.h"
 
+#include "glyph/character_rules.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,11 +149,11 @@ LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<st
     }
     // A GBK character outside GB2312 has no record; the address formula would read another
     // character's record or a position before the start of the file.
-    const DoubleByte bytes = SplitCode(code);
-    if (!IsGb2312(bytes)) {
+    if (!GlyphFromLibrary(cp936Text)) {
         outcome.status = LibraryStatus::NotGb2312;
         return outcome;
     }
+    const DoubleByte bytes = SplitCode(code);
     for (const std::string& folder : folders) {
         std::string path = LibraryPath(folder);
         outcome.searched.push_back(path);

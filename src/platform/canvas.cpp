@@ -5,9 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/units.h"
 
 namespace kestrova::platform {
 
@@ -20,11 +21,9 @@ constexpr QRgb kInkColour = qRgb(0, 0, 0);
 
 }  // namespace
 
-Canvas::Canvas(QWidget* parent) : QFrame(parent) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
-    window_ = RegisterWindow(font());
-    MatchImageToInnerSize();
+Canvas::Canvas(QSize size) {
+    window_ = RegisterWindow(QFont());
+    Resize(size);
 }
 
 Canvas::~Canvas() {
@@ -39,16 +38,34 @@ void Canvas::SetOwnFont(const QFont& font) {
     SetWindowFont(window_, font);
 }
 
+void Canvas::Resize(QSize size) {
+    const QSize wanted = size.expandedTo(QSize(0, 0));
+    if (image_.size() == wanted && !image_.isNull()) {
+        return;
+    }
+    if (wanted.isEmpty()) {
+        image_ = QImage();
+        Changed();
+        return;
+    }
+    QImage resized(wanted, QImage::Format_RGB32);
+    resized.fill(kBackColour);
+    if (!image_.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = resized;
+    Changed();
+}
+
 void Canvas::Cls() {
-    MatchImageToInnerSize();
     image_.fill(kBackColour);
     currentX_ = 0;
     currentY_ = 0;
-    update();
+    Changed();
 }
 
 void Canvas::Print(const QString& text) {
-    MatchImageToInnerSize();
     FontDescription description;
     if (text.isEmpty() || image_.isNull() || !DescribeFont(WindowFont(window_), description)) {
         return;
@@ -94,62 +111,47 @@ void Canvas::Print(const QString& text) {
     }
     painter.fillPath(lines, QColor(kInkColour));
     painter.end();
-    update();
+    Changed();
 }
 
 std::uint32_t Canvas::Point(double x, double y) const {
-    return PointAt(InnerSize(), x, y);
-}
-
-std::uint32_t Canvas::PointAt(QSize inner, double x, double y) const {
-    const double px = std::floor(scaleWidth_ > 0 ? x * inner.width() / scaleWidth_ : x);
-    const double py = std::floor(scaleHeight_ > 0 ? y * inner.height() / scaleHeight_ : y);
+    const double px = std::floor(PixelX(x));
+    const double py = std::floor(PixelY(y));
     if (!(px >= 0 && py >= 0 && px < image_.width() && py < image_.height())) {
         return 0xFFFFFF;
     }
     const QRgb pixel = image_.pixel(static_cast<int>(px), static_cast<int>(py));
-    return static_cast<std::uint32_t>(qRed(pixel)) |
-           static_cast<std::uint32_t>(qGreen(pixel)) << 8 |
-           static_cast<std::uint32_t>(qBlue(pixel)) << 16;
-}
-
-void Canvas::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), image_);
-}
-
-void Canvas::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    MatchImageToInnerSize();
+    return PackBgr(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 double Canvas::PixelX(double x) const {
-    const int inner = contentsRect().width();
-    return scaleWidth_ > 0 ? x * inner / scaleWidth_ : x;
+    return scaleWidth_ > 0 ? x * image_.width() / scaleWidth_ : x;
 }
 
 double Canvas::PixelY(double y) const {
-    const int inner = contentsRect().height();
-    return scaleHeight_ > 0 ? y * inner / scaleHeight_ : y;
+    return scaleHeight_ > 0 ? y * image_.height() / scaleHeight_ : y;
 }
 
-void Canvas::MatchImageToInnerSize() {
-    const QSize inner = contentsRect().size().expandedTo(QSize(0, 0));
-    if (image_.size() == inner && !image_.isNull()) {
-        return;
+void Canvas::Changed() {
+    if (onChanged) {
+        onChanged();
     }
-    if (inner.isEmpty()) {
-        image_ = QImage();
-        return;
-    }
-    QImage resized(inner, QImage::Format_RGB32);
-    resized.fill(kBackColour);
-    if (!image_.isNull()) {
-        QPainter painter(&resized);
-        painter.drawImage(0, 0, image_);
-    }
-    image_ = resized;
+}
+
+PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    canvas_.onChanged = [this] { update(); };
+}
+
+PictureBox::~PictureBox() {
+    canvas_.onChanged = nullptr;
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.drawImage(contentsRect().topLeft(), canvas_.Image());
 }
 
 }  // namespace kestrova::platform

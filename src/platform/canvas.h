@@ -3,21 +3,25 @@
 #include <QFrame>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 
 #include "platform/gdi.h"
 
 namespace kestrova::platform {
 
-// A picture box used as a canvas: a frame with a single-line border around an image of its
-// inner size, in device-independent pixels. It draws pure black ink on white without
-// antialiasing, whatever the desktop's colours, so that what is read back depends only on the
-// font. Text is drawn in the font selected into the canvas's device context (GetDC of
-// WindowHandle()); a fresh context holds the canvas's own font, a stock font.
-class Canvas : public QFrame {
-    Q_OBJECT
+// The surface characters are printed on and sampled from: an image with a device context,
+// no widget, so that it draws under a QGuiApplication as well as in the window. It draws pure
+// black ink on white without antialiasing, whatever the desktop's colours, so that what is
+// read back depends only on the font. Text is drawn in the font selected into the canvas's
+// device context (GetDC of WindowHandle()); a fresh context holds the canvas's own font, a
+// stock font.
+class Canvas {
   public:
-    explicit Canvas(QWidget* parent = nullptr);
-    ~Canvas() override;
+    // A white image of the given size in pixels (none for an empty size).
+    explicit Canvas(QSize size = {});
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     // The handle that GetDC takes for this canvas.
     HWND WindowHandle() const;
@@ -25,7 +29,10 @@ class Canvas : public QFrame {
     // The canvas's own font (the font a fresh device context holds).
     void SetOwnFont(const QFont& font);
 
-    // User scale: ScaleMode 0 with ScaleWidth x ScaleHeight user units over the inner area.
+    // Gives the image another size, keeping what fits and filling the rest white.
+    void Resize(QSize size);
+
+    // User scale: ScaleMode 0 with ScaleWidth x ScaleHeight user units over the image.
     int ScaleMode() const { return scaleMode_; }
     void SetScaleMode(int mode) { scaleMode_ = mode; }
     double ScaleWidth() const { return scaleWidth_; }
@@ -42,35 +49,48 @@ class Canvas : public QFrame {
     // Draws text with the top-left corner of its character cell at the drawing position, in
     // the font selected in the device context, in black.
     void Print(const QString& text);
-    // The colour at a point of the user scale, 0x00BBGGRR: 0 is pure black.
+    // The colour at a point of the user scale, 0x00BBGGRR: 0 is pure black; white outside.
     std::uint32_t Point(double x, double y) const;
-    // The inner area's size, which maps the user scale to pixels.
-    QSize InnerSize() const { return contentsRect().size(); }
-    // Point with the inner size taken once by the caller, for many reads in a row: working
-    // out the inner area is dearer than reading the pixel.
-    std::uint32_t PointAt(QSize inner, double x, double y) const;
 
+    // The image's size, which maps the user scale to pixels.
+    QSize InnerSize() const { return image_.size(); }
     const QImage& Image() const { return image_; }
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Runs after every change of the image, for a view that shows it.
+    std::function<void()> onChanged;
 
   private:
-    // A user coordinate in pixels of the image: x * inner width / ScaleWidth (pixels as they
+    // A user coordinate in pixels of the image: x * image width / ScaleWidth (pixels as they
     // are while the scale is unset).
     double PixelX(double x) const;
     double PixelY(double y) const;
-    // Gives the image the inner size again, keeping what fits and filling the rest white.
-    void MatchImageToInnerSize();
+    void Changed();
 
     HWND window_ = 0;
     QImage image_;
     int scaleMode_ = 0;
-    double scaleWidth_ = 0;  // 0 until set: the inner width in pixels
+    double scaleWidth_ = 0;  // 0 until set: the image width in pixels
     double scaleHeight_ = 0;
     double currentX_ = 0;
     double currentY_ = 0;
+};
+
+// A picture box that shows a canvas: a frame with a single-line border, the canvas's image in
+// its inner area. The canvas is its own; the box only draws it.
+class PictureBox : public QFrame {
+    Q_OBJECT
+  public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
+
+    Canvas* Surface() { return &canvas_; }
+    const Canvas* Surface() const { return &canvas_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Canvas canvas_;
 };
 
 }  // namespace kestrova::platform

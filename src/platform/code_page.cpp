@@ -114,13 +114,4 @@ QString FromCp936(const QByteArray& bytes) {
 
 #endif
 
-QByteArray FirstCharacterCp936(const QString& text) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    const qsizetype n =
-        (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) ? 2 : 1;
-    return ToCp936(text.left(n));
-}
-
 }  // namespace kestrova::platform

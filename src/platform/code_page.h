@@ -11,8 +11,4 @@ namespace kestrova::platform {
 QByteArray ToCp936(const QString& text);
 QString FromCp936(const QByteArray& bytes);
 
-// The code page 936 bytes of the first character (code point) of a text; empty for an empty
-// text.
-QByteArray FirstCharacterCp936(const QString& text);
-
 }  // namespace kestrova::platform

@@ -5,22 +5,58 @@
 #include "glyph/canvas_vote.h"
 #include "glyph/char_code.h"
 #include "platform/code_page.h"
+#include "platform/east_asian_width.h"
 #include "platform/fonts.h"
+#include "platform/units.h"
 
 namespace kestrova {
 
+namespace {
+
+std::u16string_view Utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+QSize CanvasImageSize() {
+    const int side = platform::TwipsToPixels(kCanvasTwips) - 2 * kCanvasBorderPixels;
+    return {side, side};
+}
+
+void SetUpCanvas(platform::Canvas& canvas) {
+    canvas.Resize(CanvasImageSize());
+    canvas.SetOwnFont(platform::SongFont(9, true));
+    canvas.SetScaleMode(0);
+    canvas.SetScaleHeight(kCanvasScale);
+    canvas.SetScaleWidth(kCanvasScale);
+}
+
 QString FirstCharacter(const QString& text) {
-    if (text.isEmpty()) {
+    const std::optional<FirstCodePoint> first = FindFirstCodePoint(Utf16(text));
+    if (!first) {
         return {};
     }
-    const qsizetype n =
-        (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) ? 2 : 1;
-    return text.left(n);
+    const char32_t codePoint = first->codePoint;
+    return QString::fromUcs4(&codePoint, 1);
 }
 
 std::string FirstCharacterBytes(const QString& text) {
-    const QByteArray bytes = platform::FirstCharacterCp936(text);
+    const QString character = FirstCharacter(text);
+    if (character.isEmpty()) {
+        return {};
+    }
+    const QByteArray bytes = platform::ToCp936(character);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+InputStyle CharacterInputStyle(const QString& text) {
+    const QString character = FirstCharacter(text);
+    const std::string bytes = FirstCharacterBytes(character);
+    // The code page writes "?" for what it cannot hold; a real "?" is held.
+    const bool outsideCodePage = bytes == "?" && character != QStringLiteral("?");
+    const bool wide = outsideCodePage && platform::IsEastAsianWide(character.toUcs4().value(0));
+    return InputStyleFor(bytes, wide);
 }
 
 platform::HFONT CreateRenderFont(const RenderStyle& style) {
@@ -31,6 +67,42 @@ platform::HFONT CreateRenderFont(const RenderStyle& style) {
                                  a.clipPrecision, a.quality, a.pitchAndFamily, face.constData());
 }
 
+bool RenderFontSelection::Select(platform::Canvas& canvas, const RenderStyle& style) {
+    if (hSavedFont != 0) {
+        platform::SelectObject(hCanvasDC, hSavedFont);
+    }
+    if (hRenderFont != 0) {
+        platform::DeleteObject(hRenderFont);
+    }
+    hRenderFont = CreateRenderFont(style);
+    if (hCanvasDC == 0) {
+        hCanvasDC = platform::GetDC(canvas.WindowHandle());
+    }
+    if (hRenderFont == 0 || hCanvasDC == 0) {
+        return false;
+    }
+    const platform::HGDIOBJ replaced = platform::SelectObject(hCanvasDC, hRenderFont);
+    if (hSavedFont == 0) {
+        hSavedFont = replaced;
+    }
+    return true;
+}
+
+void RenderFontSelection::Release(platform::Canvas& canvas) {
+    if (hSavedFont != 0 && hCanvasDC != 0) {
+        platform::SelectObject(hCanvasDC, hSavedFont);
+    }
+    if (hRenderFont != 0) {
+        platform::DeleteObject(hRenderFont);
+    }
+    if (hCanvasDC != 0) {
+        platform::ReleaseDC(canvas.WindowHandle(), hCanvasDC);
+    }
+    hRenderFont = 0;
+    hSavedFont = 0;
+    hCanvasDC = 0;
+}
+
 void DrawCharacter(platform::Canvas& canvas, const QString& text) {
     canvas.Cls();
     canvas.SetCurrentY(0);
@@ -39,8 +111,7 @@ void DrawCharacter(platform::Canvas& canvas, const QString& text) {
 }
 
 void SampleCanvasDots(const platform::Canvas& canvas, DotMatrix& dots) {
-    const QSize inner = canvas.InnerSize();
-    SampleDots([&canvas, inner](int x, int y) { return canvas.PointAt(inner, x, y); },
+    SampleDots([&canvas](int x, int y) { return canvas.Point(x, y); },
                static_cast<int>(canvas.ScaleWidth()), dots);
 }
 
@@ -48,61 +119,30 @@ LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const Lib
                         DotMatrix& dots) {
     DrawCharacter(canvas, text);
     const std::string bytes = FirstCharacterBytes(text);
-    if (CharCode(bytes) >= 0) {
+    if (!GlyphFromLibrary(bytes)) {
+        // A GBK character outside GB2312 has no record in the library: it is sampled from the
+        // canvas like a single-byte character.
         SampleCanvasDots(canvas, dots);
-        return LibraryStatus::Skipped;
+        return CharCode(bytes) >= 0 ? LibraryStatus::Skipped : LibraryStatus::NotGb2312;
     }
-    // A GBK character outside GB2312 has no record in the library: it is sampled from the
-    // canvas like a single-byte character.
-    const LibraryStatus status = library(bytes);
-    if (status == LibraryStatus::NotGb2312) {
-        SampleCanvasDots(canvas, dots);
-    }
-    return status;
+    return library(bytes);
 }
 
-GlyphRenderer::GlyphRenderer() : canvas_(std::make_unique<platform::Canvas>()) {
-    canvas_->resize(kCanvasPixels, kCanvasPixels);
-    canvas_->SetOwnFont(platform::SongFont(9, true));
-    canvas_->SetScaleMode(0);
-    canvas_->SetScaleHeight(kCanvasScale);
-    canvas_->SetScaleWidth(kCanvasScale);
-    dc_ = platform::GetDC(canvas_->WindowHandle());
+GlyphRenderer::GlyphRenderer() {
+    SetUpCanvas(canvas_);
 }
 
 GlyphRenderer::~GlyphRenderer() {
-    if (savedFont_ != 0) {
-        platform::SelectObject(dc_, savedFont_);
-    }
-    if (font_ != 0) {
-        platform::DeleteObject(font_);
-    }
-    if (dc_ != 0) {
-        platform::ReleaseDC(canvas_->WindowHandle(), dc_);
-    }
+    font_.Release(canvas_);
 }
 
 bool GlyphRenderer::SetStyle(const RenderStyle& style) {
-    if (style_ == style && font_ != 0) {
+    if (style_ == style && font_.hRenderFont != 0) {
         return true;
     }
-    if (dc_ == 0) {
-        return false;
-    }
-    if (savedFont_ != 0) {
-        platform::SelectObject(dc_, savedFont_);
-    }
-    if (font_ != 0) {
-        platform::DeleteObject(font_);
-    }
     style_.reset();
-    font_ = CreateRenderFont(style);
-    if (font_ == 0) {
+    if (!font_.Select(canvas_, style)) {
         return false;
-    }
-    const platform::HGDIOBJ replaced = platform::SelectObject(dc_, font_);
-    if (savedFont_ == 0) {
-        savedFont_ = replaced;
     }
     style_ = style;
     return true;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "glyph/character_rules.h"
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_library.h"
 #include "glyph/render_font.h"
@@ -14,18 +15,43 @@
 
 namespace kestrova {
 
-// The canvas of the window is 2415 twips square, 161 pixels with its one-pixel border.
-inline constexpr int kCanvasPixels = 161;
+// The canvas is 2415 twips square, 161 pixels with its one-pixel border: its image is the
+// 159 x 159 pixels inside the border.
+inline constexpr int kCanvasTwips = 2415;
+inline constexpr int kCanvasBorderPixels = 1;
+QSize CanvasImageSize();
 
-// The first character of a text: one whole code point (a surrogate pair stays together).
+// Gives a canvas its size, its own font and the 32 x 32 user scale the dots are sampled on.
+void SetUpCanvas(platform::Canvas& canvas);
+
+// The first character of a text: one whole code point (a surrogate pair stays together; a
+// lone surrogate is skipped).
 QString FirstCharacter(const QString& text);
-// The code page 936 bytes of a text's first character; empty for an empty text. A character
-// that the code page cannot represent gives "?".
+// The code page 936 bytes of a text's first character; empty for a text without one. A
+// character that the code page cannot represent gives "?".
 std::string FirstCharacterBytes(const QString& text);
+// How the input box styles the first character of a text (see InputStyleFor).
+InputStyle CharacterInputStyle(const QString& text);
 
 // The rendering font of a style: CreateFontA with the arguments of RenderFontFor, the face
 // name passed in code page 936. 0 when the font cannot be made.
 platform::HFONT CreateRenderFont(const RenderStyle& style);
+
+// A canvas's rendering font, in the life the desktop gives it: the canvas's device context is
+// obtained once; each new font is created and selected after the canvas's own font is put
+// back and the previous rendering font deleted; the font that the first selection replaced is
+// kept to put back at the end, when the rendering font is deleted and the context released.
+struct RenderFontSelection {
+    platform::HFONT hRenderFont = 0;
+    platform::HGDIOBJ hSavedFont = 0;
+    platform::HDC hCanvasDC = 0;
+
+    // Replaces the rendering font by the style's. False when the font or the context cannot
+    // be had; the canvas then draws in its own font.
+    bool Select(platform::Canvas& canvas, const RenderStyle& style);
+    // Puts the canvas's own font back, deletes the rendering font and releases the context.
+    void Release(platform::Canvas& canvas);
+};
 
 // Clears the canvas, puts the drawing position at its origin and draws the first character of
 // the text there, in the font selected in the canvas's device context.
@@ -47,8 +73,8 @@ using LibraryReader = std::function<LibraryStatus(const std::string& cp936Text)>
 LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const LibraryReader& library,
                         DotMatrix& dots);
 
-// A canvas of its own, of the window's canvas's size and scale, with a rendering font
-// selected into its device context: draws and samples characters outside any window.
+// A canvas of its own, set up as the window's, with a rendering font selected into its device
+// context: draws and samples characters outside any window, under a QGuiApplication.
 class GlyphRenderer {
   public:
     GlyphRenderer();
@@ -60,13 +86,11 @@ class GlyphRenderer {
     // selected. False when the font cannot be made.
     bool SetStyle(const RenderStyle& style);
 
-    platform::Canvas& Canvas() { return *canvas_; }
+    platform::Canvas& Canvas() { return canvas_; }
 
   private:
-    std::unique_ptr<platform::Canvas> canvas_;
-    platform::HDC dc_ = 0;
-    platform::HFONT font_ = 0;
-    platform::HGDIOBJ savedFont_ = 0;
+    platform::Canvas canvas_;
+    RenderFontSelection font_;
     std::optional<RenderStyle> style_;
 };
 

@@ -26,11 +26,11 @@ std::uint8_t ColumnHalf(const DotMatrix& dots, int col, bool upper) {
     return PackRun([&](int i) { return dots.Get(first + i, col); });
 }
 
-void AppendToken(std::string& text, std::uint8_t value, int outputSyntax) {
+void AppendToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const char high = kDigits[value >> 4];
     const char low = kDigits[value & 0xF];
-    if (outputSyntax == kSyntaxAsm) {
+    if (outputSyntax == OutputSyntax::kAsm) {
         if (value >= 0xA0) {
             text += '0';
         }
@@ -46,30 +46,31 @@ void AppendToken(std::string& text, std::uint8_t value, int outputSyntax) {
 
 }  // namespace
 
-const char* ScanModeCaption(int scanMode) {
+const char* ScanModeCaption(ScanMode scanMode) {
     static constexpr const char* kCaptions[kScanModeCount] = {"AB CD", "BA DC", "AC BD",
                                                               "CA DB", "竖排",  "竖排分离"};
-    return (scanMode >= 0 && scanMode < kScanModeCount) ? kCaptions[scanMode] : "";
+    const int index = ScanModeIndex(scanMode);
+    return (index >= 0 && index < kScanModeCount) ? kCaptions[index] : "";
 }
 
-std::array<std::uint8_t, 32> ScanBytes(const DotMatrix& dots, int scanMode) {
+std::array<std::uint8_t, 32> ScanBytes(const DotMatrix& dots, ScanMode scanMode) {
     std::array<std::uint8_t, 32> bytes{};
     for (int p = 0; p < 32; ++p) {
         std::uint8_t& out = bytes[static_cast<std::size_t>(p)];
         switch (scanMode) {
-            case kModeABCD:
+            case ScanMode::kModeABCD:
                 out = RowHalf(dots, p / 2, p % 2 == 0);
                 break;
-            case kModeBADC:
+            case ScanMode::kModeBADC:
                 out = RowHalf(dots, p / 2, p % 2 != 0);
                 break;
-            case kModeACBD:
+            case ScanMode::kModeACBD:
                 out = RowHalf(dots, p % 16, p < 16);
                 break;
-            case kModeCADB:
+            case ScanMode::kModeCADB:
                 out = RowHalf(dots, p % 16, p >= 16);
                 break;
-            case kModeColumns:
+            case ScanMode::kModeColumns:
                 out = ColumnHalf(dots, p / 2, p % 2 == 0);
                 break;
             default:
@@ -80,14 +81,14 @@ std::array<std::uint8_t, 32> ScanBytes(const DotMatrix& dots, int scanMode) {
     return bytes;
 }
 
-std::string FormatTable(std::span<const std::uint8_t, 32> bytes, int outputSyntax) {
+std::string FormatTable(std::span<const std::uint8_t, 32> bytes, OutputSyntax outputSyntax) {
     std::string text;
     text.reserve(170);
     for (int p = 0; p < 32; ++p) {
         AppendToken(text, bytes[static_cast<std::size_t>(p)], outputSyntax);
         if (p == 15) {
             text += ",\r\n";
-            if (outputSyntax == kSyntaxAsm) {
+            if (outputSyntax == OutputSyntax::kAsm) {
                 text += "   ";
             }
         } else if (p != 31) {
@@ -97,43 +98,46 @@ std::string FormatTable(std::span<const std::uint8_t, 32> bytes, int outputSynta
     return text;
 }
 
-std::string EncodeRows(const DotMatrix& dots, int outputSyntax, bool leftFirst) {
-    return FormatTable(ScanBytes(dots, leftFirst ? kModeABCD : kModeBADC), outputSyntax);
-}
-
-std::string EncodeHalves(const DotMatrix& dots, int outputSyntax, bool leftFirst) {
-    return FormatTable(ScanBytes(dots, leftFirst ? kModeACBD : kModeCADB), outputSyntax);
-}
-
-std::string EncodeColumns(const DotMatrix& dots, int outputSyntax, bool interleaved) {
-    return FormatTable(ScanBytes(dots, interleaved ? kModeColumns : kModeColumnsSplit),
+std::string EncodeRows(const DotMatrix& dots, OutputSyntax outputSyntax, bool leftFirst) {
+    return FormatTable(ScanBytes(dots, leftFirst ? ScanMode::kModeABCD : ScanMode::kModeBADC),
                        outputSyntax);
 }
 
-std::string EncodeScanMode(const DotMatrix& dots, int outputSyntax, int scanMode) {
+std::string EncodeHalves(const DotMatrix& dots, OutputSyntax outputSyntax, bool leftFirst) {
+    return FormatTable(ScanBytes(dots, leftFirst ? ScanMode::kModeACBD : ScanMode::kModeCADB),
+                       outputSyntax);
+}
+
+std::string EncodeColumns(const DotMatrix& dots, OutputSyntax outputSyntax, bool interleaved) {
+    return FormatTable(
+        ScanBytes(dots, interleaved ? ScanMode::kModeColumns : ScanMode::kModeColumnsSplit),
+        outputSyntax);
+}
+
+std::string EncodeScanMode(const DotMatrix& dots, OutputSyntax outputSyntax, ScanMode scanMode) {
     switch (scanMode) {
-        case kModeABCD:
+        case ScanMode::kModeABCD:
             return EncodeRows(dots, outputSyntax, true);
-        case kModeBADC:
+        case ScanMode::kModeBADC:
             return EncodeRows(dots, outputSyntax, false);
-        case kModeACBD:
+        case ScanMode::kModeACBD:
             return EncodeHalves(dots, outputSyntax, true);
-        case kModeCADB:
+        case ScanMode::kModeCADB:
             return EncodeHalves(dots, outputSyntax, false);
-        case kModeColumns:
+        case ScanMode::kModeColumns:
             return EncodeColumns(dots, outputSyntax, true);
         default:
             return EncodeColumns(dots, outputSyntax, false);
     }
 }
 
-int SelectedScanMode(std::span<const bool, kScanModeCount> selected) {
-    for (int mode = 0; mode < kModeColumnsSplit; ++mode) {
-        if (selected[static_cast<std::size_t>(mode)]) {
-            return mode;
+ScanMode SelectedScanMode(std::span<const bool, kScanModeCount> selected) {
+    for (int index = 0; index < ScanModeIndex(ScanMode::kModeColumnsSplit); ++index) {
+        if (selected[static_cast<std::size_t>(index)]) {
+            return ScanModeAt(index);
         }
     }
-    return kModeColumnsSplit;
+    return ScanMode::kModeColumnsSplit;
 }
 
 }  // namespace kestrova

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "render/glyph_renderer.h"
+
 namespace kestrova {
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
@@ -272,28 +274,6 @@ QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
     painter.drawPath(path);
     return pixmap;
 }
-
-namespace {
-
-// The first code point of a text; a lone surrogate is never kept.
-QString FirstCharacter(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch.isHighSurrogate()) {
-            if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                return text.mid(i, 2);
-            }
-            continue;
-        }
-        if (ch.isLowSurrogate()) {
-            continue;
-        }
-        return QString(ch);
-    }
-    return {};
-}
-
-}  // namespace
 
 InputBox::InputBox(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });

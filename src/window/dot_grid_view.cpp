@@ -5,18 +5,9 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/units.h"
+
 namespace kestrova {
-
-QColor ColorFromBgr(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-std::uint32_t BgrFromColor(const QColor& color) {
-    return static_cast<std::uint32_t>(color.red()) |
-           (static_cast<std::uint32_t>(color.green()) << 8) |
-           (static_cast<std::uint32_t>(color.blue()) << 16);
-}
 
 DotGridView::DotGridView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,8 +15,8 @@ DotGridView::DotGridView(QWidget* parent) : QWidget(parent) {
 
 QRect DotGridView::CellRect(int index) const {
     const CellRecord& c = Cell(index);
-    const auto px = [](int twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); };
-    return QRect(px(c.left), px(c.top), px(c.width), px(c.height));
+    return QRect(platform::TwipsToPixels(c.left), platform::TwipsToPixels(c.top),
+                 platform::TwipsToPixels(c.width), platform::TwipsToPixels(c.height));
 }
 
 void DotGridView::UpdateCell(int index) {
@@ -48,7 +39,7 @@ void DotGridView::SetFillColor(int index, std::uint32_t color) {
     }
 }
 
-void DotGridView::SetShape(int index, int shape) {
+void DotGridView::SetShape(int index, CellShape shape) {
     CellRecord& c = cells_[static_cast<std::size_t>(index)];
     if (c.shape != shape) {
         c.shape = shape;
@@ -65,7 +56,7 @@ int DotGridView::TakeUpdateCount() {
 std::uint32_t DotGridView::PaintedColor(int index) {
     const QRect r = CellRect(index);
     const QImage image = grab(r).toImage();
-    return BgrFromColor(image.pixelColor(image.width() / 2, image.height() / 2));
+    return platform::BgrFromColor(image.pixelColor(image.width() / 2, image.height() / 2));
 }
 
 const QImage& DotGridView::Circle(std::uint32_t color, QSize size, qreal devicePixelRatio) {
@@ -86,7 +77,7 @@ const QImage& DotGridView::Circle(std::uint32_t color, QSize size, qreal deviceP
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(ColorFromBgr(color));
+    painter.setBrush(platform::ColorFromBgr(color));
     painter.drawEllipse(QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     circles_.push_back({color, size, devicePixelRatio, image});
@@ -105,12 +96,12 @@ void DotGridView::paintEvent(QPaintEvent* event) {
         if (!c.visible || !event->region().intersects(r)) {
             continue;
         }
-        if (c.shape != kShapeCircle) {
-            painter.fillRect(r, ColorFromBgr(c.fillColor));
+        if (c.shape != CellShape::kCircle) {
+            painter.fillRect(r, platform::ColorFromBgr(c.fillColor));
         } else if (r.isValid()) {
             painter.drawImage(r.topLeft(), Circle(c.fillColor, r.size(), devicePixelRatio));
         } else {
-            painter.setBrush(ColorFromBgr(c.fillColor));
+            painter.setBrush(platform::ColorFromBgr(c.fillColor));
             painter.drawEllipse(QRectF(r));
         }
     }
@@ -143,7 +134,7 @@ void DotGridView::mousePressEvent(QMouseEvent* event) {
     }
     if (button != 0 && onMouseDown) {
         const QPointF p = event->position();
-        onMouseDown(button, shift, p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel);
+        onMouseDown(button, shift, platform::PixelsToTwips(p.x()), platform::PixelsToTwips(p.y()));
     }
     event->accept();
 }

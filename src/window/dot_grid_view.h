@@ -7,11 +7,9 @@
 #include <functional>
 #include <vector>
 
-namespace kestrova {
+#include "glyph/dot_grid.h"
 
-// Cell shapes, by their shape codes.
-inline constexpr int kShapeSquare = 1;
-inline constexpr int kShapeCircle = 3;
+namespace kestrova {
 
 // One grid cell: geometry in twips (relative to the grid's picture box), shape, fill colour
 // (0x00BBGGRR) and visibility. Cells are records painted by their picture box, not widgets.
@@ -20,13 +18,12 @@ struct CellRecord {
     int top = 0;
     int width = 0;
     int height = 0;
-    int shape = kShapeCircle;
+    CellShape shape = CellShape::kCircle;
     std::uint32_t fillColor = 0;
     bool visible = false;
 };
 
 inline constexpr int kCellCount = 256;
-inline constexpr double kTwipsPerPixel = 15.0;
 
 // The picture box that holds the dot grid. Changing a cell repaints only that cell's
 // rectangle; a press reports its button and its position in twips.
@@ -38,7 +35,7 @@ class DotGridView : public QWidget {
     const CellRecord& Cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
     void SetCell(int index, const CellRecord& cell);
     void SetFillColor(int index, std::uint32_t color);
-    void SetShape(int index, int shape);
+    void SetShape(int index, CellShape shape);
 
     // The rectangle of a cell in pixels.
     QRect CellRect(int index) const;
@@ -73,9 +70,5 @@ class DotGridView : public QWidget {
     std::vector<CachedCircle> circles_;
     int updateCount_ = 0;
 };
-
-// Converts 0x00BBGGRR to a Qt colour.
-QColor ColorFromBgr(std::uint32_t bgr);
-std::uint32_t BgrFromColor(const QColor& color);
 
 }  // namespace kestrova

@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "platform/fonts.h"
+#include "platform/units.h"
 
 #ifndef KESTROVA_MAIL_ADDRESS
 #define KESTROVA_MAIL_ADDRESS "kestrova@example.org"
@@ -24,7 +25,7 @@ constexpr int kClientWidth = 10005;
 constexpr int kClientHeight = 6150;
 
 int Px(int twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+    return platform::TwipsToPixels(twips);
 }
 
 // Places a control at its designed position and size in twips, inside its container.
@@ -115,7 +116,7 @@ void Form1::CreateControls() {
     picFrame = Place(new DotGridView(mask0), "picFrame", 60, 90, 4635, 4635);
     SetBackColor(picFrame, QApplication::palette("QMenu").color(QPalette::WindowText));
     // Cell 0 in its designed state; BuildDotGrid makes the other 255 from it.
-    picFrame->SetCell(0, CellRecord{240, 120, 255, 255, kShapeCircle, 0x004040, true});
+    picFrame->SetCell(0, CellRecord{240, 120, 255, 255, CellShape::kCircle, 0x004040, true});
     lblMail = LinkLabel(picFrame, "lblMail", "MAIL", 60, 4320, 405, 255);
     lblWeb = LinkLabel(picFrame, "lblWeb", "WEB", 600, 4320, 375, 255);
     lblReverse = LinkLabel(picFrame, "lblReverse", "反色操作", 3780, 4320, 795, 255);
@@ -151,11 +152,8 @@ void Form1::CreateControls() {
     // Tab leaves the box for the next control, as it does in every other box of the window.
     txtOutput->setTabChangesFocus(true);
 
-    picOutput = Place(new platform::Canvas(mask0), "picOutput", 6240, 90, 2415, 2415);
-    picOutput->SetOwnFont(platform::SongFont(9, true));
-    picOutput->SetScaleMode(0);
-    picOutput->SetScaleWidth(15);
-    picOutput->SetScaleHeight(15);
+    picOutput =
+        Place(new platform::PictureBox(mask0), "picOutput", 6240, 90, kCanvasTwips, kCanvasTwips);
 
     cmdCopy = Place(new QPushButton(U("到剪贴板(&C)"), mask0), "cmdCopy", 8640, 3840, 1215, 375);
     txtInput = Place(new InputBox(mask0), "txtInput", 7440, 3930, 915, 810);
@@ -312,10 +310,10 @@ void Form1::ConnectHandlers() {
 void Form1::Load() {
     InitLayout();
     InitPalette();
-    outputSyntax = 1;
+    outputSyntax = OutputSyntax::kAsm;
     show();
     BuildDotGrid();
-    InitCanvas(picOutput);
+    InitCanvas(picOutput->Surface());
     anim.animCell = 0;
     anim.animCountA = 0;
     anim.animCountB = 0;

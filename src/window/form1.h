@@ -19,6 +19,8 @@
 #include "platform/canvas.h"
 #include "platform/desktop.h"
 #include "platform/gdi.h"
+#include "render/glyph_renderer.h"
+#include "table/table_generator.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
 
@@ -45,11 +47,9 @@ class Form1 : public QWidget {
     int colorIndex = 0;
     int cellWidth = 0;
     int cellHeight = 0;
-    int outputSyntax = 0;
-    platform::HFONT hRenderFont = 0;
-    platform::HGDIOBJ hSavedFont = 0;
-    platform::HDC hCanvasDC = 0;
-    AnimationState anim;  // animMode, animCell, animCountA, animCountB, animFlag
+    OutputSyntax outputSyntax = OutputSyntax::kAsm;
+    RenderFontSelection renderFont;  // hRenderFont, hSavedFont, hCanvasDC
+    AnimationState anim;             // animMode, animCell, animCountA, animCountB, animFlag
 
     // Where the glyph library is looked for, in order: the program's folder first.
     QStringList libraryFolders;
@@ -75,7 +75,7 @@ class Form1 : public QWidget {
     std::array<QRadioButton*, 7> optColor{};  // elements 1..6
     QPushButton* cmdOK = nullptr;
     OutputBox* txtOutput = nullptr;
-    platform::Canvas* picOutput = nullptr;
+    platform::PictureBox* picOutput = nullptr;
     QPushButton* cmdCopy = nullptr;
     InputBox* txtInput = nullptr;
     QCheckBox* chkWH = nullptr;
@@ -106,6 +106,8 @@ class Form1 : public QWidget {
     void ReleaseRenderFont();
     void ShowGlyph(platform::Canvas* canvas, const QString& text);
     LibraryStatus LoadLibraryGlyph(const std::string& cp936Text);
+    // The scan mode of the selected option button.
+    ScanMode SelectedScanMode() const;
 
     // --- handlers ---
     void Form_Unload();
@@ -156,7 +158,7 @@ class Form1 : public QWidget {
     void CreateControls();
     void ConnectHandlers();
     void TabStopsAtSelectedOptions();
-    void StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool));
+    void StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool));
     void ShowLibraryMessage(const platform::MessageRequest& request);
 
     bool unloaded_ = false;

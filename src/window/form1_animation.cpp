@@ -10,11 +10,7 @@ void Form1::CmdLook_Click() {
     for (int i = 0; i < kCellCount; ++i) {
         picFrame->SetFillColor(i, unlit);
     }
-    std::array<bool, kScanModeCount> selected{};
-    for (int i = 0; i < kScanModeCount; ++i) {
-        selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
-    }
-    StartAnimation(anim, SelectedScanMode(selected));
+    StartAnimation(anim, SelectedScanMode());
     Timer1->setInterval(kAnimationIntervalMs);
     Timer1->start();
 }

@@ -1,4 +1,3 @@
-#include "glyph/char_code.h"
 #include "glyph/glyph_library.h"
 #include "glyph/render_font.h"
 #include "platform/desktop.h"
@@ -26,52 +25,23 @@ Form1::UserAction::~UserAction() {
 }
 
 void Form1::InitCanvas(platform::Canvas* canvas) {
-    canvas->SetScaleMode(0);
-    canvas->SetScaleHeight(kCanvasScale);
-    canvas->SetScaleWidth(kCanvasScale);
+    SetUpCanvas(*canvas);
     ApplyRenderFont(canvas);
 }
 
 void Form1::ApplyRenderFont(platform::Canvas* canvas) {
-    const bool bold = Checked(chkBold);
-    const bool italic = Checked(chkItalic);
-    const bool underline = Checked(chkUnderline);
-    const bool strikeOut = Checked(chkStrikeThrough);
-    if (hSavedFont != 0) {
-        platform::SelectObject(hCanvasDC, hSavedFont);
-        if (hRenderFont != 0) {
-            platform::DeleteObject(hRenderFont);
-        }
-    }
     RenderStyle style;
     style.wide = Checked(chkWH);
-    style.bold = bold;
-    style.italic = italic;
-    style.underline = underline;
-    style.strikeOut = strikeOut;
-    hRenderFont = CreateRenderFont(style);
-    if (hCanvasDC == 0) {
-        hCanvasDC = platform::GetDC(canvas->WindowHandle());
-    }
-    if (hRenderFont != 0 && hCanvasDC != 0) {
-        const platform::HGDIOBJ replaced = platform::SelectObject(hCanvasDC, hRenderFont);
-        if (hSavedFont == 0) {
-            hSavedFont = replaced;
-        }
-    }
+    style.bold = Checked(chkBold);
+    style.italic = Checked(chkItalic);
+    style.underline = Checked(chkUnderline);
+    style.strikeOut = Checked(chkStrikeThrough);
+    renderFont.Select(*canvas, style);
     ShowGlyph(canvas, txtInput->text());
 }
 
 void Form1::ReleaseRenderFont() {
-    if (hSavedFont != 0 && hCanvasDC != 0) {
-        platform::SelectObject(hCanvasDC, hSavedFont);
-        if (hRenderFont != 0) {
-            platform::DeleteObject(hRenderFont);
-        }
-    }
-    if (hCanvasDC != 0) {
-        platform::ReleaseDC(picOutput->WindowHandle(), hCanvasDC);
-    }
+    renderFont.Release(*picOutput->Surface());
 }
 
 void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
@@ -130,18 +100,20 @@ void Form1::txtInput_Change() {
     if (text.isEmpty()) {
         return;
     }
-    if (CharCode(FirstCharacterBytes(text)) > 0) {
+    // The options open before they take the style, and take it before they close: setting a
+    // box runs its handler, which draws the glyph in the style so far.
+    const InputStyle style = CharacterInputStyle(text);
+    if (style.singleByte) {
         chkWH->setEnabled(true);
         frmFont->setEnabled(true);
-        chkWH->setChecked(true);
-        chkBold->setChecked(true);
-    } else {
-        chkWH->setChecked(false);
-        chkBold->setChecked(false);
+    }
+    chkWH->setChecked(style.wide);
+    chkBold->setChecked(style.bold);
+    if (!style.singleByte) {
         frmFont->setEnabled(false);
         chkWH->setEnabled(false);
     }
-    ShowGlyph(picOutput, txtInput->text());
+    ShowGlyph(picOutput->Surface(), txtInput->text());
 }
 
 void Form1::txtInput_GotFocus() {
@@ -154,16 +126,16 @@ void Form1::txtInput_MouseDown() {
 
 void Form1::chkWH_Click() {
     const UserAction action(*this);
-    ApplyRenderFont(picOutput);
+    ApplyRenderFont(picOutput->Surface());
 }
 
-void Form1::StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool)) {
+void Form1::StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool)) {
     const UserAction action(*this);
     QFont font = txtInput->font();
-    (font.*setStyle)(box->isChecked());
+    (font.*setFontStyle)(box->isChecked());
     txtInput->setFont(font);
-    ApplyRenderFont(picOutput);
-    ShowGlyph(picOutput, txtInput->text());
+    ApplyRenderFont(picOutput->Surface());
+    ShowGlyph(picOutput->Surface(), txtInput->text());
 }
 
 void Form1::chkBold_Click() {

@@ -11,7 +11,7 @@ void Form1::InitPalette() {
 
 void Form1::BuildDotGrid() {
     CellRecord origin = picFrame->Cell(0);
-    origin.shape = kShapeCircle;
+    origin.shape = CellShape::kCircle;
     picFrame->SetCell(0, origin);
     cellWidth = static_cast<int>(RoundHalfEven(origin.width));
     cellHeight = static_cast<int>(RoundHalfEven(origin.height));
@@ -51,13 +51,13 @@ void Form1::optColor_Click(int index) {
 
 void Form1::optSquare_Click() {
     for (int i = 0; i < kCellCount; ++i) {
-        picFrame->SetShape(i, kShapeSquare);
+        picFrame->SetShape(i, CellShape::kSquare);
     }
 }
 
 void Form1::optCircle_Click() {
     for (int i = 0; i < kCellCount; ++i) {
-        picFrame->SetShape(i, kShapeCircle);
+        picFrame->SetShape(i, CellShape::kCircle);
     }
 }
 

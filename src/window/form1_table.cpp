@@ -7,12 +7,8 @@ namespace kestrova {
 void Form1::cmdOK_Click() {
     const UserAction action(*this);
     StopAnimation();
-    txtOutput->SetText(outputSyntax == kSyntaxAsm ? QStringLiteral("DB ") : QString());
-    std::array<bool, kScanModeCount> selected{};
-    for (int i = 0; i < kScanModeCount; ++i) {
-        selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
-    }
-    const std::string table = EncodeScanMode(dots, outputSyntax, SelectedScanMode(selected));
+    txtOutput->SetText(outputSyntax == OutputSyntax::kAsm ? QStringLiteral("DB ") : QString());
+    const std::string table = EncodeScanMode(dots, outputSyntax, SelectedScanMode());
     txtOutput->SetText(txtOutput->Text() + QString::fromStdString(table));
     // The dots are not reloaded: the user's edits stay on the grid and in the next extract.
     // The grid is repainted from them, which also clears a stopped animation's colours.
@@ -26,7 +22,16 @@ void Form1::cmdCopy_Click() {
 }
 
 void Form1::optASM_C51_Click(int index) {
-    outputSyntax = index + 1;
+    // The option buttons are numbered from 0, the syntax codes from 1.
+    outputSyntax = static_cast<OutputSyntax>(index + 1);
+}
+
+ScanMode Form1::SelectedScanMode() const {
+    std::array<bool, kScanModeCount> selected{};
+    for (int i = 0; i < kScanModeCount; ++i) {
+        selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
+    }
+    return kestrova::SelectedScanMode(selected);
 }
 
 }  // namespace kestrova

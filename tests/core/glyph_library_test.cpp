@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/library_fixture.h"
+
 namespace kestrova {
 namespace {
 
@@ -33,10 +35,12 @@ class LibraryFolder : public ::testing::Test {
     // Writes a library of `size` bytes where byte i is `fill(i)`.
     template <typename Fill>
     void WriteLibrary(std::size_t size, Fill fill, const fs::path& where = {}) {
-        std::ofstream out(where.empty() ? folder_ / kLibraryFileName : where, std::ios::binary);
+        std::vector<std::uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i) {
-            out.put(static_cast<char>(fill(i)));
+            bytes[i] = static_cast<std::uint8_t>(fill(i));
         }
+        ASSERT_TRUE(
+            test::WriteFile((where.empty() ? folder_ / kLibraryFileName : where).string(), bytes));
     }
 
     fs::path folder_;
@@ -47,7 +51,7 @@ std::string Gb(int lead, int trail) {
     return {static_cast<char>(lead), static_cast<char>(trail)};
 }
 
-constexpr std::size_t kFullSize = 94 * 94 * 32;
+constexpr std::size_t kFullSize = test::kFullLibrarySize;
 
 TEST(GlyphLibrary, RecordAddress) {
     EXPECT_EQ(RecordOffset({0xA1, 0xA1}), 0);
@@ -129,23 +133,27 @@ TEST_F(LibraryFolder, ShortFileLoadsMissingRowsUnlit) {
     struct Case {
         const char* name;
         std::size_t size;
-        int litRows;  // rows of the record that lie inside the file
+        int litBytes;  // bytes of the record that lie inside the file
     };
-    // Record A1A2 is bytes 32..63 of a file whose every byte is FF.
-    for (const Case& c : std::vector<Case>{{"cut after 3 rows", 32 + 6, 3},
-                                           {"cut in the middle of a row", 32 + 17, 8},
+    // Record A1A2 is bytes 32..63 of a file whose every byte is FF. Byte i of a record holds
+    // row i / 2, its left half when i is even.
+    for (const Case& c : std::vector<Case>{{"cut after 3 rows", 32 + 6, 6},
+                                           {"cut in the middle of a row", 32 + 17, 17},
                                            {"ends at the record's start", 32, 0},
                                            {"wholly before the record", 5, 0},
                                            {"empty file", 0, 0}}) {
         SCOPED_TRACE(c.name);
         WriteLibrary(c.size, [](std::size_t) { return 0xFF; });
+        DotMatrix expected;
+        for (int i = 0; i < c.litBytes; ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                expected.Set(i / 2, (i % 2) * 8 + bit, true);
+            }
+        }
         DotMatrix dots = DotMatrix::FromArt("#");
         const LibraryOutcome outcome = LoadLibraryGlyph(Gb(0xA1, 0xA2), {Folder()}, dots);
         ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
-        EXPECT_EQ(dots.LitCount(), c.litRows * 16 + (c.size == 49 ? 8 : 0));
-        for (int r = 0; r < 16; ++r) {
-            EXPECT_EQ(dots.Get(r, 0), r < c.litRows || (c.size == 49 && r == 8)) << r;
-        }
+        EXPECT_EQ(dots, expected) << dots.ToArt();
     }
 }
 
@@ -218,20 +226,10 @@ TEST_F(LibraryFolder, NonAsciiFolder) {
     EXPECT_EQ(dots.LitCount(), 1);
 }
 
-// A library that exists but whose read fails after the existence test.
-class FailingRead : public LibraryFiles {
-  public:
-    bool IsRegularFile(const std::string&) const override { return true; }
-    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord& buffer) const override {
-        buffer.fill(0xFF);  // a partial read must not reach the dots either
-        return {false, EACCES, "Permission denied"};
-    }
-};
-
 TEST_F(LibraryFolder, FailedReadKeepsTheDotsAndTellsTheError) {
     DotMatrix dots = DotMatrix::FromArt("#.#");
     const LibraryOutcome outcome =
-        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, FailingRead());
+        LoadLibraryGlyph(Gb(0xB0, 0xA1), {Folder()}, dots, test::FailingLibraryFiles());
     EXPECT_EQ(outcome.status, LibraryStatus::ReadFailed);
     EXPECT_EQ(outcome.errorNumber, EACCES);
     EXPECT_EQ(outcome.errorDescription, "Permission denied");

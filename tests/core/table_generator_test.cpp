@@ -1,6 +1,6 @@
 #include "table/table_generator.h"
 
-#include "nine_dot_glyph.h"
+#include "support/glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,10 @@
 namespace kestrova {
 namespace {
 
-const DotMatrix& kNine = kNineDotGlyph;
+using enum OutputSyntax;
+using enum ScanMode;
+
+const DotMatrix& kNine = test::kNineDotGlyph;
 
 std::string Join(const std::string& first, const std::string& second) {
     return first + "\r\n" + second;
@@ -20,8 +23,8 @@ TEST(TableGenerator, WorkedExamples) {
     struct Case {
         const char* name;
         DotMatrix dots;
-        int syntax;
-        int mode;
+        OutputSyntax syntax;
+        ScanMode mode;
         std::string text;
     };
     const std::string asmZeros = "00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H";
@@ -35,52 +38,52 @@ TEST(TableGenerator, WorkedExamples) {
         "0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF";
 
     std::vector<Case> cases = {
-        {"nine AB CD asm", kNine, 1, 0,
+        {"nine AB CD asm", kNine, kAsm, kModeABCD,
          Join("0E0H,0FH,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,",
               "   80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H")},
-        {"nine BA DC asm", kNine, 1, 1,
+        {"nine BA DC asm", kNine, kAsm, kModeBADC,
          Join("0FH,0E0H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,",
               "   00H,80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H,00H")},
-        {"nine AC BD asm", kNine, 1, 2,
+        {"nine AC BD asm", kNine, kAsm, kModeACBD,
          Join("0E0H,00H,00H,00H,00H,00H,00H,00H,80H,00H,00H,00H,00H,00H,00H,00H,",
               "   0FH,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H")},
-        {"nine CA DB asm", kNine, 1, 3,
+        {"nine CA DB asm", kNine, kAsm, kModeCADB,
          Join("0FH,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H,",
               "   0E0H,00H,00H,00H,00H,00H,00H,00H,80H,00H,00H,00H,00H,00H,00H,00H")},
-        {"nine 竖排 asm", kNine, 1, 4,
+        {"nine 竖排 asm", kNine, kAsm, kModeColumns,
          Join("80H,80H,80H,00H,80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,",
               "   00H,00H,00H,00H,00H,00H,00H,00H,80H,00H,80H,00H,80H,00H,80H,01H")},
-        {"nine 竖排分离 asm", kNine, 1, 5,
+        {"nine 竖排分离 asm", kNine, kAsm, kModeColumnsSplit,
          Join("80H,80H,80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,80H,80H,80H,80H,",
               "   80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H")},
-        {"nine AB CD c51", kNine, 2, 0,
+        {"nine AB CD c51", kNine, kC51, kModeABCD,
          Join("0xE0,0x0F,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
               "0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01")},
-        {"nine BA DC c51", kNine, 2, 1,
+        {"nine BA DC c51", kNine, kC51, kModeBADC,
          Join("0x0F,0xE0,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
               "0x00,0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01,0x00")},
-        {"nine AC BD c51", kNine, 2, 2,
+        {"nine AC BD c51", kNine, kC51, kModeACBD,
          Join("0xE0,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
               "0x0F,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01")},
-        {"nine CA DB c51", kNine, 2, 3,
+        {"nine CA DB c51", kNine, kC51, kModeCADB,
          Join("0x0F,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01,",
               "0xE0,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00")},
-        {"nine 竖排 c51", kNine, 2, 4,
+        {"nine 竖排 c51", kNine, kC51, kModeColumns,
          Join("0x80,0x80,0x80,0x00,0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
               "0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x80,0x00,0x80,0x00,0x80,0x00,0x80,0x01")},
-        {"nine 竖排分离 c51", kNine, 2, 5,
+        {"nine 竖排分离 c51", kNine, kC51, kModeColumnsSplit,
          Join("0x80,0x80,0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x80,0x80,0x80,0x80,",
               "0x80,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01")},
     };
-    for (int mode = 0; mode < kScanModeCount; ++mode) {
+    for (const ScanMode mode : kScanModes) {
         cases.push_back(
-            {"clear asm", DotMatrix(), 1, mode, Join(asmZeros + ",", "   " + asmZeros)});
-        cases.push_back({"clear c51", DotMatrix(), 2, mode, Join(c51Zeros + ",", c51Zeros)});
-        cases.push_back({"lit asm", allLit, 1, mode, Join(asmFF + ",", "   " + asmFF)});
-        cases.push_back({"lit c51", allLit, 2, mode, Join(c51FF + ",", c51FF)});
+            {"clear asm", DotMatrix(), kAsm, mode, Join(asmZeros + ",", "   " + asmZeros)});
+        cases.push_back({"clear c51", DotMatrix(), kC51, mode, Join(c51Zeros + ",", c51Zeros)});
+        cases.push_back({"lit asm", allLit, kAsm, mode, Join(asmFF + ",", "   " + asmFF)});
+        cases.push_back({"lit c51", allLit, kC51, mode, Join(c51FF + ",", c51FF)});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::string(c.name) + " mode " + ScanModeCaption(c.mode));
         const DotMatrix before = c.dots;
         EXPECT_EQ(EncodeScanMode(c.dots, c.syntax, c.mode), c.text);
         EXPECT_EQ(EncodeScanMode(c.dots, c.syntax, c.mode), c.text);  // same inputs, same text
@@ -89,16 +92,15 @@ TEST(TableGenerator, WorkedExamples) {
 }
 
 TEST(TableGenerator, GeneratorsAndFlagsServeTheirModes) {
-    for (int syntax : {1, 2}) {
-        EXPECT_EQ(EncodeRows(kNine, syntax, true), EncodeScanMode(kNine, syntax, 0));
-        EXPECT_EQ(EncodeRows(kNine, syntax, false), EncodeScanMode(kNine, syntax, 1));
-        EXPECT_EQ(EncodeHalves(kNine, syntax, true), EncodeScanMode(kNine, syntax, 2));
-        EXPECT_EQ(EncodeHalves(kNine, syntax, false), EncodeScanMode(kNine, syntax, 3));
-        EXPECT_EQ(EncodeColumns(kNine, syntax, true), EncodeScanMode(kNine, syntax, 4));
-        EXPECT_EQ(EncodeColumns(kNine, syntax, false), EncodeScanMode(kNine, syntax, 5));
+    for (const OutputSyntax syntax : {kAsm, kC51}) {
+        EXPECT_EQ(EncodeRows(kNine, syntax, true), EncodeScanMode(kNine, syntax, kModeABCD));
+        EXPECT_EQ(EncodeRows(kNine, syntax, false), EncodeScanMode(kNine, syntax, kModeBADC));
+        EXPECT_EQ(EncodeHalves(kNine, syntax, true), EncodeScanMode(kNine, syntax, kModeACBD));
+        EXPECT_EQ(EncodeHalves(kNine, syntax, false), EncodeScanMode(kNine, syntax, kModeCADB));
+        EXPECT_EQ(EncodeColumns(kNine, syntax, true), EncodeScanMode(kNine, syntax, kModeColumns));
+        EXPECT_EQ(EncodeColumns(kNine, syntax, false),
+                  EncodeScanMode(kNine, syntax, kModeColumnsSplit));
     }
-    // Any syntax other than 1 is C51.
-    EXPECT_EQ(EncodeRows(kNine, 0, true), EncodeRows(kNine, 2, true));
 }
 
 TEST(TableGenerator, SingleDotLandsInOnePosition) {
@@ -122,13 +124,13 @@ TEST(TableGenerator, SingleDotLandsInOnePosition) {
     for (const Case& c : cases) {
         DotMatrix dots;
         dots.Set(c.row, c.col, true);
-        for (int mode = 0; mode < kScanModeCount; ++mode) {
+        for (const ScanMode mode : kScanModes) {
             SCOPED_TRACE("dot (" + std::to_string(c.row) + ", " + std::to_string(c.col) +
-                         ") mode " + std::to_string(mode));
+                         ") mode " + ScanModeCaption(mode));
             const auto bytes = ScanBytes(dots, mode);
             for (int p = 0; p < 32; ++p) {
                 EXPECT_EQ(bytes[static_cast<std::size_t>(p)],
-                          p == c.position[mode] ? c.value[mode] : 0)
+                          p == c.position[ScanModeIndex(mode)] ? c.value[ScanModeIndex(mode)] : 0)
                     << "position " << p;
             }
         }
@@ -160,9 +162,9 @@ TEST(TableGenerator, TokenBoundaries) {
                                            {0xFF, "0FFH", "0xFF"}}) {
         std::array<std::uint8_t, 32> bytes{};
         bytes[0] = static_cast<std::uint8_t>(c.value);
-        EXPECT_EQ(FormatTable(bytes, 1).substr(0, std::string(c.asmToken).size() + 1),
+        EXPECT_EQ(FormatTable(bytes, kAsm).substr(0, std::string(c.asmToken).size() + 1),
                   std::string(c.asmToken) + ",");
-        EXPECT_EQ(FormatTable(bytes, 2).substr(0, 5), std::string(c.c51Token) + ",");
+        EXPECT_EQ(FormatTable(bytes, kC51).substr(0, 5), std::string(c.c51Token) + ",");
     }
 }
 
@@ -175,14 +177,14 @@ TEST(TableGenerator, LayoutHoldsForAnyMatrix) {
             seed = seed * 1664525u + 1013904223u;
             dots.Set(i / 16, i % 16, (seed >> 24) & 1);
         }
-        for (int mode = 0; mode < kScanModeCount; ++mode) {
+        for (const ScanMode mode : kScanModes) {
             const auto bytes = ScanBytes(dots, mode);
             int wide = 0;
             for (auto b : bytes) {
                 wide += b >= 0xA0 ? 1 : 0;
             }
-            const std::string asmText = EncodeScanMode(dots, 1, mode);
-            const std::string c51Text = EncodeScanMode(dots, 2, mode);
+            const std::string asmText = EncodeScanMode(dots, kAsm, mode);
+            const std::string c51Text = EncodeScanMode(dots, kC51, mode);
             EXPECT_EQ(asmText.size(), 132u + static_cast<unsigned>(wide));
             EXPECT_EQ(c51Text.size(), 161u);
             for (const std::string& text : {asmText, c51Text}) {
@@ -201,7 +203,7 @@ TEST(TableGenerator, LayoutHoldsForAnyMatrix) {
 }
 
 TEST(TableGenerator, OneDotChangesOneByte) {
-    for (int mode = 0; mode < kScanModeCount; ++mode) {
+    for (const ScanMode mode : kScanModes) {
         const auto before = ScanBytes(kNine, mode);
         DotMatrix edited = kNine;
         edited.ToggleDot(5, 10);
@@ -210,19 +212,19 @@ TEST(TableGenerator, OneDotChangesOneByte) {
         for (int p = 0; p < 32; ++p) {
             changed += before[static_cast<std::size_t>(p)] != after[static_cast<std::size_t>(p)];
         }
-        EXPECT_EQ(changed, 1) << mode;
+        EXPECT_EQ(changed, 1) << ScanModeCaption(mode);
     }
 }
 
 TEST(TableGenerator, SelectedScanModeTestsOnlyTheFirstFive) {
     std::array<bool, 6> none{};
-    EXPECT_EQ(SelectedScanMode(none), 5);
+    EXPECT_EQ(SelectedScanMode(none), kModeColumnsSplit);
     std::array<bool, 6> third{false, false, true, false, false, false};
-    EXPECT_EQ(SelectedScanMode(third), 2);
+    EXPECT_EQ(SelectedScanMode(third), kModeACBD);
     std::array<bool, 6> last{false, false, false, false, false, true};
-    EXPECT_EQ(SelectedScanMode(last), 5);
+    EXPECT_EQ(SelectedScanMode(last), kModeColumnsSplit);
     std::array<bool, 6> two{false, true, false, true, false, false};
-    EXPECT_EQ(SelectedScanMode(two), 1);
+    EXPECT_EQ(SelectedScanMode(two), kModeBADC);
 }
 
 }  // namespace

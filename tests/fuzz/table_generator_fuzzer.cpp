@@ -75,8 +75,9 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
     }
 }
 
-void CheckTable(const std::string& text, int syntax, const std::array<std::uint8_t, 32>& bytes) {
-    const bool asm51 = syntax == kSyntaxAsm;
+void CheckTable(const std::string& text, OutputSyntax syntax,
+                const std::array<std::uint8_t, 32>& bytes) {
+    const bool asm51 = syntax == OutputSyntax::kAsm;
     const std::string_view view(text);
 
     int letterBytes = 0;
@@ -129,7 +130,7 @@ DotPlaces FindDotPlaces() {
         for (int dot = 0; dot < 256; ++dot) {
             DotMatrix one;
             one.Set(dot / 16, dot % 16, true);
-            const std::array<std::uint8_t, 32> bytes = ScanBytes(one, mode);
+            const std::array<std::uint8_t, 32> bytes = ScanBytes(one, ScanModeAt(mode));
             int found = -1;
             for (int bit = 0; bit < 256; ++bit) {
                 if (((bytes[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1) != 0) {
@@ -149,7 +150,7 @@ DotPlaces FindDotPlaces() {
 void CheckScanBytes(const DotMatrix& dots) {
     static const DotPlaces places = FindDotPlaces();
     for (int mode = 0; mode < kScanModeCount; ++mode) {
-        const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, mode);
+        const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, ScanModeAt(mode));
         // Each bit holds its own dot and nothing else, on this glyph as on a one-dot glyph.
         std::array<std::uint8_t, 32> rebuilt{};
         for (int dot = 0; dot < 256; ++dot) {
@@ -162,23 +163,23 @@ void CheckScanBytes(const DotMatrix& dots) {
         }
         FUZZ_CHECK(bytes == rebuilt);
     }
-    const std::array<std::uint8_t, 32> record = ScanBytes(dots, kModeABCD);
+    const std::array<std::uint8_t, 32> record = ScanBytes(dots, ScanMode::kModeABCD);
     FUZZ_CHECK(record == PackRecord(dots));
     DotMatrix unpacked;
     UnpackRecord(record, unpacked);
     FUZZ_CHECK(unpacked == dots);
 }
 
-std::string NamedGenerator(const DotMatrix& dots, int syntax, int mode) {
+std::string NamedGenerator(const DotMatrix& dots, OutputSyntax syntax, ScanMode mode) {
     switch (mode) {
-        case kModeABCD:
-        case kModeBADC:
-            return EncodeRows(dots, syntax, mode == kModeABCD);
-        case kModeACBD:
-        case kModeCADB:
-            return EncodeHalves(dots, syntax, mode == kModeACBD);
+        case ScanMode::kModeABCD:
+        case ScanMode::kModeBADC:
+            return EncodeRows(dots, syntax, mode == ScanMode::kModeABCD);
+        case ScanMode::kModeACBD:
+        case ScanMode::kModeCADB:
+            return EncodeHalves(dots, syntax, mode == ScanMode::kModeACBD);
         default:
-            return EncodeColumns(dots, syntax, mode == kModeColumns);
+            return EncodeColumns(dots, syntax, mode == ScanMode::kModeColumns);
     }
 }
 
@@ -197,8 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dots.Set(r, c, ((byte >> (7 - c % 8)) & 1) != 0);
         }
     }
-    const int syntax = static_cast<std::int8_t>(input[32]);
-    const int mode = input[33] % kestrova::kScanModeCount;
+    // Byte 32 gives the syntax, 1 for assembler and any other value C51.
+    const auto syntax =
+        input[32] == 1 ? kestrova::OutputSyntax::kAsm : kestrova::OutputSyntax::kC51;
+    const kestrova::ScanMode mode = kestrova::ScanModeAt(input[33] % kestrova::kScanModeCount);
 
     kestrova::CheckScanBytes(dots);
 

@@ -12,30 +12,20 @@
 #include <string>
 
 #include "glyph/glyph_library.h"
+#include "support/glyphs.h"
+#include "support/library_fixture.h"
+#include "support/qt_support.h"
 #include "window_fixture.h"
 
 namespace kestrova {
 
 // Glyphs that no drawn character looks like, for the records the tests write.
 inline DotMatrix CheckerGlyph() {
-    DotMatrix m;
-    for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) {
-            m.Set(r, c, (r + c) % 2 == 0);
-        }
-    }
-    return m;
+    return test::kCheckerGlyph;
 }
 
 inline DotMatrix FrameGlyph() {
-    DotMatrix m;
-    for (int i = 0; i < 16; ++i) {
-        m.Set(0, i, true);
-        m.Set(15, i, true);
-        m.Set(i, 0, true);
-        m.Set(i, 15, true);
-    }
-    return m;
+    return test::kFrameGlyph;
 }
 
 inline DotMatrix DiagonalGlyph() {
@@ -84,21 +74,22 @@ inline constexpr std::int64_t kRecordZha = 8177;            // "齄" F7 FE, the 
 // record of another character. The library holds an all-lit glyph there.
 inline constexpr std::int64_t kRecordOfGbkMisread = 1313;
 
+// The two bytes of a record number.
+inline DoubleByte RecordBytes(std::int64_t record) {
+    return {static_cast<std::uint8_t>(0xA1 + record / 94),
+            static_cast<std::uint8_t>(0xA1 + record % 94)};
+}
+
 // The bytes of a full library: zeros, but for the glyphs the tests type.
 inline QByteArray LibraryBytes() {
-    QByteArray bytes(94 * 94 * 32, '\0');
-    auto put = [&](std::int64_t record, const DotMatrix& glyph) {
-        const GlyphRecord packed = PackRecord(glyph);
-        for (int i = 0; i < 32; ++i) {
-            bytes[static_cast<qsizetype>(record * 32 + i)] = static_cast<char>(packed[i]);
-        }
-    };
-    put(kRecordIdeographicSpace, CornerGlyph());
-    put(kRecordAh, CheckerGlyph());
-    put(kRecordZhong, FrameGlyph());
-    put(kRecordZha, DiagonalGlyph());
-    put(kRecordOfGbkMisread, LitGlyph());
-    return bytes;
+    const std::vector<std::uint8_t> bytes =
+        test::LibraryBytes({{RecordBytes(kRecordIdeographicSpace), CornerGlyph()},
+                            {RecordBytes(kRecordAh), CheckerGlyph()},
+                            {RecordBytes(kRecordZhong), FrameGlyph()},
+                            {RecordBytes(kRecordZha), DiagonalGlyph()},
+                            {RecordBytes(kRecordOfGbkMisread), LitGlyph()}});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -124,11 +115,7 @@ class HardeningTest : public WindowTest {
 
     // One keystroke that delivers `text` with the box's content selected, as a person types
     // over the selected character.
-    void Type(const QString& text) {
-        form->txtInput->setFocus();
-        form->txtInput->selectAll();
-        QTest::sendKeyEvent(QTest::Click, form->txtInput, Qt::Key_unknown, text, Qt::NoModifier);
-    }
+    void Type(const QString& text) { test::TypeOver(form->txtInput, text); }
 
     // Pastes `text` over the box's content.
     void Paste(const QString& text) {

@@ -80,12 +80,13 @@ const std::vector<Sample>& Samples() {
          {}},
         {"丂 (GBK 81 40)", "丂", "丂", Kind::Double, Source::Canvas, {}},
         {"癅 (GBK B0 40)", "癅", "癅", Kind::Double, Source::Canvas, {}},
-        {"emoji", "😀", "😀", Kind::Single, Source::Canvas, {}},
-        {"hangul (not in code page 936)", "한", "한", Kind::Single, Source::Canvas, {}},
+        {"emoji (wide, not in code page 936)", "😀", "😀", Kind::Double, Source::Canvas, {}},
+        {"hangul (wide, not in code page 936)", "한", "한", Kind::Double, Source::Canvas, {}},
+        {"Thai (narrow, not in code page 936)", "ก", "ก", Kind::Single, Source::Canvas, {}},
         {"combining sequence", "e\u0301", "e", Kind::Single, Source::Canvas, {}},
         {"lone combining mark", "\u0301", "\u0301", Kind::Single, Source::Canvas, {}},
         {"several characters", "中文字", "中", Kind::Double, Source::Library, FrameGlyph()},
-        {"emoji and more", "😀x", "😀", Kind::Single, Source::Canvas, {}},
+        {"emoji and more", "😀x", "😀", Kind::Double, Source::Canvas, {}},
         {"lone high surrogate", QString(QChar(0xD83D)), "", Kind::Single, Source::Canvas, {}},
         {"lone low surrogate", QString(QChar(0xDE00)), "", Kind::Single, Source::Canvas, {}},
     };
@@ -107,13 +108,6 @@ const char* LibraryName(Library library) {
     }
     return "";
 }
-
-class FailingRead : public LibraryFiles {
-  public:
-    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord&) const override {
-        return {false, 5, "Input/output error"};
-    }
-};
 
 // The eight dots of output position p in a scan mode, first dot (bit 7) first, from the
 // scan-order table: mode 0 row p / 2 left half on even p, mode 1 the halves swapped, modes 2
@@ -189,7 +183,7 @@ struct Model {
     // Cells whose colour the animation set after they were last painted from the dots.
     std::bitset<kCellCount> stale;
     int colorIndex = 4;
-    int shape = kShapeCircle;
+    CellShape shape = CellShape::kCircle;
     int syntax = 1;
     int mode = 0;
     bool animating = false;
@@ -502,7 +496,7 @@ class MonkeyTest : public HardeningTest {
             case 1: {
                 const bool square = Pick(2) == 0;
                 ClickOption(square ? form->optSquare : form->optCircle);
-                model.shape = square ? kShapeSquare : kShapeCircle;
+                model.shape = square ? CellShape::kSquare : CellShape::kCircle;
                 return square ? "square" : "circle";
             }
             case 2: {
@@ -582,8 +576,8 @@ class MonkeyTest : public HardeningTest {
         if (platform::LiveFontCount() != 1) {
             return "live rendering fonts: " + std::to_string(platform::LiveFontCount());
         }
-        if (form->hRenderFont == 0 ||
-            platform::SelectedObject(form->hCanvasDC) != form->hRenderFont) {
+        if (form->renderFont.hRenderFont == 0 ||
+            platform::SelectedObject(form->renderFont.hCanvasDC) != form->renderFont.hRenderFont) {
             return "the rendering font is not the one selected in the canvas's context";
         }
         if (platform::LiveDeviceContextCount() != 1) {
@@ -616,7 +610,8 @@ class MonkeyTest : public HardeningTest {
             return "the input box holds " + CodePoints(form->txtInput->text()) + ", expected " +
                    CodePoints(model.box);
         }
-        if (form->colorIndex != model.colorIndex || form->outputSyntax != model.syntax) {
+        if (form->colorIndex != model.colorIndex ||
+            static_cast<int>(form->outputSyntax) != model.syntax) {
             return "the colour pair or the syntax is not the one chosen";
         }
         if (form->Timer1->isActive() != model.animating) {
@@ -652,7 +647,7 @@ class MonkeyTest : public HardeningTest {
 
     QString libraryFolder;
     QString directoryFolder;
-    FailingRead failingRead;
+    const test::FailingLibraryFiles failingRead{5, "Input/output error"};
     std::mt19937 rng;
     Model model;
 };

@@ -52,7 +52,8 @@ TEST_F(SoakTest, StyleChangesAndKeystrokesKeepOneFontAndBoundedMemory) {
             Click(box, Qt::LeftButton, QPoint(6, box->height() / 2));
         }
         ASSERT_EQ(platform::LiveFontCount(), 1) << "after step " << step;
-        ASSERT_EQ(platform::SelectedObject(form->hCanvasDC), form->hRenderFont)
+        ASSERT_EQ(platform::SelectedObject(form->renderFont.hCanvasDC),
+                  form->renderFont.hRenderFont)
             << "after step " << step;
     }
     EXPECT_EQ(platform::LiveDeviceContextCount(), 1);

@@ -118,7 +118,9 @@ TEST(Gb16st, BuiltLibraryHoldsTheFontsGlyphs) {
 
     // Positions the font leaves empty: the unassigned zone 10 and the end of zone 55.
     for (const std::string& text : {std::string("\xAA\xA1"), std::string("\xD7\xFA")}) {
-        DotMatrix dots = DotMatrix::FromArt(std::string(16 * 17, '#'));
+        DotMatrix dots;
+        dots.InvertDots();  // all 256 lit, so that a load that writes nothing shows
+        ASSERT_EQ(dots.LitCount(), 256);
         ASSERT_EQ(LoadLibraryGlyph(text, {folder}, dots).status, LibraryStatus::Loaded);
         EXPECT_EQ(dots.LitCount(), 0);
     }

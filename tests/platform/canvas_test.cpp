@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QRect>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "platform/fonts.h"
 #include "platform/gdi.h"
+#include "support/qt_support.h"
 
 namespace kestrova::platform {
 namespace {
@@ -56,12 +58,11 @@ int InkInRow(const QImage& image, int y) {
     return ink;
 }
 
-// The picture box of the window: 2415 x 2415 twips, 161 x 161 pixels, a 32 x 32 user scale.
+// The canvas of the window, with no widget: the 159 x 159 pixels inside the border of a
+// picture box 2415 twips square, a 32 x 32 user scale.
 class CanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        canvas_.resize(2415 / 15, 2415 / 15);
-        canvas_.show();
         canvas_.SetScaleMode(0);
         canvas_.SetScaleHeight(32);
         canvas_.SetScaleWidth(32);
@@ -112,15 +113,24 @@ class CanvasTest : public ::testing::Test {
         return black;
     }
 
-    Canvas canvas_;
+    Canvas canvas_{QSize(159, 159)};
     HDC dc_ = 0;
     HFONT font_ = 0;
     HGDIOBJ stock_ = 0;
 };
 
-TEST_F(CanvasTest, TheImageIsTheInnerArea) {
-    EXPECT_EQ(canvas_.Image().size(), canvas_.contentsRect().size());
-    EXPECT_EQ(canvas_.Image().size(), QSize(159, 159)) << "161 pixels less a one-pixel border";
+TEST_F(CanvasTest, ResizingKeepsWhatFitsAndFillsTheRestWhite) {
+    Use(Style{});
+    const QImage before = (Show(QStringLiteral("A")), canvas_.Image());
+    canvas_.Resize(QSize(100, 200));
+    ASSERT_EQ(canvas_.Image().size(), QSize(100, 200));
+    EXPECT_EQ(canvas_.Image().copy(0, 0, 100, 159), before.copy(0, 0, 100, 159));
+    EXPECT_EQ(InkOf(canvas_.Image().copy(0, 159, 100, 41)).pixels, 0);
+    EXPECT_EQ(InkOf(canvas_.Image().copy(0, 159, 100, 41)).otherColours, 0);
+    canvas_.Resize(QSize());
+    EXPECT_TRUE(canvas_.Image().isNull());
+    canvas_.Print(QStringLiteral("A"));  // nothing to draw on, and no crash
+    EXPECT_EQ(canvas_.Point(0, 0), kWhite);
 }
 
 TEST_F(CanvasTest, BoldAIsPureBlackOnWhiteInItsHalfWidthCell) {
@@ -237,13 +247,13 @@ TEST_F(CanvasTest, StylesChangeTheInk) {
 }
 
 TEST_F(CanvasTest, InkIsPureBlackWhateverThePalette) {
-    QPalette greyish = canvas_.palette();
+    QPalette greyish = QGuiApplication::palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
         greyish.setColor(role, QColor(96, 96, 96));
     }
     greyish.setColor(QPalette::Window, QColor(40, 40, 40));
     greyish.setColor(QPalette::Base, QColor(40, 40, 40));
-    canvas_.setPalette(greyish);
+    const test::ApplicationPalette palette(greyish);
     Use(Style{});
     const Ink ink = Show(QStringLiteral("A"));
     EXPECT_GT(ink.pixels, 0);
@@ -284,22 +294,30 @@ TEST_F(CanvasTest, PrintStartsAtTheDrawingPositionInUserUnits) {
     EXPECT_EQ(canvas_.Point(userX, userY), 0u);
 }
 
-TEST_F(CanvasTest, TheWidgetShowsTheImage) {
-    Use(Style{});
-    const Ink ink = Show(QStringLiteral("A"));
-    const QImage shown = canvas_.grab().toImage();
-    const QPoint offset = canvas_.contentsRect().topLeft();
-    int matching = 0;
-    for (int y = 0; y < canvas_.Image().height(); ++y) {
-        for (int x = 0; x < canvas_.Image().width(); ++x) {
-            matching += (shown.pixel(offset + QPoint(x, y)) & 0xFFFFFF) ==
-                                (canvas_.Image().pixel(x, y) & 0xFFFFFF)
-                            ? 1
-                            : 0;
-        }
+// A picture box shows its canvas inside its one-pixel border, and again after every change.
+TEST(PictureBox, ShowsItsCanvasInsideItsBorder) {
+    PictureBox box;
+    box.resize(161, 161);
+    Canvas& canvas = *box.Surface();
+    canvas.Resize(box.contentsRect().size());
+    ASSERT_EQ(canvas.Image().size(), QSize(159, 159)) << "161 pixels less a one-pixel border";
+    QFont font(ResolveFace(QString::fromUtf8("宋体")));
+    font.setPixelSize(120);
+    font.setStyleStrategy(QFont::NoAntialias);
+    canvas.SetOwnFont(font);
+    const auto shownInside = [&box] {
+        return box.grab().toImage().copy(box.contentsRect()).convertToFormat(QImage::Format_RGB32);
+    };
+    for (const QString& text : {QStringLiteral("A"), QStringLiteral("W")}) {
+        SCOPED_TRACE(text.toStdString());
+        canvas.Cls();
+        canvas.Print(text);
+        ASSERT_GT(InkOf(canvas.Image()).pixels, 0);
+        EXPECT_EQ(shownInside(), canvas.Image());
     }
-    EXPECT_EQ(matching, canvas_.Image().width() * canvas_.Image().height());
-    EXPECT_GT(ink.pixels, 0);
+    // The border is drawn around the image, not over it.
+    const QImage whole = box.grab().toImage();
+    EXPECT_NE(whole.pixel(0, 80) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(CanvasTest, WithoutARenderingFontTheCanvasDrawsInItsOwnFont) {

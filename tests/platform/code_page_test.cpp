@@ -31,7 +31,7 @@ TEST(CodePage936, CharactersAndTheirCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = FirstCharacterCp936(c.text);
+        const QByteArray bytes = ToCp936(c.text);
         EXPECT_EQ(bytes, c.bytes);
         EXPECT_EQ(CharCode(std::string_view(bytes.constData(), bytes.size())), c.code);
     }
@@ -40,9 +40,8 @@ TEST(CodePage936, CharactersAndTheirCodes) {
 TEST(CodePage936, RoundTripAndEmpty) {
     const QString text = QString::fromUtf8("汉字库 A1");
     EXPECT_EQ(FromCp936(ToCp936(text)), text);
-    EXPECT_TRUE(FirstCharacterCp936(QString()).isEmpty());
-    // Only the first code point counts, never half of a surrogate pair.
-    EXPECT_EQ(FirstCharacterCp936(QString::fromUtf8("😀啊")), "?");
+    EXPECT_TRUE(ToCp936(QString()).isEmpty());
+    // A surrogate pair is one character, given as one "?".
     EXPECT_EQ(ToCp936(QString::fromUtf8("😀啊")), QByteArray("?\xB0\xA1"));
 }
 

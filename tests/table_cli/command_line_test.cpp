@@ -218,7 +218,7 @@ TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
     WriteLibrary(shared + "/kestrova/HZK16.dat");
     run = RunTool({QString::fromUtf8("中")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const std::array<std::uint8_t, 32> expected = ScanBytes(kZhongGlyph, 0);
+    const std::array<std::uint8_t, 32> expected = ScanBytes(kZhongGlyph, ScanMode::kModeABCD);
     EXPECT_EQ(TableBytes(run.out), std::vector<std::uint8_t>(expected.begin(), expected.end()));
 }
 

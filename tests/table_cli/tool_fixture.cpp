@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "glyph/glyph_library.h"
+#include "support/library_fixture.h"
 
 namespace kestrova {
 
@@ -80,20 +81,9 @@ void ToolTest::SetUp() {
 }
 
 void ToolTest::WriteLibrary(const QString& file) {
-    QByteArray bytes(94 * 94 * 32, '\0');
-    auto put = [&](std::uint8_t lead, std::uint8_t trail, const DotMatrix& glyph) {
-        const GlyphRecord record = PackRecord(glyph);
-        const auto at = static_cast<qsizetype>(RecordOffset({lead, trail}));
-        for (std::size_t i = 0; i < record.size(); ++i) {
-            bytes[at + static_cast<qsizetype>(i)] = static_cast<char>(record[i]);
-        }
-    };
-    put(0xD6, 0xD0, kZhongGlyph);
-    put(0xB0, 0xA1, kAhGlyph);
-    put(0xA1, 0xA3, kFullStopGlyph);
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(bytes), bytes.size());
+    ASSERT_TRUE(test::WriteLibrary(
+        QFile::encodeName(file).toStdString(),
+        {{{0xD6, 0xD0}, kZhongGlyph}, {{0xB0, 0xA1}, kAhGlyph}, {{0xA1, 0xA3}, kFullStopGlyph}}));
 }
 
 RunResult ToolTest::RunTool(const QStringList& args, const QByteArray& input) const {

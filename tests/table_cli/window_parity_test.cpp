@@ -6,6 +6,7 @@
 #include "glyph/char_code.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
+#include "support/qt_support.h"
 #include "tool_fixture.h"
 #include "window/form1.h"
 
@@ -31,9 +32,7 @@ struct ParityCase {
 // The window with one character typed, the five boxes set as the tool is asked to set them
 // (or left as the input box's policy sets them), the scan mode and syntax chosen, extracted.
 QByteArray WindowExtract(Form1& form, const QString& ch, const ParityCase& c) {
-    form.txtInput->setFocus();
-    form.txtInput->selectAll();
-    QTest::sendKeyEvent(QTest::Click, form.txtInput, Qt::Key_unknown, ch, Qt::NoModifier);
+    test::TypeOver(form.txtInput, ch);
     EXPECT_EQ(form.txtInput->text(), ch);
     if (c.style.wide) {
         form.chkWH->setChecked(*c.style.wide);
@@ -115,7 +114,7 @@ TEST_F(WindowParityTest, LibraryGlyphsAndDrawnGlyphsAreReal) {
     ASSERT_EQ(blocks.size(), 6u);
     const DotMatrix* library[] = {&kZhongGlyph, &kAhGlyph, &kFullStopGlyph};
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::array<std::uint8_t, 32> expected = ScanBytes(*library[i], 0);
+        const std::array<std::uint8_t, 32> expected = ScanBytes(*library[i], ScanMode::kModeABCD);
         EXPECT_EQ(TableBytes(blocks[i]),
                   std::vector<std::uint8_t>(expected.begin(), expected.end()));
     }

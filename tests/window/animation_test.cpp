@@ -2,6 +2,7 @@
 #include <QPaintEvent>
 #include <QSignalSpy>
 
+#include "support/packing_order.h"
 #include "table/table_generator.h"
 #include "window_fixture.h"
 
@@ -14,8 +15,8 @@ constexpr std::uint32_t kLit = 0x00FFFF;
 class AnimationTest : public WindowTest {
   protected:
     // Starts the animation in a scan mode through the window's controls.
-    void Start(int mode) {
-        Click(form->optMode[static_cast<std::size_t>(mode)]);
+    void Start(ScanMode mode) {
+        Click(form->optMode[static_cast<std::size_t>(ScanModeIndex(mode))]);
         Click(form->CmdLook);
     }
 
@@ -36,26 +37,8 @@ class AnimationTest : public WindowTest {
     }
 };
 
-// The order in which the generator of a mode packs the dots: bit 7 of position 0 first.
-std::vector<int> PackingOrder(int mode) {
-    std::vector<int> order(256);
-    for (int cell = 0; cell < 256; ++cell) {
-        DotMatrix dots;
-        dots.Set(cell / 16, cell % 16, true);
-        const auto bytes = ScanBytes(dots, mode);
-        for (int p = 0; p < 32; ++p) {
-            for (int bit = 0; bit < 8; ++bit) {
-                if ((bytes[static_cast<std::size_t>(p)] >> bit) & 1) {
-                    order[static_cast<std::size_t>(p * 8 + 7 - bit)] = cell;
-                }
-            }
-        }
-    }
-    return order;
-}
-
 TEST_F(AnimationTest, FirstPassLightsCellsInTheGeneratorsOrder) {
-    for (int mode = 0; mode < kScanModeCount; ++mode) {
+    for (const ScanMode mode : kScanModes) {
         SCOPED_TRACE(ScanModeCaption(mode));
         form->dots.InvertDots();  // whatever dots holds, the start shows all unlit
         form->RefreshDotGrid();
@@ -72,8 +55,8 @@ TEST_F(AnimationTest, FirstPassLightsCellsInTheGeneratorsOrder) {
             lit.push_back(changed[0]);
             ASSERT_EQ(form->picFrame->Cell(changed[0]).fillColor, kLit);
         }
-        EXPECT_EQ(lit, PackingOrder(mode));
-        if (mode == kModeColumnsSplit) {
+        EXPECT_EQ(lit, test::PackingOrder(mode));
+        if (mode == ScanMode::kModeColumnsSplit) {
             EXPECT_TRUE(Tick().empty());  // the 257th tick lights nothing
         }
         // All lit now; the timer keeps running and later passes change nothing.
@@ -108,7 +91,7 @@ class PaintRegions : public QObject {
 };
 
 TEST_F(AnimationTest, ATickRepaintsItsOneCellOnly) {
-    Start(kModeColumns);
+    Start(ScanMode::kModeColumns);
     form->Timer1->stop();  // the ticks below are the only ones
     QApplication::processEvents();
     PaintRegions painted(form->picFrame);
@@ -125,7 +108,7 @@ TEST_F(AnimationTest, ATickRepaintsItsOneCellOnly) {
 
 TEST_F(AnimationTest, TheAnimationNeverReadsOrWritesDots) {
     form->dots = DotMatrix::FromArt("#..#");
-    Start(kModeABCD);
+    Start(ScanMode::kModeABCD);
     for (int t = 0; t < 300; ++t) {
         form->Timer1_Timer();
     }
@@ -133,11 +116,12 @@ TEST_F(AnimationTest, TheAnimationNeverReadsOrWritesDots) {
 }
 
 TEST_F(AnimationTest, RestartDuringAPassStartsOver) {
-    Start(kModeACBD);
+    Start(ScanMode::kModeACBD);
     for (int t = 0; t < 20; ++t) {
         Tick();
     }
-    Click(form->optMode[kModeCADB]);  // no effect until the next start
+    Click(form->optMode[static_cast<std::size_t>(
+        ScanModeIndex(ScanMode::kModeCADB))]);  // no effect until the next start
     EXPECT_EQ(Tick(), std::vector<int>{CellIndex(2, 4)});
     Click(form->CmdLook);
     for (int i = 0; i < kCellCount; ++i) {
@@ -148,7 +132,7 @@ TEST_F(AnimationTest, RestartDuringAPassStartsOver) {
 
 TEST_F(AnimationTest, ColourChangeMidPassRepaintsAndContinuesInTheNewPair) {
     form->dots = DotMatrix::FromArt("...#");
-    Start(kModeABCD);
+    Start(ScanMode::kModeABCD);
     for (int t = 0; t < 10; ++t) {
         Tick();
     }
@@ -160,7 +144,7 @@ TEST_F(AnimationTest, ColourChangeMidPassRepaintsAndContinuesInTheNewPair) {
 }
 
 TEST_F(AnimationTest, EditsDoNotStopTheTimer) {
-    Start(kModeColumns);
+    Start(ScanMode::kModeColumns);
     for (int t = 0; t < 5; ++t) {
         Tick();
     }
@@ -178,7 +162,7 @@ TEST_F(AnimationTest, EditsDoNotStopTheTimer) {
 }
 
 TEST_F(AnimationTest, StopClearsCountersAndKeepsColours) {
-    Start(kModeABCD);
+    Start(ScanMode::kModeABCD);
     for (int t = 0; t < 7; ++t) {
         Tick();
     }
@@ -187,13 +171,13 @@ TEST_F(AnimationTest, StopClearsCountersAndKeepsColours) {
     EXPECT_EQ(form->Timer1->interval(), 0);
     EXPECT_EQ(form->anim.animCountA, 0);
     EXPECT_EQ(form->anim.animCountB, 0);
-    EXPECT_EQ(form->anim.animMode, 1);
+    EXPECT_EQ(form->anim.animMode, AnimationMode::kABCD);
     EXPECT_EQ(Fill(0, 6), kLit);
     EXPECT_EQ(Fill(0, 7), kUnlit);
 }
 
 TEST_F(AnimationTest, RealTimerTicksEveryHundredMilliseconds) {
-    Start(kModeABCD);
+    Start(ScanMode::kModeABCD);
     QSignalSpy spy(form->Timer1, &QTimer::timeout);
     QElapsedTimer clock;
     clock.start();

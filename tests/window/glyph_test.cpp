@@ -1,45 +1,22 @@
 #include <QClipboard>
 #include <QDir>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <fstream>
 
 #include "glyph/glyph_library.h"
 #include "platform/code_page.h"
 #include "platform/gdi.h"
+#include "platform/units.h"
+#include "render/glyph_renderer.h"
+#include "support/glyphs.h"
+#include "support/library_fixture.h"
+#include "support/qt_support.h"
 #include "window_fixture.h"
 
 namespace kestrova {
 namespace {
 
-// Library glyphs that no drawn character looks like.
-const DotMatrix kCheckerGlyph = [] {
-    DotMatrix m;
-    for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) {
-            m.Set(r, c, (r + c) % 2 == 0);
-        }
-    }
-    return m;
-}();
-const DotMatrix kFrameGlyph = DotMatrix::FromArt(R"(
-    ################
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    #..............#
-    ################
-)");
+using test::kCheckerGlyph;
+using test::kFrameGlyph;
 
 // A window with a glyph library of its own: 啊 (B0 A1) is a checkerboard, 中 (D6 D0) a frame.
 class GlyphTest : public WindowTest {
@@ -52,29 +29,17 @@ class GlyphTest : public WindowTest {
     }
 
     void WriteLibrary() {
-        std::vector<std::uint8_t> bytes(94 * 94 * 32, 0);
-        auto put = [&](std::uint8_t lead, std::uint8_t trail, const DotMatrix& glyph) {
-            const GlyphRecord record = PackRecord(glyph);
-            std::copy(record.begin(), record.end(), bytes.begin() + RecordOffset({lead, trail}));
-        };
-        put(0xB0, 0xA1, kCheckerGlyph);
-        put(0xD6, 0xD0, kFrameGlyph);
-        std::ofstream out(folder.filePath(QStringLiteral("HZK16.dat")).toStdString(),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(
+            test::WriteLibrary(folder.filePath(QStringLiteral("HZK16.dat")).toStdString(),
+                               {{{0xB0, 0xA1}, kCheckerGlyph}, {{0xD6, 0xD0}, kFrameGlyph}}));
     }
 
     // Types one character into the input box as a person would, replacing what it holds.
-    void Type(const QString& ch) {
-        form->txtInput->setFocus();
-        form->txtInput->selectAll();
-        QTest::sendKeyEvent(QTest::Click, form->txtInput, Qt::Key_unknown, ch, Qt::NoModifier);
-    }
+    void Type(const QString& ch) { test::TypeOver(form->txtInput, ch); }
 
     // The ink extent of the canvas image: width and height of the black pixels' bounding box.
     QRect InkBox() const {
-        const QImage image = form->picOutput->Image();
+        const QImage image = form->picOutput->Surface()->Image();
         QRect box;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -165,7 +130,7 @@ TEST_F(GlyphTest, StyleBoxesRestyleAtOnceAndStayForChinese) {
     EXPECT_TRUE(form->chkItalic->isChecked());
     EXPECT_FALSE(form->chkItalic->isEnabled());
     platform::FontDescription font;
-    ASSERT_TRUE(platform::DescribeFont(form->hRenderFont, font));
+    ASSERT_TRUE(platform::DescribeFont(form->renderFont.hRenderFont, font));
     EXPECT_TRUE(font.font.italic());
     EXPECT_TRUE(font.font.underline());
     EXPECT_EQ(form->dots, kFrameGlyph);  // the dots still come from the library
@@ -210,12 +175,54 @@ TEST_F(GlyphTest, GbkOutsideGb2312IsSampledFromTheCanvas) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A character that code page 936 cannot hold is drawn and sampled. A wide one (an emoji) takes
+// the double-byte policy, so that it is drawn one em wide and all of it reaches the grid; a
+// narrow one (a Thai letter) the single-byte policy.
 TEST_F(GlyphTest, CharactersCodePage936CannotHoldAreDrawnAndSampled) {
+    struct Case {
+        const char* name;
+        QString character;
+        bool singleByte;
+    };
+    const Case cases[] = {
+        {"emoji", QString::fromUtf8("😀"), false},
+        {"Thai letter", QString::fromUtf8("ก"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(QStringLiteral("A"));  // the single-byte policy before
+        Type(c.character);
+        EXPECT_EQ(form->txtInput->text(), c.character);  // a whole surrogate pair
+        EXPECT_EQ(form->chkWH->isChecked(), c.singleByte);
+        EXPECT_EQ(form->chkBold->isChecked(), c.singleByte);
+        EXPECT_EQ(form->frmFont->isEnabled(), c.singleByte);
+        EXPECT_TRUE(messages.empty());
+
+        // The dots are the canvas's glyph in the policy's style.
+        GlyphRenderer renderer;
+        RenderStyle style;
+        style.wide = c.singleByte;
+        style.bold = c.singleByte;
+        ASSERT_TRUE(renderer.SetStyle(style));
+        DotMatrix expected;
+        LoadGlyph(
+            renderer.Canvas(), c.character,
+            [](const std::string&) { return LibraryStatus::NotFound; }, expected);
+        EXPECT_EQ(form->dots, expected) << form->dots.ToArt();
+        EXPECT_GT(form->dots.LitCount(), 5);
+    }
+    // The emoji's ink stands inside the canvas: none of it is cut off at the right edge, and
+    // its right half reaches the grid.
     Type(QString::fromUtf8("😀"));
-    EXPECT_EQ(form->txtInput->text(), QString::fromUtf8("😀"));  // a whole surrogate pair
-    EXPECT_TRUE(form->chkWH->isChecked());                      // coded '?': single-byte
-    EXPECT_GT(InkBox().width(), 0);
-    EXPECT_TRUE(messages.empty());
+    const QRect ink = InkBox();
+    EXPECT_LT(ink.right(), form->picOutput->Surface()->Image().width() - 1);
+    int rightHalf = 0;
+    for (int r = 0; r < DotMatrix::kSize; ++r) {
+        for (int col = 8; col < DotMatrix::kSize; ++col) {
+            rightHalf += form->dots.Get(r, col) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(rightHalf, 5);
 }
 
 TEST_F(GlyphTest, MissingLibraryIsToldOncePerKeystroke) {
@@ -233,17 +240,9 @@ TEST_F(GlyphTest, MissingLibraryIsToldOncePerKeystroke) {
     EXPECT_EQ(messages.size(), 2u);
 }
 
-class FailingRead : public LibraryFiles {
-  public:
-    bool IsRegularFile(const std::string&) const override { return true; }
-    ReadResult ReadRecord(const std::string&, std::int64_t, GlyphRecord&) const override {
-        return {false, EACCES, "Permission denied"};
-    }
-};
-
 TEST_F(GlyphTest, ReadFailureKeepsThePreviousGlyph) {
     Type(kAh);
-    const FailingRead failing;
+    const test::FailingLibraryFiles failing;
     form->libraryFiles = &failing;
     Type(kZhong);
     EXPECT_EQ(form->dots, kCheckerGlyph);
@@ -324,19 +323,19 @@ TEST_F(GlyphTest, FocusAndClickSelectTheCharacterSoTypingReplacesIt) {
 
 TEST_F(GlyphTest, OneRenderingFontAliveAndReleasedAtUnload) {
     EXPECT_EQ(platform::LiveFontCount(), 1);
-    EXPECT_NE(form->hRenderFont, 0u);
-    EXPECT_NE(form->hSavedFont, 0u);
-    EXPECT_NE(form->hCanvasDC, 0u);
-    const platform::HGDIOBJ saved = form->hSavedFont;
-    const platform::HDC dc = form->hCanvasDC;
+    EXPECT_NE(form->renderFont.hRenderFont, 0u);
+    EXPECT_NE(form->renderFont.hSavedFont, 0u);
+    EXPECT_NE(form->renderFont.hCanvasDC, 0u);
+    const platform::HGDIOBJ saved = form->renderFont.hSavedFont;
+    const platform::HDC dc = form->renderFont.hCanvasDC;
     Type(QStringLiteral("A"));
     for (int i = 0; i < 10; ++i) {
         Click(form->chkItalic);
     }
     EXPECT_EQ(platform::LiveFontCount(), 1);
-    EXPECT_EQ(platform::SelectedObject(form->hCanvasDC), form->hRenderFont);
-    EXPECT_EQ(form->hSavedFont, saved);  // set once, kept
-    EXPECT_EQ(form->hCanvasDC, dc);      // obtained once
+    EXPECT_EQ(platform::SelectedObject(form->renderFont.hCanvasDC), form->renderFont.hRenderFont);
+    EXPECT_EQ(form->renderFont.hSavedFont, saved);  // set once, kept
+    EXPECT_EQ(form->renderFont.hCanvasDC, dc);      // obtained once
     form.reset();
     EXPECT_EQ(platform::LiveFontCount(), 0);
     EXPECT_EQ(platform::LiveDeviceContextCount(), 0);
@@ -347,9 +346,9 @@ TEST_F(GlyphTest, FailedFirstFontReleasesOnlyTheContext) {
     platform::FailNextFontCreations(1);
     form = std::make_unique<Form1>();
     form->Load();
-    EXPECT_EQ(form->hRenderFont, 0u);
-    EXPECT_EQ(form->hSavedFont, 0u);
-    EXPECT_NE(form->hCanvasDC, 0u);
+    EXPECT_EQ(form->renderFont.hRenderFont, 0u);
+    EXPECT_EQ(form->renderFont.hSavedFont, 0u);
+    EXPECT_NE(form->renderFont.hCanvasDC, 0u);
     EXPECT_EQ(platform::LiveFontCount(), 0);
     form.reset();
     EXPECT_EQ(platform::LiveDeviceContextCount(), 0);
@@ -362,12 +361,74 @@ TEST_F(GlyphTest, FailedFirstFontReleasesOnlyTheContext) {
 namespace kestrova {
 namespace {
 
+// The picture after typing and extracting, saved for a person to look at, shows the glyph on
+// the canvas and on the grid, each cell in the colour of its dot.
 TEST_F(GlyphTest, ScreenshotAfterTyping) {
     Type(QStringLiteral("K"));
     Click(form->cmdOK);
+    const QImage shot = form->grab().toImage();
+    ASSERT_GT(form->dots.LitCount(), 20);
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const QPoint centre = form->picFrame->mapTo(form.get(), CellCentre(r, c));
+            ASSERT_EQ(platform::BgrFromColor(shot.pixelColor(centre)),
+                      CellColor(form->palette, form->colorIndex, form->dots.Get(r, c)))
+                << "cell " << r << ", " << c;
+        }
+    }
+    const QRect canvas(
+        form->picOutput->mapTo(form.get(), form->picOutput->contentsRect().topLeft()),
+        form->picOutput->contentsRect().size());
+    const QImage shown = shot.copy(canvas).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, form->picOutput->Surface()->Image());
+    EXPECT_GT(InkBox().width(), 40);  // the "K" itself, drawn twice as wide
     const QString path =
         QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR)).filePath(QStringLiteral("form1-typed.png"));
-    EXPECT_TRUE(form->grab().save(path));
+    EXPECT_TRUE(shot.save(path));
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// The renderer of the tools shares the window's font sequence: one rendering font at a time,
+// selected into its canvas, the same font kept while the style stays, and the canvas's own
+// font, the font and the context given back at the end.
+TEST(GlyphRenderer, OneFontAtATimeAndAllGivenBack) {
+    const int fontsBefore = platform::LiveFontCount();
+    const int contextsBefore = platform::LiveDeviceContextCount();
+    {
+        GlyphRenderer renderer;
+        EXPECT_EQ(renderer.Canvas().Image().size(), QSize(159, 159));
+        const platform::HWND window = renderer.Canvas().WindowHandle();
+        const platform::HGDIOBJ ownFont = platform::WindowFont(window);
+        RenderStyle style;
+        ASSERT_TRUE(renderer.SetStyle(style));
+        const platform::HGDIOBJ first = platform::WindowFont(window);
+        EXPECT_NE(first, ownFont);
+        ASSERT_TRUE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::WindowFont(window), first) << "the same style keeps its font";
+        for (const bool wide : {true, false, true}) {
+            style.wide = wide;
+            ASSERT_TRUE(renderer.SetStyle(style));
+            EXPECT_EQ(platform::LiveFontCount(), fontsBefore + 1);
+        }
+        EXPECT_NE(platform::WindowFont(window), ownFont);
+        EXPECT_EQ(platform::LiveDeviceContextCount(), contextsBefore + 1);
+
+        // A failed creation leaves the canvas with its own font, and the next style works.
+        platform::FailNextFontCreations(1);
+        style.italic = true;
+        EXPECT_FALSE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::WindowFont(window), ownFont);
+        EXPECT_EQ(platform::LiveFontCount(), fontsBefore);
+        EXPECT_TRUE(renderer.SetStyle(style));
+        EXPECT_EQ(platform::LiveFontCount(), fontsBefore + 1);
+    }
+    EXPECT_EQ(platform::LiveFontCount(), fontsBefore);
+    EXPECT_EQ(platform::LiveDeviceContextCount(), contextsBefore);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/units.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -155,17 +156,19 @@ TEST_F(WindowTest, ShapeChangeKeepsColours) {
     form->picFrame->SetFillColor(CellIndex(5, 5), 0x00AA00);  // as an animation would leave it
     Click(form->optSquare);
     for (int i = 0; i < kCellCount; ++i) {
-        EXPECT_EQ(form->picFrame->Cell(i).shape, kShapeSquare);
+        EXPECT_EQ(form->picFrame->Cell(i).shape, CellShape::kSquare);
     }
     EXPECT_EQ(Fill(0, 0), kYellowLit);
     EXPECT_EQ(Fill(0, 1), kYellowUnlit);
     EXPECT_EQ(Fill(5, 5), 0x00AA00u);
     // A square cell is filled to its corner; a round one is not.
     const QRect r = form->picFrame->CellRect(0);
-    auto corner = [&] { return BgrFromColor(form->picFrame->grab(r).toImage().pixelColor(0, 0)); };
+    auto corner = [&] {
+        return platform::BgrFromColor(form->picFrame->grab(r).toImage().pixelColor(0, 0));
+    };
     EXPECT_EQ(corner(), kYellowLit);
     Click(form->optCircle);
-    EXPECT_EQ(form->picFrame->Cell(0).shape, kShapeCircle);
+    EXPECT_EQ(form->picFrame->Cell(0).shape, CellShape::kCircle);
     EXPECT_NE(corner(), kYellowLit);
     EXPECT_EQ(Fill(5, 5), 0x00AA00u);
 }

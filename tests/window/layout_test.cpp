@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <cmath>
 
+#include "platform/units.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -116,7 +117,7 @@ TEST_F(WindowTest, TheWindowItself) {
 TEST_F(WindowTest, StartUpState) {
     for (int i = 0; i < kCellCount; ++i) {
         const CellRecord& cell = form->picFrame->Cell(i);
-        EXPECT_EQ(cell.shape, kShapeCircle) << i;
+        EXPECT_EQ(cell.shape, CellShape::kCircle) << i;
         EXPECT_EQ(cell.fillColor, 0x004040u) << i;
         EXPECT_TRUE(cell.visible);
         EXPECT_EQ(cell.left, 240 + (i % 16) * 255) << i;  // gapless from (240, 120)
@@ -127,7 +128,7 @@ TEST_F(WindowTest, StartUpState) {
     EXPECT_EQ(form->cellWidth, 255);
     EXPECT_EQ(form->cellHeight, 255);
     EXPECT_EQ(form->colorIndex, 4);
-    EXPECT_EQ(form->outputSyntax, 1);
+    EXPECT_EQ(form->outputSyntax, OutputSyntax::kAsm);
     EXPECT_TRUE(form->optMode[0]->isChecked());
     EXPECT_TRUE(form->optASM_C51[0]->isChecked());
     EXPECT_TRUE(form->optColor[4]->isChecked());
@@ -160,7 +161,7 @@ TEST_F(WindowTest, ColoursOfTheOptions) {
         EXPECT_EQ(form->optColor[static_cast<std::size_t>(i)]->palette().color(QPalette::Window),
                   backs[i]);
         // The option's back colour is its pair's lit colour.
-        EXPECT_EQ(ColorFromBgr(LitColor(form->palette, i)), backs[i]);
+        EXPECT_EQ(platform::ColorFromBgr(LitColor(form->palette, i)), backs[i]);
     }
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(form->optMode[static_cast<std::size_t>(i)]->palette().color(QPalette::WindowText),
@@ -211,10 +212,26 @@ TEST_F(WindowTest, ClosingWhileAnimatingStopsTheTimer) {
     EXPECT_FALSE(form->Timer1->isActive());
 }
 
+// The picture of the window at start-up, saved for a person to look at, shows what the
+// window holds: the designed size, every grid cell in the unlit colour, a white canvas.
 TEST_F(WindowTest, ScreenshotForAPersonToLookAt) {
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(Px(10005), Px(6150)));
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const QPoint centre = form->picFrame->mapTo(form.get(), CellCentre(r, c));
+            ASSERT_EQ(platform::BgrFromColor(shot.pixelColor(centre)), 0x004040u)
+                << "cell " << r << ", " << c;
+        }
+    }
+    const QRect canvas(
+        form->picOutput->mapTo(form.get(), form->picOutput->contentsRect().topLeft()),
+        form->picOutput->contentsRect().size());
+    EXPECT_EQ(shot.copy(canvas).convertToFormat(QImage::Format_RGB32),
+              form->picOutput->Surface()->Image());
     const QString path = QDir(QStringLiteral(KESTROVA_TEST_OUTPUT_DIR))
                              .filePath(QStringLiteral("form1-startup.png"));
-    EXPECT_TRUE(form->grab().save(path));
+    EXPECT_TRUE(shot.save(path));
 }
 
 }  // namespace

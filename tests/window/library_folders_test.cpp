@@ -1,9 +1,10 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <fstream>
 
 #include "glyph/glyph_library.h"
+#include "support/environment.h"
+#include "support/library_fixture.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -13,24 +14,23 @@ namespace {
 TEST(LibraryFolders, WindowFindsTheLibraryInADataFolder) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const test::EnvironmentVariable dataHome("XDG_DATA_HOME",
+                                             QFile::encodeName(home.path()).toStdString());
 
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ASSERT_TRUE(dataFolder.startsWith(home.path()));
     ASSERT_TRUE(QDir().mkpath(dataFolder));
     DotMatrix glyph = DotMatrix::FromArt("#.#.#\n.#.#.");
-    const GlyphRecord record = PackRecord(glyph);
-    std::vector<char> bytes(94 * 94 * 32, 0);
-    std::copy(record.begin(), record.end(), bytes.begin() + RecordOffset({0xB0, 0xA1}));
-    {
-        std::ofstream out(QDir(dataFolder).filePath(QStringLiteral("HZK16.dat")).toStdString(),
-                          std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    ASSERT_TRUE(test::WriteLibrary(
+        QFile::encodeName(QDir(dataFolder).filePath(QStringLiteral("HZK16.dat"))).toStdString(),
+        {{{0xB0, 0xA1}, glyph}}));
 
     std::vector<platform::MessageRequest> messages;
     platform::SetMessageHook([&](const platform::MessageRequest& r) { messages.push_back(r); });
+    // The hook goes before `messages` does, also when an assertion ends the test early.
+    struct HookReset {
+        ~HookReset() { platform::SetMessageHook({}); }
+    } hookReset;
     {
         Form1 form;
         form.Load();
@@ -50,12 +50,6 @@ TEST(LibraryFolders, WindowFindsTheLibraryInADataFolder) {
         EXPECT_TRUE(messages[0].detail.contains(QDir::toNativeSeparators(dataFolder)));
         EXPECT_TRUE(messages[0].detail.contains(form.libraryFolders.first()));
         EXPECT_EQ(form.dots, glyph);
-    }
-    platform::SetMessageHook({});
-    if (savedDataHome.isNull()) {
-        qunsetenv("XDG_DATA_HOME");
-    } else {
-        qputenv("XDG_DATA_HOME", savedDataHome);
     }
 }
 

@@ -1,13 +1,13 @@
 #include <QClipboard>
 
-#include "nine_dot_glyph.h"
+#include "support/glyphs.h"
 
 #include "window_fixture.h"
 
 namespace kestrova {
 namespace {
 
-const DotMatrix& kNine = kNineDotGlyph;
+const DotMatrix& kNine = test::kNineDotGlyph;
 
 const QString kNineAsm = QStringLiteral(
     "DB 0E0H,0FH,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,\r\n"
@@ -33,13 +33,13 @@ TEST_F(TableTest, ExtractWritesTheNineDotExample) {
     EXPECT_EQ(form->txtOutput->Text(), kNineAsm);
 
     Click(form->optASM_C51[1]);
-    EXPECT_EQ(form->outputSyntax, 2);
+    EXPECT_EQ(form->outputSyntax, OutputSyntax::kC51);
     EXPECT_EQ(form->txtOutput->Text(), kNineAsm);  // the box keeps the last extract
     Click(form->cmdOK);
     EXPECT_EQ(form->txtOutput->Text(), kNineC51);
     EXPECT_EQ(form->txtOutput->Text().size(), 161);
     Click(form->optASM_C51[0]);
-    EXPECT_EQ(form->outputSyntax, 1);
+    EXPECT_EQ(form->outputSyntax, OutputSyntax::kAsm);
 }
 
 TEST_F(TableTest, ExtractUsesTheSelectedScanMode) {

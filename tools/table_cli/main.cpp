@@ -1,10 +1,10 @@
 // kestrova-table: the glyph tables of whole strings, from the command line, on the same code
 // as the window.
 
-#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -99,7 +99,7 @@ Failure SplitCharacters(const QString& text, std::vector<QString>& characters) {
     int position = 0;
     for (qsizetype i = 0; i < text.size();) {
         const QString ch = FirstCharacter(text.mid(i, 2));
-        i += ch.size();
+        i += std::max<qsizetype>(ch.size(), 1);
         ++position;
         const char32_t code = ch.toUcs4().value(0);
         if (code == U'\r' || code == U'\n') {
@@ -148,7 +148,7 @@ std::vector<GlyphEntry> Entries(const std::vector<QString>& characters) {
     return entries;
 }
 
-// Whether a character is drawn on the canvas, which only a widget application can give.
+// Whether a character is drawn on the canvas, which needs a GUI application.
 bool NeedsCanvas(const std::vector<GlyphEntry>& entries) {
     return std::any_of(entries.begin(), entries.end(),
                        [](const GlyphEntry& entry) { return !FromLibrary(entry.cp936); });
@@ -255,18 +255,18 @@ int Run(int argc, char* argv[]) {
     }
     std::vector<GlyphEntry> glyphs = Entries(characters);
 
-    // The canvas is a widget: drawing needs a widget application, with no display of its
-    // own. Characters that all come from the library need only the core of Qt, which starts
+    // The canvas is an image: drawing needs a GUI application (fonts), with no display of
+    // its own. Characters that all come from the library need only the core of Qt, which starts
     // without a platform plugin. The application sees none of the arguments, which are the
     // user's text and options.
     int appArgc = 1;
-    std::optional<QApplication> widgetApp;
+    std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(glyphs)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        widgetApp.emplace(appArgc, argv);
+        guiApp.emplace(appArgc, argv);
     } else {
         coreApp.emplace(appArgc, argv);
     }

@@ -18,10 +18,11 @@ std::string Lower(std::string_view text) {
 }
 
 // A scan mode by its index or by its caption ("AB CD" in any case, "竖排分离").
-std::optional<int> ScanModeNamed(const std::string& value) {
+std::optional<ScanMode> ScanModeNamed(const std::string& value) {
     for (int mode = 0; mode < kScanModeCount; ++mode) {
-        if (value == std::to_string(mode) || Lower(value) == Lower(ScanModeCaption(mode))) {
-            return mode;
+        if (value == std::to_string(mode) ||
+            Lower(value) == Lower(ScanModeCaption(ScanModeAt(mode)))) {
+            return ScanModeAt(mode);
         }
     }
     return std::nullopt;
@@ -112,7 +113,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             return fail("option '" + name + "' needs a value");
         }
         if (name == "--mode") {
-            const std::optional<int> mode = ScanModeNamed(*value);
+            const std::optional<ScanMode> mode = ScanModeNamed(*value);
             if (!mode) {
                 return fail("unknown scan mode '" + *value +
                             "': give 0 to 5 or a caption such as \"AB CD\"");
@@ -121,9 +122,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--syntax") {
             const std::string syntax = Lower(*value);
             if (syntax == "asm") {
-                o.outputSyntax = kSyntaxAsm;
+                o.outputSyntax = OutputSyntax::kAsm;
             } else if (syntax == "c51") {
-                o.outputSyntax = kSyntaxC51;
+                o.outputSyntax = OutputSyntax::kC51;
             } else {
                 return fail("unknown syntax '" + *value + "': give asm or c51");
             }

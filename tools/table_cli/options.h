@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "table/table_generator.h"
+
 namespace kestrova {
 
 // The exit codes of kestrova-table.
@@ -21,8 +23,8 @@ struct TableOptions {
     std::optional<bool> underline;
     std::optional<bool> strikeOut;
     std::optional<bool> wide;
-    int scanMode = 0;
-    int outputSyntax = 1;  // kSyntaxAsm
+    ScanMode scanMode = ScanMode::kModeABCD;
+    OutputSyntax outputSyntax = OutputSyntax::kAsm;
     OutputFormat format = OutputFormat::Table;
     std::vector<std::string> libraryFolders;  // empty: where the window looks
     std::optional<std::string> inputFile;     // "-" is standard input

@@ -25,7 +25,8 @@ std::string CharacterNote(const QString& character) {
 }
 
 // The two lines of the generator's table text, without the line break and the indent.
-std::array<std::string, 2> TableLines(const DotMatrix& dots, int scanMode, int outputSyntax) {
+std::array<std::string, 2> TableLines(const DotMatrix& dots, ScanMode scanMode,
+                                      OutputSyntax outputSyntax) {
     const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, scanMode);
     const std::string text = FormatTable(bytes, outputSyntax);
     const std::size_t brk = text.find("\r\n");
@@ -34,10 +35,10 @@ std::array<std::string, 2> TableLines(const DotMatrix& dots, int scanMode, int o
     return {text.substr(0, brk), second};
 }
 
-std::string Heading(std::size_t count, int scanMode) {
+std::string Heading(std::size_t count, ScanMode scanMode) {
     return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-           " of 16 x 16 dots, 32 bytes each, scan mode " + std::to_string(scanMode) + " \"" +
-           ScanModeCaption(scanMode) + "\"; made by kestrova-table.";
+           " of 16 x 16 dots, 32 bytes each, scan mode " + std::to_string(ScanModeIndex(scanMode)) +
+           " \"" + ScanModeCaption(scanMode) + "\"; made by kestrova-table.";
 }
 
 }  // namespace
@@ -59,14 +60,15 @@ std::string CodeNote(const GlyphEntry& entry) {
     return "not in GB2312";
 }
 
-std::string WriteTables(const std::vector<GlyphEntry>& glyphs, int scanMode, int outputSyntax) {
+std::string WriteTables(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode,
+                        OutputSyntax outputSyntax) {
     std::string out;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         if (i > 0) {
             out += "\r\n\r\n";
         }
         // What the extract command puts in the output box.
-        out += outputSyntax == kSyntaxAsm ? "DB " : "";
+        out += outputSyntax == OutputSyntax::kAsm ? "DB " : "";
         out += EncodeScanMode(glyphs[i].dots, outputSyntax, scanMode);
         if (i == 0) {
             // Every table is about as long as the first (an assembler byte may take a '0').
@@ -77,7 +79,7 @@ std::string WriteTables(const std::vector<GlyphEntry>& glyphs, int scanMode, int
     return out;
 }
 
-std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
+std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode) {
     // The glyphs are written as numbers only, never as characters in string literals, so
     // the source file's own encoding cannot change them.
     std::string out = "/* " + Heading(glyphs.size(), scanMode) + " */\n\n";
@@ -93,7 +95,7 @@ std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
         "#endif\n";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphEntry& g = glyphs[i];
-        const std::array<std::string, 2> lines = TableLines(g.dots, scanMode, kSyntaxC51);
+        const std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kC51);
         out += "\n/* " + CharacterNote(g.character) + ", " + CodeNote(g) + " */\n";
         out += "const unsigned char KESTROVA_CODE glyph_" + std::to_string(i) + "[32] = {\n";
         out += "    " + lines[0] + "\n";
@@ -103,11 +105,11 @@ std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
     return out;
 }
 
-std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, int scanMode) {
+std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode) {
     std::string out = "; " + Heading(glyphs.size(), scanMode) + "\n";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphEntry& g = glyphs[i];
-        std::array<std::string, 2> lines = TableLines(g.dots, scanMode, kSyntaxAsm);
+        std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kAsm);
         lines[0].pop_back();  // the first line's comma carries on to the second in the window
         out += "\n; " + CharacterNote(g.character) + ", " + CodeNote(g) + "\n";
         out += "GLYPH_" + std::to_string(i) + ":\n";

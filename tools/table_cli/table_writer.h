@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glyph/dot_matrix.h"
+#include "table/table_generator.h"
 
 namespace kestrova {
 
@@ -21,14 +22,15 @@ std::string CodeNote(const GlyphEntry& entry);
 
 // For each glyph the window's extract text ("DB " and the table in assembler, the table alone
 // in C51), blocks separated by a blank line, CR LF throughout, one line break at the end.
-std::string WriteTables(const std::vector<GlyphEntry>& glyphs, int scanMode, int outputSyntax);
+std::string WriteTables(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode,
+                        OutputSyntax outputSyntax);
 
 // A C source file: a code-space qualifier that suits SDCC, Keil C51 and any other compiler,
 // then for each glyph a comment naming it and an array glyph_<n> of 32 bytes.
-std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, int scanMode);
+std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode);
 
 // An Intel-syntax 8051 assembler file: for each glyph a comment, a label GLYPH_<n> and two DB
 // lines of 16 bytes. No ORG and no END, so that it can be included anywhere.
-std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, int scanMode);
+std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode);
 
 }  // namespace kestrova

@@ -1,0 +1,31 @@
+#include "support/environment.h"
+
+#include <cstdlib>
+
+namespace kestrova::test {
+
+namespace {
+
+void Put(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+}  // namespace
+
+EnvironmentVariable::EnvironmentVariable(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) {
+        saved_ = old;
+    }
+    Put(name_, value);
+}
+
+EnvironmentVariable::~EnvironmentVariable() {
+    Put(name_, saved_);
+}
+
+}  // namespace kestrova::test
