@@ -91,8 +91,9 @@ TEST_F(WindowTest, EveryControlAtItsDesignedPlace) {
         SCOPED_TRACE(c.name);
         auto* w = form->findChild<QWidget*>(QString::fromUtf8(c.name));
         ASSERT_NE(w, nullptr);
+        // The designed window is the client area below the menu bar.
         const QString container =
-            w->parentWidget() == form.get() ? QString() : w->parentWidget()->objectName();
+            w->parentWidget() == form->clientArea ? QString() : w->parentWidget()->objectName();
         EXPECT_EQ(container, QString::fromUtf8(c.container));
         EXPECT_EQ(w->geometry(), QRect(Px(c.left), Px(c.top), Px(c.width), Px(c.height)));
         if (c.caption != nullptr) {
@@ -104,13 +105,23 @@ TEST_F(WindowTest, EveryControlAtItsDesignedPlace) {
 
 TEST_F(WindowTest, TheWindowItself) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrova"));
-    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150)));
+    // The designed client area lies right below the menu bar, which spans the window; the
+    // window is taller by the menu bar's height only.
+    ASSERT_EQ(form->clientArea->parentWidget(), form.get());
+    EXPECT_EQ(form->clientArea->size(), QSize(Px(10005), Px(6150)));
+    ASSERT_NE(form->mnuBar, nullptr);
+    EXPECT_GT(form->mnuBar->height(), 0);
+    EXPECT_EQ(form->mnuBar->geometry(), QRect(0, 0, form->width(), form->mnuBar->height()));
+    EXPECT_EQ(form->clientArea->pos(), QPoint(0, form->mnuBar->height()));
+    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150) + form->mnuBar->height()));
+    EXPECT_TRUE(form->mnuBar->isVisible());
+    EXPECT_FALSE(form->mnuBar->isNativeMenuBar());
     EXPECT_EQ(form->minimumSize(), form->maximumSize());  // cannot be resized
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form->picMask[0]->geometry(), form->rect());
+    EXPECT_EQ(form->picMask[0]->geometry(), form->clientArea->rect());
 }
 
 TEST_F(WindowTest, StartUpState) {
