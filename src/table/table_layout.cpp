@@ -89,10 +89,13 @@ constexpr std::array<TableLayout, kLayoutCount> MakeAllLayouts() {
 
 constexpr std::array<TableLayout, kLayoutCount> kAllLayouts = MakeAllLayouts();
 
+// A caption names only controllers whose display memory was checked against its datasheet:
+// the SSD1306 writes a data byte down a column of one page with D0 on the page's top row, and
+// the ST7565 puts D0 of a byte on the first common line of its page.
 constexpr DisplayPreset kPresets[] = {
-    {"hzk16", "HZK16 / ST7920 / LED 点阵（逐行，高位在前）",
+    {"hzk16", "HZK16 / LED 点阵（逐行，高位在前）",
      TableLayout{ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsOne}},
-    {"ssd1306", "SSD1306 / SH1106 / ST7565 / KS0108 / PCD8544（页模式）",
+    {"ssd1306", "SSD1306 / ST7565（页模式）",
      TableLayout{ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst, Polarity::kLitIsOne}},
 };
 

@@ -227,10 +227,10 @@ TEST(DisplayPreset, PresetsNameTheirLayouts) {
     };
     const Case cases[] = {
         {"hzk16",
-         "HZK16 / ST7920 / LED 点阵（逐行，高位在前）",
+         "HZK16 / LED 点阵（逐行，高位在前）",
          {ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsOne}},
         {"ssd1306",
-         "SSD1306 / SH1106 / ST7565 / KS0108 / PCD8544（页模式）",
+         "SSD1306 / ST7565（页模式）",
          {ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst, Polarity::kLitIsOne}},
     };
     for (const Case& c : cases) {
