@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "animation/scan_animation.h"
 #include "glyph/dot_grid.h"
@@ -22,6 +23,7 @@
 #include "platform/canvas.h"
 #include "platform/desktop.h"
 #include "platform/gdi.h"
+#include "table/table_layout.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
 
@@ -111,6 +113,7 @@ class Form1 : public QWidget {
     QAction* mnuCopy = nullptr;
     std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
     std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
+    std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
     QAction* mnuAbout = nullptr;
     // The changes of dots, one step per user action that changed them.
     QUndoStack* undoStack = nullptr;
@@ -127,6 +130,11 @@ class Form1 : public QWidget {
     void ReleaseRenderFont();
     void ShowGlyph(platform::Canvas* canvas, const QString& text);
     LibraryStatus LoadLibraryGlyph(const std::string& cp936Text);
+    // The layout of the extract: the selected scan mode option, and the bit order and the
+    // polarity of the options menu.
+    TableLayout SelectedLayout() const;
+    // Checks the display preset of the selected layout, and none when no preset has it.
+    void ShowPresetOfLayout();
 
     // --- handlers ---
     void Form_Unload();
@@ -161,6 +169,9 @@ class Form1 : public QWidget {
     void mnuUndo_Click();
     void mnuRedo_Click();
     void mnuCopy_Click();
+    void mnuBitOrder_Click(int index);
+    void mnuPolarity_Click(int index);
+    void mnuPreset_Click(int index);
     void mnuAbout_Click();
 
   protected:

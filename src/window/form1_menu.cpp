@@ -5,6 +5,7 @@
 
 #include "platform/desktop.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 #include "window/dot_undo.h"
 #include "window/form1.h"
 
@@ -23,6 +24,18 @@ QString U(const char* text) {
 // Steps kept in the undo history; the oldest go first. A long session of typing keeps the
 // history small.
 constexpr int kUndoLimit = 1000;
+
+// The choices of the options menu, in menu order.
+constexpr BitOrder kBitOrders[] = {BitOrder::kMsbFirst, BitOrder::kLsbFirst};
+constexpr Polarity kPolarities[] = {Polarity::kLitIsOne, Polarity::kLitIsZero};
+
+std::size_t IndexOf(BitOrder bitOrder) {
+    return bitOrder == BitOrder::kMsbFirst ? 0 : 1;
+}
+
+std::size_t IndexOf(Polarity polarity) {
+    return polarity == Polarity::kLitIsOne ? 0 : 1;
+}
 
 // A checkable item of a group of which one at most is checked.
 QAction* Choice(QMenu* menu, QActionGroup* group, const QString& caption) {
@@ -59,14 +72,22 @@ void Form1::CreateMenuBar() {
     QMenu* options = mnuBar->addMenu(U("选项(&T)"));
     QMenu* bitOrder = options->addMenu(U("位序"));
     auto* bitOrders = new QActionGroup(bitOrder);
-    mnuBitOrder[0] = Choice(bitOrder, bitOrders, U("高位在前"));
-    mnuBitOrder[1] = Choice(bitOrder, bitOrders, U("低位在前"));
-    mnuBitOrder[0]->setChecked(true);
+    for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
+        mnuBitOrder[i] = Choice(bitOrder, bitOrders, U(BitOrderCaption(kBitOrders[i])));
+    }
     QMenu* polarity = options->addMenu(U("极性"));
     auto* polarities = new QActionGroup(polarity);
-    mnuPolarity[0] = Choice(polarity, polarities, U("亮点为 1"));
-    mnuPolarity[1] = Choice(polarity, polarities, U("亮点为 0"));
-    mnuPolarity[0]->setChecked(true);
+    for (std::size_t i = 0; i < mnuPolarity.size(); ++i) {
+        mnuPolarity[i] = Choice(polarity, polarities, U(PolarityCaption(kPolarities[i])));
+    }
+    // Every run starts with today's layout: first dot in bit 7, a lit dot a 1.
+    mnuBitOrder[IndexOf(BitOrder::kMsbFirst)]->setChecked(true);
+    mnuPolarity[IndexOf(Polarity::kLitIsOne)]->setChecked(true);
+    QMenu* presets = options->addMenu(U("显示屏预设"));
+    auto* presetGroup = new QActionGroup(presets);
+    for (const DisplayPreset& preset : DisplayPresets()) {
+        mnuPreset.push_back(Choice(presets, presetGroup, U(preset.caption)));
+    }
 
     QMenu* help = mnuBar->addMenu(U("帮助(&H)"));
     mnuAbout = help->addAction(U("关于 Kestrova"));
@@ -79,6 +100,33 @@ void Form1::ConnectMenuBar() {
     connect(mnuRedo, &QAction::triggered, this, [this] { mnuRedo_Click(); });
     connect(mnuCopy, &QAction::triggered, this, [this] { mnuCopy_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
+    for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
+        connect(mnuBitOrder[i], &QAction::toggled, this, [this, i](bool on) {
+            if (on) {
+                mnuBitOrder_Click(static_cast<int>(i));
+            }
+        });
+    }
+    for (std::size_t i = 0; i < mnuPolarity.size(); ++i) {
+        connect(mnuPolarity[i], &QAction::toggled, this, [this, i](bool on) {
+            if (on) {
+                mnuPolarity_Click(static_cast<int>(i));
+            }
+        });
+    }
+    for (std::size_t i = 0; i < mnuPreset.size(); ++i) {
+        connect(mnuPreset[i], &QAction::triggered, this,
+                [this, i] { mnuPreset_Click(static_cast<int>(i)); });
+    }
+    // A scan mode chosen by hand may leave the preset's layout, or come to another's.
+    for (QRadioButton* option : optMode) {
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                ShowPresetOfLayout();
+            }
+        });
+    }
+    ShowPresetOfLayout();
 
     undoStack->setUndoLimit(kUndoLimit);
     mnuUndo->setEnabled(false);
@@ -90,6 +138,52 @@ void Form1::ConnectMenuBar() {
     QList<QKeySequence> undoKeys = mnuUndo->shortcuts();
     undoKeys += mnuRedo->shortcuts();
     txtInput->installEventFilter(new UndoKeysToWindow(txtInput, undoKeys));
+}
+
+TableLayout Form1::SelectedLayout() const {
+    std::array<bool, kScanModeCount> selected{};
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        selected[i] = optMode[i]->isChecked();
+    }
+    TableLayout layout;
+    layout.scanMode = static_cast<ScanMode>(SelectedScanMode(selected));
+    if (mnuBar != nullptr) {
+        layout.bitOrder = mnuBitOrder[IndexOf(BitOrder::kLsbFirst)]->isChecked()
+                              ? BitOrder::kLsbFirst
+                              : BitOrder::kMsbFirst;
+        layout.polarity = mnuPolarity[IndexOf(Polarity::kLitIsZero)]->isChecked()
+                              ? Polarity::kLitIsZero
+                              : Polarity::kLitIsOne;
+    }
+    return layout;
+}
+
+void Form1::ShowPresetOfLayout() {
+    // The preset shown is the one whose layout is selected: choosing a preset checks it, and
+    // a scan mode, bit order or polarity changed by hand away from it unchecks it.
+    const DisplayPreset* shown = PresetForLayout(SelectedLayout());
+    const std::span<const DisplayPreset> presets = DisplayPresets();
+    for (std::size_t i = 0; i < mnuPreset.size(); ++i) {
+        mnuPreset[i]->setChecked(&presets[i] == shown);
+    }
+}
+
+void Form1::mnuBitOrder_Click(int /*index*/) {
+    ShowPresetOfLayout();
+}
+
+void Form1::mnuPolarity_Click(int /*index*/) {
+    ShowPresetOfLayout();
+}
+
+void Form1::mnuPreset_Click(int index) {
+    const TableLayout& layout = DisplayPresets()[static_cast<std::size_t>(index)].layout;
+    // Selecting the option button in code runs its handlers, as a click does.
+    optMode[static_cast<std::size_t>(layout.scanMode)]->setChecked(true);
+    mnuBitOrder[IndexOf(layout.bitOrder)]->setChecked(true);
+    mnuPolarity[IndexOf(layout.polarity)]->setChecked(true);
+    ShowPresetOfLayout();
+    TabStopsAtSelectedOptions();  // Tab enters the scan modes at the one just selected
 }
 
 void Form1::BeginDotsStep() {

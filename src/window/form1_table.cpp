@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 #include "window/form1.h"
 
 namespace kestrova {
@@ -8,11 +9,7 @@ void Form1::cmdOK_Click() {
     const UserAction action(*this);
     StopAnimation();
     txtOutput->SetText(outputSyntax == kSyntaxAsm ? QStringLiteral("DB ") : QString());
-    std::array<bool, kScanModeCount> selected{};
-    for (int i = 0; i < kScanModeCount; ++i) {
-        selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
-    }
-    const std::string table = EncodeScanMode(dots, outputSyntax, SelectedScanMode(selected));
+    const std::string table = FormatTable(EncodeLayout(dots, SelectedLayout()), outputSyntax);
     txtOutput->SetText(txtOutput->Text() + QString::fromStdString(table));
     // The dots are not reloaded: the user's edits stay on the grid and in the next extract.
     // The grid is repainted from them, which also clears a stopped animation's colours.
