@@ -216,11 +216,18 @@ void Form1::mnuSave_Click() {
     }
     // Written whole or not at all: into a new file beside the chosen one, which replaces it
     // only when every byte is on disk. A failure leaves a file that was there as it was.
+    // Unbuffered, so that a short write (a full disk) shows in write's count: a buffered
+    // QSaveFile writes its buffer at commit, where a short write goes unnoticed and the cut
+    // file would replace the old one.
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        platform::ShowMessage(this, {U("未能保存字模：") + file.errorString(),
-                                     platform::kMbIconStop, U("保存字模"), path});
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        // A short write sets no error of its own.
+        const QString reason =
+            file.error() == QFileDevice::NoError ? U("文件没有写完") : file.errorString();
+        platform::ShowMessage(
+            this, {U("未能保存字模：") + reason, platform::kMbIconStop, U("保存字模"), path});
         return;
     }
     lastSaveFolder_ = QFileInfo(path).absolutePath();
