@@ -12,7 +12,12 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
 
+#ifdef KESTROVA_WITHOUT_MENU_BAR
+    // A benchmark's yardstick, never installed: the same window without its menu bar.
+    kestrova::Form1 form(nullptr, false);
+#else
     kestrova::Form1 form;
+#endif
     kestrova::ArmStartupProbe(&form);
     form.Load();
     return QApplication::exec();

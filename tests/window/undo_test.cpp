@@ -214,6 +214,10 @@ TEST_F(UndoTest, TheOutputBoxKeepsItsOwnTextUndo) {
     Press(form->txtOutput, kCtrlShiftZ);
     EXPECT_EQ(form->txtOutput->Text(), extracted + QStringLiteral(" ; A"));
     EXPECT_EQ(form->dots, edited);
+    Press(form->txtOutput, kCtrlZ);
+    Press(form->txtOutput, kCtrlY);  // the other redo key, the same redo
+    EXPECT_EQ(form->txtOutput->Text(), extracted + QStringLiteral(" ; A"));
+    EXPECT_EQ(form->dots, edited);
     // Elsewhere the same key takes the toggle back.
     Press(form->cmdCopy, kCtrlZ);
     EXPECT_EQ(form->dots, DotMatrix());
