@@ -1,4 +1,5 @@
 #include <QActionGroup>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
@@ -209,7 +210,9 @@ void Form1::mnuSave_Click() {
     const bool assembler = text.startsWith(QStringLiteral("DB "));
     request.selectedFilter = request.filters[assembler ? 0 : 1];
     request.defaultSuffix = assembler ? QStringLiteral("asm") : QStringLiteral("c");
-    request.folder = lastSaveFolder_;
+    // Always a folder of this run's own: the working folder, then that of the last save. The
+    // dialog would otherwise open where a dialog of an earlier run was left.
+    request.folder = lastSaveFolder_.isEmpty() ? QDir::currentPath() : lastSaveFolder_;
     const QString path = platform::GetSaveFileName(this, request);
     if (path.isEmpty()) {
         return;  // cancelled

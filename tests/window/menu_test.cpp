@@ -169,6 +169,7 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
     }
     EXPECT_TRUE(request.selectedFilter.contains(QStringLiteral("*.asm")));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("asm"));
+    EXPECT_EQ(QDir(request.folder), QDir::current());  // the first save of a run
 
     // A C51 table is offered as C source, in the folder of the last save.
     Click(form->optASM_C51[1]);
