@@ -5,6 +5,9 @@
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+    // The menu bar stays inside the window on every desktop, so no menu bar of the desktop's
+    // own (such as a global menu over D-Bus) is looked for.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
