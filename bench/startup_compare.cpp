@@ -7,7 +7,9 @@
 //
 // Each run notes CLOCK_MONOTONIC just before fork, so that the time covers exec, loading and
 // linking as well as the program's own start. Prints the median of each and the ratios of
-// PROGRAM to BASELINE; exits non-zero when a run fails or gives no probe line.
+// PROGRAM to BASELINE, and the spread of the ratio: the ratio of each pair of runs (one of
+// each, run one after the other), as median, quartiles and extremes. Exits non-zero when a
+// run fails or gives no probe line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,16 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value below which a share q of the values lie, interpolated between neighbours.
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    const double share = at - static_cast<double>(below);
+    return values[below] * (1 - share) + values[above] * share;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,7 +146,15 @@ int main(int argc, char* argv[]) {
     std::printf("start-up median   %.1f ms (%s)   %.1f ms (%s)\n", programMs, programs[0],
                 baselineMs, programs[1]);
     std::printf("peak RSS median   %.0f kB   %.0f kB\n", programKb, baselineKb);
-    std::printf("start-up ratio    %.2f\n", programMs / baselineMs);
-    std::printf("peak memory ratio %.2f\n", programKb / baselineKb);
+    std::printf("start-up ratio    %.3f\n", programMs / baselineMs);
+    std::printf("peak memory ratio %.3f\n", programKb / baselineKb);
+    std::vector<double> pairRatios;
+    for (int i = 0; i < runs; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        pairRatios.push_back(ms[0][k] / ms[1][k]);
+    }
+    std::printf("pair ratios       median %.3f, quartiles %.3f-%.3f, extremes %.3f-%.3f\n",
+                Median(pairRatios), Quantile(pairRatios, 0.25), Quantile(pairRatios, 0.75),
+                Quantile(pairRatios, 0), Quantile(pairRatios, 1));
     return 0;
 }

@@ -218,5 +218,29 @@ void BM_AnimationTick(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A window made, started and painted, then closed: the window's own share of the start-up,
+// with and without the menu bar (menu_bar:1, :0). The process's first window also pays for
+// fonts and styles that later ones find ready; kestrova-startup-compare measures that part.
+void BM_StartWindow(benchmark::State& state) {
+    const bool withMenuBar = state.range(0) != 0;
+    for (auto _ : state) {
+        Form1 form(nullptr, withMenuBar);
+        form.libraryFolders = {LibraryFolder()};
+        form.Load();
+        BenchWindow::Flush();
+        if ((form.mnuBar != nullptr) != withMenuBar || !form.isVisible()) {
+            state.SkipWithError("the window was not made as asked");
+            return;
+        }
+    }
+    Broken(state);
+}
+BENCHMARK(BM_StartWindow)
+    ->ArgName("menu_bar")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace kestrova::bench

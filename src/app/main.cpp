@@ -6,6 +6,9 @@
 #include "window/qt_translations.h"
 
 int main(int argc, char* argv[]) {
+    // The menu bar stays inside the window on every desktop, so no menu bar of the desktop's
+    // own (such as a global menu over D-Bus) is looked for.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
@@ -14,7 +17,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
     kestrova::InstallQtTranslations();
 
+#ifdef KESTROVA_WITHOUT_MENU_BAR
+    // A benchmark's yardstick, never installed: the same window without its menu bar.
+    kestrova::Form1 form(nullptr, false);
+#else
     kestrova::Form1 form;
+#endif
     kestrova::ArmStartupProbe(&form);
     form.Load();
     return QApplication::exec();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -21,7 +22,32 @@ std::function<void(const QUrl&)>& LinkHook() {
     return hook;
 }
 
+std::function<QString(const SaveFileRequest&)>& FileDialogHook() {
+    static std::function<QString(const SaveFileRequest&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void SetFileDialogHook(std::function<QString(const SaveFileRequest&)> hook) {
+    FileDialogHook() = std::move(hook);
+}
+
+QString GetSaveFileName(QWidget* owner, const SaveFileRequest& request) {
+    if (FileDialogHook()) {
+        return FileDialogHook()(request);
+    }
+    QFileDialog dialog(owner, request.caption, request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    dialog.selectNameFilter(request.selectedFilter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
 
 void SetMessageHook(std::function<void(const MessageRequest&)> hook) {
     MessageHook() = std::move(hook);

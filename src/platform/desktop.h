@@ -23,6 +23,22 @@ struct MessageRequest {
 // Shows a modal message box with one OK button, or hands the request to the test hook.
 void ShowMessage(QWidget* owner, const MessageRequest& request);
 
+// What a file dialog for saving asks: its caption, its name filters ("C51 源文件 (*.c *.h)"),
+// the filter it starts with, the suffix added to a name typed without one, and the folder
+// and name it starts in.
+struct SaveFileRequest {
+    QString caption;
+    QStringList filters;
+    QString selectedFilter;
+    QString defaultSuffix;
+    QString folder;
+};
+
+// Shows a modal file dialog for saving, or hands the request to the test hook. Returns the
+// chosen path, or an empty string when the user cancels. The dialog asks before it lets the
+// user pick a file that exists.
+QString GetSaveFileName(QWidget* owner, const SaveFileRequest& request);
+
 // Opens a mail or web link with the desktop; reports nothing when it cannot.
 void OpenLink(const QUrl& url);
 
@@ -35,9 +51,11 @@ QString ProgramFolder();
 // application data folders (such as ~/.local/share/kestrova and /usr/share/kestrova).
 QStringList LibraryFolders();
 
-// The seam for tests: replaces the message box and the link opener with recorders. An empty
+// The seam for tests: replaces the message box, the link opener and the file dialog with
+// recorders (the file dialog's hook answers with the path the user would choose). An empty
 // function puts the real one back.
 void SetMessageHook(std::function<void(const MessageRequest&)> hook);
 void SetLinkHook(std::function<void(const QUrl&)> hook);
+void SetFileDialogHook(std::function<QString(const SaveFileRequest&)> hook);
 
 }  // namespace kestrova::platform

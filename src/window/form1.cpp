@@ -75,15 +75,28 @@ ClickLabel* LinkLabel(QWidget* parent, const char* name, const char* caption, in
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
+Form1::Form1(QWidget* parent, bool withMenuBar) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kestrova"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Px(kClientWidth), Px(kClientHeight));
     setFont(platform::SongFont(9));
     libraryFolders = platform::LibraryFolders();
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
     CreateControls();
     ConnectHandlers();
+    undoStack = new QUndoStack(this);
+    if (withMenuBar) {
+        CreateMenuBar();
+        ConnectMenuBar();
+    }
+    // The window grows by the menu bar's height; the client area keeps its designed size.
+    const int menuHeight = mnuBar != nullptr ? mnuBar->sizeHint().height() : 0;
+    if (mnuBar != nullptr) {
+        mnuBar->setGeometry(0, 0, Px(kClientWidth), menuHeight);
+    }
+    clientArea->setGeometry(0, menuHeight, Px(kClientWidth), Px(kClientHeight));
+    setFixedSize(Px(kClientWidth), Px(kClientHeight) + menuHeight);
 }
 
 Form1::~Form1() {
@@ -92,7 +105,7 @@ Form1::~Form1() {
 }
 
 void Form1::CreateControls() {
-    QWidget* mask0 = picMask[0] = Mask(this, 0, 0, 0, 10005, 6255);
+    QWidget* mask0 = picMask[0] = Mask(clientArea, 0, 0, 0, 10005, 6255);
 
     CmdLook = Place(new QPushButton(U("查看点运动"), mask0), "CmdLook", 8640, 3120, 1215, 375);
     Timer1 = new QTimer(mask0);
@@ -323,7 +336,7 @@ void Form1::Load() {
 }
 
 void Form1::InitLayout() {
-    picMask[0]->setGeometry(0, 0, width(), height());
+    picMask[0]->setGeometry(0, 0, clientArea->width(), clientArea->height());
     frmFont->setEnabled(false);
     chkWH->setEnabled(false);
 }

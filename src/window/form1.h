@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "animation/scan_animation.h"
 #include "glyph/dot_grid.h"
@@ -21,6 +25,7 @@
 #include "platform/gdi.h"
 #include "render/glyph_renderer.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
 
@@ -30,12 +35,15 @@ namespace kestrova {
 // them, and serves its controls' events with thin handlers that call the core and repaint.
 // The handlers are split by concern: layout and start-up (form1.cpp), grid and edits
 // (form1_grid.cpp), glyph loading and fonts (form1_glyph.cpp), extract and copy
-// (form1_table.cpp), animation (form1_animation.cpp).
+// (form1_table.cpp), animation (form1_animation.cpp), the menu bar and the undo history
+// (form1_menu.cpp).
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    // Creates the window and its controls in their designed state; Load brings it up.
-    explicit Form1(QWidget* parent = nullptr);
+    // Creates the window and its controls in their designed state; Load brings it up. Without
+    // the menu bar the window is the designed client area alone: a benchmark's yardstick for
+    // what the menu bar costs.
+    explicit Form1(QWidget* parent = nullptr, bool withMenuBar = true);
     ~Form1() override;
 
     // The start-up sequence: layout, palette, syntax, show, grid, canvas, counters.
@@ -94,6 +102,22 @@ class Form1 : public QWidget {
     ClickLabel* ImageDown = nullptr;
     ClickLabel* ImageRight = nullptr;
 
+    // --- beyond the designed window ---
+    // The designed client area, below the menu bar; picMask(0) covers it.
+    QWidget* clientArea = nullptr;
+    QMenuBar* mnuBar = nullptr;  // nullptr when the window was made without it
+    QAction* mnuSave = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuCopy = nullptr;
+    std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
+    std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
+    std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
+    QAction* mnuAbout = nullptr;
+    // The changes of dots, one step per user action that changed them.
+    QUndoStack* undoStack = nullptr;
+
     // --- procedures ---
     void InitLayout();
     void InitPalette();
@@ -108,6 +132,11 @@ class Form1 : public QWidget {
     LibraryStatus LoadLibraryGlyph(const std::string& cp936Text);
     // The scan mode of the selected option button.
     ScanMode SelectedScanMode() const;
+    // The layout of the extract: the selected scan mode option, and the bit order and the
+    // polarity of the options menu.
+    TableLayout SelectedLayout() const;
+    // Checks the display preset of the selected layout, and none when no preset has it.
+    void ShowPresetOfLayout();
 
     // --- handlers ---
     void Form_Unload();
@@ -137,6 +166,15 @@ class Form1 : public QWidget {
     void cmdOK_Click();
     void cmdCopy_Click();
     void optASM_C51_Click(int index);
+    void mnuSave_Click();
+    void mnuExit_Click();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuCopy_Click();
+    void mnuBitOrder_Click(int index);
+    void mnuPolarity_Click(int index);
+    void mnuPreset_Click(int index);
+    void mnuAbout_Click();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -156,6 +194,12 @@ class Form1 : public QWidget {
     };
 
     void CreateControls();
+    void CreateMenuBar();
+    void ConnectMenuBar();
+    // The span of one user action, outermost level: the dots it started from, and one undo
+    // step when it ends with other dots.
+    void BeginDotsStep();
+    void EndDotsStep();
     void ConnectHandlers();
     void TabStopsAtSelectedOptions();
     void StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool));
@@ -164,6 +208,8 @@ class Form1 : public QWidget {
     bool unloaded_ = false;
     int actionDepth_ = 0;
     QSet<QString> messagesShown_;
+    DotMatrix dotsBeforeAction_;
+    QString lastSaveFolder_;  // where the save dialog opens, for this run only
 };
 
 }  // namespace kestrova

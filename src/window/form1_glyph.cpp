@@ -17,11 +17,14 @@ bool Checked(const QCheckBox* box) {
 Form1::UserAction::UserAction(Form1& form) : form_(form) {
     if (form_.actionDepth_++ == 0) {
         form_.messagesShown_.clear();
+        form_.BeginDotsStep();
     }
 }
 
 Form1::UserAction::~UserAction() {
-    --form_.actionDepth_;
+    if (--form_.actionDepth_ == 0) {
+        form_.EndDotsStep();
+    }
 }
 
 void Form1::InitCanvas(platform::Canvas* canvas) {

@@ -62,6 +62,7 @@ void Form1::optCircle_Click() {
 }
 
 void Form1::picFrame_MouseDown(int button, int /*shift*/, double x, double y) {
+    const UserAction action(*this);
     if (button == 2) {
         return;
     }
@@ -75,39 +76,46 @@ void Form1::picFrame_MouseDown(int button, int /*shift*/, double x, double y) {
 }
 
 void Form1::lblReverse_Click() {
+    const UserAction action(*this);
     dots.InvertDots();
     RefreshDotGrid();
 }
 
 void Form1::cmdRotateLeft_Click() {
+    const UserAction action(*this);
     dots.RotateLeft();
     RefreshDotGrid();
 }
 
 void Form1::cmdRotateRight_Click() {
+    const UserAction action(*this);
     dots.RotateRight();
     RefreshDotGrid();
 }
 
 void Form1::ImageLeft_Click() {
+    const UserAction action(*this);
     if (dots.ShiftLeft()) {
         RefreshDotGrid();
     }
 }
 
 void Form1::ImageRight_Click() {
+    const UserAction action(*this);
     if (dots.ShiftRight()) {
         RefreshDotGrid();
     }
 }
 
 void Form1::ImageUp_Click() {
+    const UserAction action(*this);
     if (dots.ShiftUp()) {
         RefreshDotGrid();
     }
 }
 
 void Form1::ImageDown_Click() {
+    const UserAction action(*this);
     if (dots.ShiftDown()) {
         RefreshDotGrid();
     }

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 #include "window/form1.h"
 
 namespace kestrova {
@@ -8,7 +9,7 @@ void Form1::cmdOK_Click() {
     const UserAction action(*this);
     StopAnimation();
     txtOutput->SetText(outputSyntax == OutputSyntax::kAsm ? QStringLiteral("DB ") : QString());
-    const std::string table = EncodeScanMode(dots, outputSyntax, SelectedScanMode());
+    const std::string table = FormatTable(EncodeLayout(dots, SelectedLayout()), outputSyntax);
     txtOutput->SetText(txtOutput->Text() + QString::fromStdString(table));
     // The dots are not reloaded: the user's edits stay on the grid and in the next extract.
     // The grid is repainted from them, which also clears a stopped animation's colours.

@@ -135,10 +135,13 @@ class Run:
     def check_layout(self):
         """At start-up: the window's size, the 256 unlit cells and the colour options, each
         where the design puts it, by the colours of the screen."""
-        width, height = design_box("picMask(0)").width, design_box("picMask(0)").height
-        if self.s.size != (width, height):
-            raise Failure("Form1: the client area is %dx%d pixels, the design gives %dx%d" %
-                          (self.s.size + (width, height)))
+        # The window is the menu bar and, below it, the designed client area: as wide as the
+        # design, and taller by the menu bar's height. The cells and options found at their
+        # places below, that much lower, show that the client area starts right under it.
+        width, height = x_session.design_client_size()
+        if self.s.size[0] != width or self.s.size[1] <= height:
+            raise Failure("Form1: the window is %dx%d pixels; the design gives a client area of "
+                          "%dx%d with a menu bar above it" % (self.s.size + (width, height)))
         picture = self.shot()
         unlit, _ = pair_shades(4)
         for r in range(16):
@@ -297,6 +300,17 @@ def scenario(run, library):
     text = run.extract_and_copy()
     run.expect_table(text, table_text(scan_bytes(edited, 5), asm=True),
                      "the edited %r in ASM, \"竖排分离\", extracted a second time" % CHINESE)
+
+    # Ctrl+Z takes the last toggle back, Ctrl+Y makes it again, with the focus where the last
+    # click left it.
+    r, c = CLICKED[-1]
+    undone = [row[:] for row in edited]
+    undone[r][c] = not undone[r][c]
+    for keys, expected, what in (("ctrl+z", undone, "Ctrl+Z"), ("ctrl+y", edited, "Ctrl+Y")):
+        s.key(keys)
+        if not s.wait_for(lambda: grid_on_screen(run.shot()) == expected):
+            raise Failure("%s: the grid does not show the dots with cell (%d, %d) %s" %
+                          (what, r, c, "toggled back" if expected is undone else "toggled"))
 
 if __name__ == "__main__":
     try:

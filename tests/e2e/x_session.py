@@ -83,14 +83,26 @@ class Box:
         return self.left + self.width // 2, self.top + self.height // 2
 
 
+# The menu bar's height: the designed client area lies this far below the window's top, and
+# the window is taller by as much. Session.start_program measures it from the window's size.
+client_top = 0
+
+
 def design_box(name):
-    """Where the design puts a control, in pixels from the window's client origin."""
+    """Where the design puts a control, in pixels from the window's origin: from the client
+    area's origin, below the menu bar."""
     container, left, top, width, height = DESIGN[name]
     while container is not None:
         container, c_left, c_top, _, _ = DESIGN[container]
         left, top = left + c_left, top + c_top
-    return Box(round(left / TWIPS_PER_PIXEL), round(top / TWIPS_PER_PIXEL),
+    return Box(round(left / TWIPS_PER_PIXEL), round(top / TWIPS_PER_PIXEL) + client_top,
                round(width / TWIPS_PER_PIXEL), round(height / TWIPS_PER_PIXEL))
+
+
+def design_client_size():
+    """The designed client area's width and height, in pixels."""
+    _, _, _, width, height = DESIGN["picMask(0)"]
+    return round(width / TWIPS_PER_PIXEL), round(height / TWIPS_PER_PIXEL)
 
 
 def cell_box(row, col):
@@ -209,6 +221,8 @@ class Session:
         values = dict(line.split("=", 1) for line in geometry.split())
         self.origin = (int(values["X"]), int(values["Y"]))
         self.size = (int(values["WIDTH"]), int(values["HEIGHT"]))
+        global client_top
+        client_top = self.size[1] - design_client_size()[1]
 
     def program_output(self):
         with open(self.stdout_path, "rb") as out, open(self.stderr_path, "rb") as err:

@@ -92,8 +92,9 @@ TEST_F(WindowTest, EveryControlAtItsDesignedPlace) {
         SCOPED_TRACE(c.name);
         auto* w = form->findChild<QWidget*>(QString::fromUtf8(c.name));
         ASSERT_NE(w, nullptr);
+        // The designed window is the client area below the menu bar.
         const QString container =
-            w->parentWidget() == form.get() ? QString() : w->parentWidget()->objectName();
+            w->parentWidget() == form->clientArea ? QString() : w->parentWidget()->objectName();
         EXPECT_EQ(container, QString::fromUtf8(c.container));
         EXPECT_EQ(w->geometry(), QRect(Px(c.left), Px(c.top), Px(c.width), Px(c.height)));
         if (c.caption != nullptr) {
@@ -105,13 +106,23 @@ TEST_F(WindowTest, EveryControlAtItsDesignedPlace) {
 
 TEST_F(WindowTest, TheWindowItself) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrova"));
-    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150)));
+    // The designed client area lies right below the menu bar, which spans the window; the
+    // window is taller by the menu bar's height only.
+    ASSERT_EQ(form->clientArea->parentWidget(), form.get());
+    EXPECT_EQ(form->clientArea->size(), QSize(Px(10005), Px(6150)));
+    ASSERT_NE(form->mnuBar, nullptr);
+    EXPECT_GT(form->mnuBar->height(), 0);
+    EXPECT_EQ(form->mnuBar->geometry(), QRect(0, 0, form->width(), form->mnuBar->height()));
+    EXPECT_EQ(form->clientArea->pos(), QPoint(0, form->mnuBar->height()));
+    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150) + form->mnuBar->height()));
+    EXPECT_TRUE(form->mnuBar->isVisible());
+    EXPECT_FALSE(form->mnuBar->isNativeMenuBar());
     EXPECT_EQ(form->minimumSize(), form->maximumSize());  // cannot be resized
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form->picMask[0]->geometry(), form->rect());
+    EXPECT_EQ(form->picMask[0]->geometry(), form->clientArea->rect());
 }
 
 TEST_F(WindowTest, StartUpState) {
@@ -212,20 +223,20 @@ TEST_F(WindowTest, ClosingWhileAnimatingStopsTheTimer) {
     EXPECT_FALSE(form->Timer1->isActive());
 }
 
-// The picture of the window at start-up, saved for a person to look at, shows what the
+// The picture of the client area at start-up, saved for a person to look at, shows what the
 // window holds: the designed size, every grid cell in the unlit colour, a white canvas.
 TEST_F(WindowTest, ScreenshotForAPersonToLookAt) {
-    const QImage shot = form->grab().toImage();
+    const QImage shot = form->clientArea->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(Px(10005), Px(6150)));
     for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
-            const QPoint centre = form->picFrame->mapTo(form.get(), CellCentre(r, c));
+            const QPoint centre = form->picFrame->mapTo(form->clientArea, CellCentre(r, c));
             ASSERT_EQ(platform::BgrFromColor(shot.pixelColor(centre)), 0x004040u)
                 << "cell " << r << ", " << c;
         }
     }
     const QRect canvas(
-        form->picOutput->mapTo(form.get(), form->picOutput->contentsRect().topLeft()),
+        form->picOutput->mapTo(form->clientArea, form->picOutput->contentsRect().topLeft()),
         form->picOutput->contentsRect().size());
     EXPECT_EQ(shot.copy(canvas).convertToFormat(QImage::Format_RGB32),
               form->picOutput->Surface()->Image());

@@ -19,6 +19,11 @@ class WindowTest : public ::testing::Test {
         platform::SetMessageHook(
             [this](const platform::MessageRequest& r) { messages.push_back(r); });
         platform::SetLinkHook([this](const QUrl& url) { links.push_back(url); });
+        // The file dialog answers with savePath; empty: the user cancels.
+        platform::SetFileDialogHook([this](const platform::SaveFileRequest& r) {
+            fileDialogs.push_back(r);
+            return savePath;
+        });
         form = std::make_unique<Form1>();
         form->Load();
     }
@@ -26,6 +31,7 @@ class WindowTest : public ::testing::Test {
         form.reset();
         platform::SetMessageHook({});
         platform::SetLinkHook({});
+        platform::SetFileDialogHook({});
     }
 
     // Clicks a widget at its centre, or at a point of its own.
@@ -58,6 +64,8 @@ class WindowTest : public ::testing::Test {
     std::unique_ptr<Form1> form;
     std::vector<platform::MessageRequest> messages;
     std::vector<QUrl> links;
+    std::vector<platform::SaveFileRequest> fileDialogs;
+    QString savePath;
 };
 
 }  // namespace kestrova

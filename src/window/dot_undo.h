@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QUndoCommand>
+#include <functional>
+
+#include "glyph/dot_matrix.h"
+
+namespace kestrova {
+
+// One step of the undo history: the dots before and after one user action. Undo and redo
+// hand the dots of their side to show, which puts them into the window and repaints the grid.
+// The action has already made the change when the step is pushed, so the push's own redo
+// does nothing.
+class DotsChange : public QUndoCommand {
+  public:
+    DotsChange(const DotMatrix& before, const DotMatrix& after,
+               std::function<void(const DotMatrix&)> show);
+
+    void undo() override;
+    void redo() override;
+
+  private:
+    DotMatrix before_;
+    DotMatrix after_;
+    std::function<void(const DotMatrix&)> show_;
+    bool pushed_ = false;
+};
+
+// Keeps the undo and redo keys from a line edit: it refuses the shortcut override the line
+// edit would take for them, so that the window's undo and redo actions get them, and drops
+// the key itself when no action takes it (nothing to undo), so that the line edit never
+// undoes its own text either.
+class UndoKeysToWindow : public QObject {
+  public:
+    UndoKeysToWindow(QObject* parent, QList<QKeySequence> keys);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QList<QKeySequence> keys_;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,364 @@
+#include "table/table_layout.h"
+
+#include "glyph/glyph_library.h"
+#include "support/glyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+namespace {
+
+std::uint8_t Reversed(std::uint8_t value) {
+    unsigned out = 0;
+    for (int i = 0; i < 8; ++i) {
+        if ((value >> i) & 1u) {
+            out |= 0x80u >> i;
+        }
+    }
+    return static_cast<std::uint8_t>(out);
+}
+
+std::string Describe(const TableLayout& layout) {
+    return std::string(ScanModeCaption(layout.scanMode)) + " " +
+           BitOrderShortName(layout.bitOrder) + " " + PolarityShortName(layout.polarity);
+}
+
+ScanMode ModeAt(int index) {
+    return static_cast<ScanMode>(index);
+}
+
+// Every run of eight dots that any scan mode reads is an arc of three (upper half) or five
+// (lower half) lit dots, shifted from row to row and between the left and right halves. An
+// arc of odd length is never its own mirror image, so every byte of every mode differs from
+// its bit reversal, and no byte is 00 or FF.
+DotMatrix ArcGlyph() {
+    DotMatrix dots;
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const int length = r < 8 ? 3 : 5;
+            const int offset = c < 8 ? 0 : 2;
+            dots.Set(r, c, ((c % 8) - (r % 8) - offset + 16) % 8 < length);
+        }
+    }
+    return dots;
+}
+
+// A glyph of scattered dots, different on every seed.
+DotMatrix RandomGlyph(unsigned seed) {
+    std::mt19937 random(seed);
+    DotMatrix dots;
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            dots.Set(r, c, (random() & 1u) != 0);
+        }
+    }
+    return dots;
+}
+
+std::string BuiltLibrary() {
+    return KESTROVA_BUILT_LIBRARY;
+}
+
+// A glyph from the library the build makes; false when there is no library.
+bool LibraryGlyph(const char* cp936, DotMatrix& dots) {
+    const std::string library = BuiltLibrary();
+    std::error_code ec;
+    if (library.empty() || !std::filesystem::is_regular_file(library, ec)) {
+        return false;
+    }
+    const std::string folder = std::filesystem::path(library).parent_path().string();
+    return LoadLibraryGlyph(cp936, {folder}, dots).status == LibraryStatus::Loaded;
+}
+
+TEST(TableLayout, ListsEveryLayoutOnceInIndexOrder) {
+    const auto& layouts = AllTableLayouts();
+    std::set<int> seen;
+    for (int i = 0; i < kLayoutCount; ++i) {
+        const TableLayout& layout = layouts[static_cast<std::size_t>(i)];
+        EXPECT_EQ(LayoutIndex(layout), i) << Describe(layout);
+        seen.insert(static_cast<int>(layout.scanMode) * 4 +
+                    (layout.bitOrder == BitOrder::kLsbFirst ? 2 : 0) +
+                    (layout.polarity == Polarity::kLitIsZero ? 1 : 0));
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kLayoutCount));
+    EXPECT_EQ(layouts[0], TableLayout{});
+}
+
+TEST(TableLayout, DefaultsGiveTheScanModesBytes) {
+    const std::vector<DotMatrix> glyphs = {test::kNineDotGlyph, ArcGlyph(), RandomGlyph(1),
+                                           RandomGlyph(2)};
+    for (int m = 0; m < kScanModeCount; ++m) {
+        TableLayout layout;
+        layout.scanMode = ModeAt(m);
+        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+            EXPECT_EQ(EncodeLayout(glyphs[g], layout), ScanBytes(glyphs[g], ModeAt(m)))
+                << "mode " << ScanModeCaption(ModeAt(m)) << ", glyph " << g;
+        }
+    }
+    EXPECT_EQ(EncodeLayout(test::kNineDotGlyph, TableLayout{}), PackRecord(test::kNineDotGlyph));
+}
+
+TEST(TableLayout, BitOrderReversesAndPolarityInvertsEveryByte) {
+    const DotMatrix glyph = ArcGlyph();
+    for (int m = 0; m < kScanModeCount; ++m) {
+        const auto plain = ScanBytes(glyph, ModeAt(m));
+        // The fixture holds: a wrong bit order cannot go unseen on any byte.
+        for (std::uint8_t b : plain) {
+            ASSERT_NE(b, Reversed(b)) << ScanModeCaption(ModeAt(m));
+        }
+        struct Case {
+            BitOrder bitOrder;
+            Polarity polarity;
+            bool reversed;
+            bool inverted;
+        };
+        const Case cases[] = {
+            {BitOrder::kLsbFirst, Polarity::kLitIsOne, true, false},
+            {BitOrder::kMsbFirst, Polarity::kLitIsZero, false, true},
+            {BitOrder::kLsbFirst, Polarity::kLitIsZero, true, true},
+        };
+        for (const Case& c : cases) {
+            const TableLayout layout{ModeAt(m), c.bitOrder, c.polarity};
+            const auto bytes = EncodeLayout(glyph, layout);
+            for (std::size_t p = 0; p < 32; ++p) {
+                std::uint8_t expected = c.reversed ? Reversed(plain[p]) : plain[p];
+                if (c.inverted) {
+                    expected = static_cast<std::uint8_t>(~expected);
+                }
+                EXPECT_EQ(bytes[p], expected) << Describe(layout) << ", position " << p;
+            }
+        }
+    }
+}
+
+TEST(TableLayout, WorkedBitOrderExample) {
+    // Row 0 reads ###....# then ........: E1 first dot in bit 7, 87 first dot in bit 0.
+    const DotMatrix dots = DotMatrix::FromArt("###....#........\n");
+    struct Case {
+        BitOrder bitOrder;
+        Polarity polarity;
+        std::uint8_t first;
+        std::uint8_t second;
+    };
+    const Case cases[] = {
+        {BitOrder::kMsbFirst, Polarity::kLitIsOne, 0xE1, 0x00},
+        {BitOrder::kLsbFirst, Polarity::kLitIsOne, 0x87, 0x00},
+        {BitOrder::kMsbFirst, Polarity::kLitIsZero, 0x1E, 0xFF},
+        {BitOrder::kLsbFirst, Polarity::kLitIsZero, 0x78, 0xFF},
+    };
+    for (const Case& c : cases) {
+        const auto bytes =
+            EncodeLayout(dots, TableLayout{ScanMode::kModeABCD, c.bitOrder, c.polarity});
+        EXPECT_EQ(bytes[0], c.first);
+        EXPECT_EQ(bytes[1], c.second);
+    }
+}
+
+TEST(TableLayout, DecodingInvertsEncodingForEveryLayout) {
+    std::vector<DotMatrix> glyphs = {test::kNineDotGlyph, ArcGlyph(), DotMatrix{}, RandomGlyph(3)};
+    DotMatrix allLit;
+    allLit.InvertDots();
+    glyphs.push_back(allLit);
+    DotMatrix a;
+    if (LibraryGlyph("\xB0\xA1", a)) {
+        glyphs.push_back(a);
+    }
+    for (const TableLayout& layout : AllTableLayouts()) {
+        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+            const auto bytes = EncodeLayout(glyphs[g], layout);
+            EXPECT_EQ(DecodeLayout(bytes, layout), glyphs[g]) << Describe(layout) << " " << g;
+        }
+        // And the other way round: any 32 bytes come back from their picture.
+        std::mt19937 random(static_cast<unsigned>(LayoutIndex(layout)));
+        std::array<std::uint8_t, 32> bytes{};
+        for (auto& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        EXPECT_EQ(EncodeLayout(DecodeLayout(bytes, layout), layout), bytes) << Describe(layout);
+    }
+}
+
+TEST(TableLayout, NamesAndParsing) {
+    EXPECT_STREQ(BitOrderCaption(BitOrder::kMsbFirst), "高位在前");
+    EXPECT_STREQ(BitOrderCaption(BitOrder::kLsbFirst), "低位在前");
+    EXPECT_STREQ(PolarityCaption(Polarity::kLitIsOne), "亮点为 1");
+    EXPECT_STREQ(PolarityCaption(Polarity::kLitIsZero), "亮点为 0");
+    struct Case {
+        const char* text;
+        std::optional<BitOrder> bitOrder;  // what the text names, if it names one
+        std::optional<Polarity> polarity;
+    };
+    const Case cases[] = {
+        {"msb", BitOrder::kMsbFirst, {}},
+        {"lsb", BitOrder::kLsbFirst, {}},
+        {"lit1", {}, Polarity::kLitIsOne},
+        {"lit0", {}, Polarity::kLitIsZero},
+        {"MSB", {}, {}},
+        {"lit", {}, {}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        // From either starting value: a failed parse leaves it as it was.
+        for (BitOrder start : {BitOrder::kMsbFirst, BitOrder::kLsbFirst}) {
+            BitOrder bitOrder = start;
+            EXPECT_EQ(ParseBitOrder(c.text, bitOrder), c.bitOrder.has_value()) << c.text;
+            EXPECT_EQ(bitOrder, c.bitOrder.value_or(start)) << c.text;
+        }
+        for (Polarity start : {Polarity::kLitIsOne, Polarity::kLitIsZero}) {
+            Polarity polarity = start;
+            EXPECT_EQ(ParsePolarity(c.text, polarity), c.polarity.has_value()) << c.text;
+            EXPECT_EQ(polarity, c.polarity.value_or(start)) << c.text;
+        }
+    }
+}
+
+TEST(DisplayPreset, PresetsNameTheirLayouts) {
+    struct Case {
+        const char* shortName;
+        const char* caption;
+        TableLayout layout;
+    };
+    const Case cases[] = {
+        {"hzk16",
+         "HZK16 / LED 点阵（逐行，高位在前）",
+         {ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsOne}},
+        {"ssd1306",
+         "SSD1306 / ST7565（页模式）",
+         {ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst, Polarity::kLitIsOne}},
+    };
+    for (const Case& c : cases) {
+        const DisplayPreset* preset = FindPreset(c.shortName);
+        ASSERT_NE(preset, nullptr) << c.shortName;
+        EXPECT_STREQ(preset->caption, c.caption);
+        EXPECT_EQ(preset->layout, c.layout) << c.shortName;
+        EXPECT_EQ(PresetForLayout(c.layout), preset) << c.shortName;
+    }
+    EXPECT_EQ(DisplayPresets().front().layout, TableLayout{});
+    EXPECT_EQ(FindPreset("HZK16"), nullptr);
+    EXPECT_EQ(FindPreset(""), nullptr);
+    EXPECT_EQ(PresetForLayout({ScanMode::kModeABCD, BitOrder::kLsbFirst, Polarity::kLitIsOne}),
+              nullptr);
+    std::set<std::string> names;
+    for (const DisplayPreset& preset : DisplayPresets()) {
+        EXPECT_TRUE(names.insert(preset.shortName).second) << preset.shortName;
+    }
+}
+
+// The display memory of a page-mode controller: 8 pages of 8 rows over 128 columns; a data
+// byte written at (page, column) lights the column's 8 dots of that page, bit 0 on the top
+// row, and the column address steps on after each byte.
+class PageMemory {
+  public:
+    void SetAddress(int page, int column) {
+        page_ = page;
+        column_ = column;
+    }
+    void Write(std::uint8_t value) {
+        ram_[static_cast<std::size_t>(page_ * kColumns + column_)] = value;
+        column_ = (column_ + 1) % kColumns;
+    }
+    bool Dot(int row, int column) const {
+        const std::uint8_t value = ram_[static_cast<std::size_t>((row / 8) * kColumns + column)];
+        return ((value >> (row % 8)) & 1u) != 0;
+    }
+    static constexpr int kColumns = 128;
+    static constexpr int kRows = 64;
+
+  private:
+    std::array<std::uint8_t, kColumns * kRows / 8> ram_{};
+    int page_ = 0;
+    int column_ = 0;
+};
+
+// A row-major display memory as a row-by-row controller or an LED matrix driver keeps it:
+// each row a run of bytes, the leftmost dot in bit 7.
+class RowMemory {
+  public:
+    void Write(int row, int byteColumn, std::uint8_t value) {
+        ram_[static_cast<std::size_t>(row * kRowBytes + byteColumn)] = value;
+    }
+    bool Dot(int row, int column) const {
+        const std::uint8_t value = ram_[static_cast<std::size_t>(row * kRowBytes + column / 8)];
+        return ((value >> (7 - column % 8)) & 1u) != 0;
+    }
+    static constexpr int kRowBytes = 16;
+    static constexpr int kRows = 64;
+
+  private:
+    std::array<std::uint8_t, kRowBytes * kRows> ram_{};
+};
+
+// The whole memory as the picture of the glyph at (top, left) and nothing elsewhere.
+template <typename Memory>
+void ExpectGlyphAt(const Memory& memory, int rows, int columns, const DotMatrix& glyph, int top,
+                   int left) {
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool inside = r >= top && r < top + 16 && c >= left && c < left + 16;
+            const bool expected = inside && glyph.Get(r - top, c - left);
+            if (memory.Dot(r, c) != expected) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+std::vector<DotMatrix> DisplayGlyphs() {
+    std::vector<DotMatrix> glyphs = {test::kNineDotGlyph};
+    DotMatrix a;
+    if (LibraryGlyph("\xB0\xA1", a)) {
+        glyphs.push_back(a);
+    } else {
+        ADD_FAILURE() << "no glyph library at '" << BuiltLibrary() << "' for 啊";
+    }
+    return glyphs;
+}
+
+TEST(DisplayPreset, PageModeMemoryShowsTheGlyph) {
+    const DisplayPreset* preset = FindPreset("ssd1306");
+    ASSERT_NE(preset, nullptr);
+    for (const DotMatrix& glyph : DisplayGlyphs()) {
+        const auto bytes = EncodeLayout(glyph, preset->layout);
+        // Page 3, column 37: the glyph's two pages, each written as one run of 16 columns.
+        const int page = 3;
+        const int column = 37;
+        PageMemory memory;
+        for (int half = 0; half < 2; ++half) {
+            memory.SetAddress(page + half, column);
+            for (int i = 0; i < 16; ++i) {
+                memory.Write(bytes[static_cast<std::size_t>(half * 16 + i)]);
+            }
+        }
+        ExpectGlyphAt(memory, PageMemory::kRows, PageMemory::kColumns, glyph, page * 8, column);
+    }
+}
+
+TEST(DisplayPreset, RowMemoryShowsTheGlyph) {
+    const DisplayPreset* preset = FindPreset("hzk16");
+    ASSERT_NE(preset, nullptr);
+    for (const DotMatrix& glyph : DisplayGlyphs()) {
+        const auto bytes = EncodeLayout(glyph, preset->layout);
+        // Row 21, byte column 5 (dot column 40): two bytes to each of 16 rows.
+        const int top = 21;
+        const int byteColumn = 5;
+        RowMemory memory;
+        for (int r = 0; r < 16; ++r) {
+            memory.Write(top + r, byteColumn, bytes[static_cast<std::size_t>(2 * r)]);
+            memory.Write(top + r, byteColumn + 1, bytes[static_cast<std::size_t>(2 * r + 1)]);
+        }
+        ExpectGlyphAt(memory, RowMemory::kRows, RowMemory::kRowBytes * 8, glyph, top,
+                      byteColumn * 8);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

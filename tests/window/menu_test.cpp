@@ -1,0 +1,392 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <map>
+
+#include "support/glyphs.h"
+#include "window_fixture.h"
+
+namespace kestrova {
+namespace {
+
+const QString kNineAsm = QStringLiteral(
+    "DB 0E0H,0FH,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,\r\n"
+    "   80H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,00H,01H");
+
+// An active window with a folder of the test's own to save into.
+class MenuTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void Extract(const DotMatrix& m) {
+        form->dots = m;
+        form->RefreshDotGrid();
+        Click(form->cmdOK);
+    }
+
+    static void Press(QWidget* focus, QKeyCombination key) {
+        focus->setFocus();
+        QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+    }
+
+    QString PathIn(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // Every entry under the folder with the bytes of each file: what a failed save must leave.
+    static std::map<QString, QByteArray> Listing(const QString& folder) {
+        std::map<QString, QByteArray> entries;
+        QDir root(folder);
+        for (const QFileInfo& info :
+             root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QByteArray content = info.isDir() ? QByteArray("<folder>") : QByteArray();
+            if (info.isFile()) {
+                QFile file(info.filePath());
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                content = file.readAll();
+            }
+            entries[info.fileName()] = content;
+        }
+        return entries;
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
+    struct Item {
+        QAction* Form1::*action;
+        const char* caption;
+        QList<QKeySequence> keys;
+    };
+    const Item items[] = {
+        {&Form1::mnuSave, "保存字模(&S)...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {&Form1::mnuExit, "退出(&X)", {}},
+        {&Form1::mnuUndo, "撤销(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {&Form1::mnuRedo,
+         "重做(&R)",
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
+        {&Form1::mnuCopy, "复制字模", {}},
+        {&Form1::mnuAbout, "关于 Kestrova", {}},
+    };
+    for (const Item& item : items) {
+        QAction* action = form.get()->*item.action;
+        SCOPED_TRACE(item.caption);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(action->shortcuts(), item.keys);
+    }
+    QStringList titles;
+    for (QAction* menu : form->mnuBar->actions()) {
+        titles << menu->text();
+    }
+    EXPECT_EQ(titles, QString::fromUtf8("文件(&F) 编辑(&E) 选项(&T) 帮助(&H)").split(' '));
+    QStringList options;
+    for (QAction* sub : form->mnuBar->actions()[2]->menu()->actions()) {
+        options << sub->text();
+        for (QAction* choice : sub->menu()->actions()) {
+            options << QStringLiteral("  ") + choice->text();
+        }
+    }
+    EXPECT_EQ(options.mid(0, 7),
+              QString::fromUtf8("位序|  高位在前|  低位在前|极性|  亮点为 1|  亮点为 0|显示屏预设")
+                  .split('|'));
+    EXPECT_EQ(options.size(), 7 + static_cast<int>(DisplayPresets().size()));
+}
+
+TEST_F(MenuTest, MenuAccessKeysOpenTheirMenus) {
+    // The buttons keep Alt+O, Alt+C, Alt+L and Alt+R (the keyboard tests press them with the
+    // menu bar in place); these four open the menus.
+    const std::pair<Qt::Key, int> keys[] = {
+        {Qt::Key_F, 0}, {Qt::Key_E, 1}, {Qt::Key_T, 2}, {Qt::Key_H, 3}};
+    for (const auto& [key, index] : keys) {
+        SCOPED_TRACE(index);
+        QMenu* menu = form->mnuBar->actions()[index]->menu();
+        Press(form->txtInput, QKeyCombination(Qt::AltModifier, key));
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+    }
+}
+
+TEST_F(MenuTest, CopyExitAndAbout) {
+    Extract(test::kNineDotGlyph);
+    QApplication::clipboard()->clear();
+    form->mnuCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), kNineAsm);
+
+    form->mnuAbout->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QString::fromUtf8("关于 Kestrova"));
+    for (const char* part : {"Kestrova 0.", "MIT", "kestrova-hzk16", "xfonts-base", "gb16st"}) {
+        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(part))) << part;
+    }
+
+    form->mnuExit->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
+    Extract(test::kNineDotGlyph);
+    // The person's own note in the box is saved as it stands, in UTF-8.
+    form->txtOutput->moveCursor(QTextCursor::End);
+    form->txtOutput->insertPlainText(QString::fromUtf8(" ; 字"));
+    const QByteArray expected = (kNineAsm + QString::fromUtf8(" ; 字")).toUtf8();
+    ASSERT_EQ(expected.count("\r\n"), 1);
+
+    // Over a longer file of the same name: the new file holds the table and nothing after it.
+    savePath = PathIn("glyph.asm");
+    Write(savePath, QByteArray(400, 'x'));
+    Press(form->cmdOK, QKeyCombination(Qt::ControlModifier, Qt::Key_S));
+    EXPECT_EQ(Read(savePath), expected);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    const platform::SaveFileRequest& request = fileDialogs[0];
+    EXPECT_EQ(request.caption, QString::fromUtf8("保存字模"));
+    const QString filters = request.filters.join(';');
+    for (const char* pattern : {"*.asm", "*.inc", "*.c", "*.h", "*.txt"}) {
+        EXPECT_TRUE(filters.contains(QString::fromUtf8(pattern))) << pattern;
+    }
+    EXPECT_TRUE(request.selectedFilter.contains(QStringLiteral("*.asm")));
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("asm"));
+    EXPECT_EQ(QDir(request.folder), QDir::current());  // the first save of a run
+
+    // A C51 table is offered as C source, in the folder of the last save.
+    Click(form->optASM_C51[1]);
+    Click(form->cmdOK);
+    savePath = PathIn("glyph.c");
+    form->mnuSave->trigger();
+    EXPECT_EQ(Read(savePath), form->txtOutput->Text().toUtf8());
+    EXPECT_TRUE(Read(savePath).startsWith("0xE0,0x0F,"));
+    ASSERT_EQ(fileDialogs.size(), 2u);
+    EXPECT_TRUE(fileDialogs[1].selectedFilter.contains(QStringLiteral("*.c")));
+    EXPECT_EQ(QDir(fileDialogs[1].folder), QDir(dir.path()));
+}
+
+TEST_F(MenuTest, CancellingTheDialogWritesNothing) {
+    Extract(test::kNineDotGlyph);
+    savePath.clear();
+    form->mnuSave->trigger();
+    EXPECT_EQ(fileDialogs.size(), 1u);
+    EXPECT_TRUE(Listing(dir.path()).empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MenuTest, SaveShortcutFromEveryFocus) {
+    Extract(test::kNineDotGlyph);
+    QTest::keyClicks(form->txtInput, QStringLiteral("A"));  // enables the font options
+    savePath.clear();
+    QWidget* focuses[] = {form->txtInput,   form->txtOutput, form->cmdOK,
+                          form->optMode[0], form->chkWH,     form->optColor[4]};
+    for (QWidget* focus : focuses) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        const std::size_t before = fileDialogs.size();
+        Press(focus, QKeyCombination(Qt::ControlModifier, Qt::Key_S));
+        EXPECT_EQ(fileDialogs.size(), before + 1);
+    }
+}
+
+// Each failure leaves the folder as it was, a file that was there included, and tells the
+// user which file was not saved.
+TEST_F(MenuTest, AFailedSaveChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<QString(const QDir&)> prepare;  // returns the path the dialog answers
+        rlim_t sizeLimit;                             // RLIM_INFINITY: none
+    };
+    const Case cases[] = {
+        {"into a folder that does not exist",
+         [](const QDir& folder) { return folder.filePath(QStringLiteral("missing/glyph.asm")); },
+         RLIM_INFINITY},
+        {"over a folder of that name",
+         [](const QDir& folder) {
+             EXPECT_TRUE(folder.mkpath(QStringLiteral("glyph.asm")));
+             Write(folder.filePath(QStringLiteral("glyph.asm/inside.txt")), "kept");
+             return folder.filePath(QStringLiteral("glyph.asm"));
+         },
+         RLIM_INFINITY},
+        // The disk takes the first bytes only: the old file must not be cut short.
+        {"over a file, the disk full after 16 bytes",
+         [](const QDir& folder) {
+             Write(folder.filePath(QStringLiteral("glyph.asm")), "DB 00H ; old\r\n");
+             return folder.filePath(QStringLiteral("glyph.asm"));
+         },
+         16},
+    };
+    Extract(test::kNineDotGlyph);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        savePath = c.prepare(QDir(folder.path()));
+        const auto before = Listing(folder.path());
+        messages.clear();
+
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit saved = limit;
+        // Past the limit a write fails with EFBIG instead of ending the process.
+        const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = c.sizeLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        form->mnuSave->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(Listing(folder.path()), before);  // no stray temporary file either
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].style, platform::kMbIconStop);
+        EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
+        EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8("未能保存字模")));
+        EXPECT_EQ(messages[0].detail, savePath);
+    }
+}
+
+// The presets by their short names, with the layout each one must set.
+struct PresetCase {
+    const char* shortName;
+    int scanMode;
+    int bitOrder;  // index in the bit order menu: 0 高位在前, 1 低位在前
+    int polarity;  // 0 亮点为 1, 1 亮点为 0
+};
+const PresetCase kPresetCases[] = {{"hzk16", 0, 0, 0}, {"ssd1306", 5, 1, 0}};
+
+std::size_t PresetIndex(const char* shortName) {
+    const DisplayPreset* preset = FindPreset(shortName);
+    EXPECT_NE(preset, nullptr) << shortName;
+    return static_cast<std::size_t>(preset - DisplayPresets().data());
+}
+
+class PresetTest : public MenuTest {
+  protected:
+    // The presets checked in the menu, by short name.
+    QStringList CheckedPresets() const {
+        QStringList names;
+        for (std::size_t i = 0; i < form->mnuPreset.size(); ++i) {
+            if (form->mnuPreset[i]->isChecked()) {
+                names << QString::fromUtf8(DisplayPresets()[i].shortName);
+            }
+        }
+        return names;
+    }
+
+    void ExpectLayout(int scanMode, int bitOrder, int polarity) {
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(form->optMode[static_cast<std::size_t>(i)]->isChecked(), i == scanMode);
+        }
+        EXPECT_TRUE(form->mnuBitOrder[static_cast<std::size_t>(bitOrder)]->isChecked());
+        EXPECT_FALSE(form->mnuBitOrder[static_cast<std::size_t>(1 - bitOrder)]->isChecked());
+        EXPECT_TRUE(form->mnuPolarity[static_cast<std::size_t>(polarity)]->isChecked());
+        EXPECT_FALSE(form->mnuPolarity[static_cast<std::size_t>(1 - polarity)]->isChecked());
+    }
+};
+
+TEST_F(PresetTest, EveryRunStartsWithTodaysLayoutAndItsPreset) {
+    ExpectLayout(0, 0, 0);
+    EXPECT_EQ(CheckedPresets(), QStringList{QStringLiteral("hzk16")});
+}
+
+TEST_F(PresetTest, APresetSetsItsLayout) {
+    // Each from each other one, so that every part of the layout has to change.
+    for (const PresetCase& from : kPresetCases) {
+        for (const PresetCase& to : kPresetCases) {
+            SCOPED_TRACE(std::string(from.shortName) + " to " + to.shortName);
+            form->mnuPreset[PresetIndex(from.shortName)]->trigger();
+            form->mnuPreset[PresetIndex(to.shortName)]->trigger();
+            ExpectLayout(to.scanMode, to.bitOrder, to.polarity);
+            EXPECT_EQ(CheckedPresets(), QStringList{QString::fromUtf8(to.shortName)});
+        }
+    }
+}
+
+TEST_F(PresetTest, AChangeByHandUnchecksThePreset) {
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> back;
+    };
+    const Change changes[] = {
+        {"scan mode", [&] { Click(form->optMode[2]); }, [] {}},
+        {"bit order", [&] { form->mnuBitOrder[0]->trigger(); },
+         [&] { form->mnuBitOrder[1]->trigger(); }},
+        {"polarity", [&] { form->mnuPolarity[1]->trigger(); },
+         [&] { form->mnuPolarity[0]->trigger(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        form->mnuPreset[PresetIndex("ssd1306")]->trigger();
+        ASSERT_EQ(CheckedPresets(), QStringList{QStringLiteral("ssd1306")});
+        c.change();
+        EXPECT_EQ(CheckedPresets(), QStringList());
+        // Choosing the same again by hand brings the preset's layout back, and its check.
+        c.back();
+        if (c.name == std::string("scan mode")) {
+            Click(form->optMode[5]);
+        }
+        EXPECT_EQ(CheckedPresets(), QStringList{QStringLiteral("ssd1306")});
+    }
+}
+
+// The nine-dot example under each preset and with the bit order and polarity chosen by hand;
+// the bytes are worked out by hand from the picture of the glyph.
+TEST_F(PresetTest, TheExtractWritesTheChosenLayout) {
+    const QString zeros14 = QStringLiteral("0x00,").repeated(14);
+    const QString ffs14 = QStringLiteral("0FFH,").repeated(14);
+    struct Case {
+        const char* name;
+        const char* preset;  // nullptr: the start-up layout
+        int bitOrder;        // -1: as the preset leaves it
+        int polarity;
+        int syntax;  // 0 ASM, 1 C51
+        QString table;
+    };
+    const Case cases[] = {
+        {"hzk16, ASM", "hzk16", -1, -1, 0, kNineAsm},
+        // Columns of eight dots, upper page then lower page, the top dot in bit 0.
+        {"ssd1306, C51", "ssd1306", -1, -1, 1,
+         QStringLiteral("0x01,0x01,0x01,") + QStringLiteral("0x00,").repeated(9) +
+             QStringLiteral("0x01,0x01,0x01,0x01,\r\n0x01,") + zeros14 + QStringLiteral("0x80")},
+        {"rows, first dot in bit 0, C51", nullptr, 1, -1, 1,
+         QStringLiteral("0x07,0xF0,") + zeros14 + QStringLiteral("\r\n0x01,") + zeros14 +
+             QStringLiteral("0x80")},
+        {"rows, lit dot 0, ASM", nullptr, -1, 1, 0,
+         QStringLiteral("DB 1FH,0F0H,") + ffs14 + QStringLiteral("\r\n   7FH,") + ffs14 +
+             QStringLiteral("0FEH")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->mnuPreset[PresetIndex(c.preset != nullptr ? c.preset : "hzk16")]->trigger();
+        if (c.bitOrder >= 0) {
+            form->mnuBitOrder[static_cast<std::size_t>(c.bitOrder)]->trigger();
+        }
+        if (c.polarity >= 0) {
+            form->mnuPolarity[static_cast<std::size_t>(c.polarity)]->trigger();
+        }
+        Click(form->optASM_C51[static_cast<std::size_t>(c.syntax)]);
+        Extract(test::kNineDotGlyph);
+        EXPECT_EQ(form->txtOutput->Text(), c.table);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
