@@ -655,7 +655,7 @@ class Parser {
             ParseAssembler();
         }
         if (!Failed() && pending_) {
-            Fail(pending_->error);
+            FailPendingCount();
         }
         if (!Failed() && tables_.empty()) {
             Fail("the text holds no values; a table has 32");
@@ -753,21 +753,29 @@ class Parser {
     void ReadGroup() {
         Walk walk = ReadGroupValues(group_);
         if (pending_) {
-            // Two values alone before this group: its count, or an error of their own.
-            const PendingCount count = std::move(*pending_);
-            pending_.reset();
-            if (!walk.ok || walk.reading != Reading::Keyed || walk.pieces.size() != count.value) {
-                Fail(count.error);
+            // Two values alone before this group: the count of the keyed records in the
+            // groups that follow (one label per record, say), or an error of their own.
+            if (!walk.ok || walk.reading != Reading::Keyed) {
+                FailPendingCount();
+                return;
+            }
+            pending_->seen += walk.pieces.size();
+            if (pending_->seen > pending_->value) {
+                FailPendingCount();
                 return;
             }
         }
         if (!walk.ok) {
             if (group_.bytes.size() == 2) {
-                pending_ = PendingCount{TwoBytes(group_, 0), std::move(walk.error)};
+                pending_ =
+                    PendingCount{TwoBytes(group_, 0), group_.lines[0], 0, std::move(walk.error)};
             } else {
                 Fail(std::move(walk.error));
             }
             return;
+        }
+        if (pending_ && pending_->seen == pending_->value) {
+            pending_.reset();
         }
         for (const Piece& piece : walk.pieces) {
             ParsedTable table;
@@ -1029,8 +1037,22 @@ class Parser {
 
     struct PendingCount {
         std::uint32_t value = 0;
-        std::string error;
+        int line = 0;
+        std::size_t seen = 0;  // keyed records read since
+        std::string error;     // what the two values are if they are no count
     };
+
+    void FailPendingCount() {
+        const PendingCount count = std::move(*pending_);
+        pending_.reset();
+        if (count.seen == 0) {
+            Fail(count.error);
+        } else {
+            Fail(LinePrefix(count.line) + "the count is " + std::to_string(count.value) + ", but " +
+                 std::to_string(count.seen) +
+                 (count.seen == 1 ? " keyed record follows" : " keyed records follow"));
+        }
+    }
 
     Scanner scanner_;
     bool cLanguage_;

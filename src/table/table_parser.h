@@ -87,9 +87,9 @@ struct TableParseResult {
 // Kestrova writes them; otherwise the values are tables. Breaks must fall between tables,
 // keys and counts, except that equal pieces that together make one table are one table:
 // "{ {0x00,0x00}, {0x01,0x80}, ... }" (16 rows of 2) or the two 16-value lines of a table with
-// a blank line between them. A group of two values alone is a count when the next group is
-// that many keyed records (a "COUNT: DW 2" line above "GLYPHS:"). A group mixes no keyed
-// records and plain tables.
+// a blank line between them. A group of two values alone is a count when the groups after
+// it hold that many keyed records and nothing else ("COUNT: DW 2" above "GLYPHS:", or one
+// label per record). A group mixes no keyed records and plain tables.
 //
 // Errors. Anything that is not a whole number of tables gives a message and no tables:
 //   "line 1: 33 values; a table has 32"        ("lines 3–4: ..." when they span lines)

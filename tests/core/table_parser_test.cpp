@@ -217,6 +217,10 @@ TEST(TableParser, KestrovasOwnOutputsReadBack) {
          Lines({"GLYPH_COUNT:    DW      2", "GLYPHS:"}) + AsmRecord("0B0H,0A1H", kA) +
              AsmRecord("0CEH,0C2H", kB),
          {{kA, 0xB0A1, 3, "GLYPHS"}, {kB, 0xCEC2, 6, "GLYPHS"}}},
+        {"indexed asm with the count, then one label per record",
+         Lines({"GLYPHS: DB 00H,02H", "GLYPH_B0A1:"}) + AsmRecord("0B0H,0A1H", kA) +
+             Lines({"GLYPH_CEC2:"}) + AsmRecord("0CEH,0C2H", kB),
+         {{kA, 0xB0A1, 3, "GLYPH_B0A1"}, {kB, 0xCEC2, 7, "GLYPH_CEC2"}}},
         {"indexed sdas",
          Lines({"        .module glyphs", "        .globl  _glyphs",
                 "        .area   CONST   (CODE)", "_glyphs::", "        .db     0x00,0x02"}) +
@@ -469,6 +473,13 @@ TEST(TableParser, EveryErrorSaysWhatItFound) {
              AsmRecord("0CEH,0C2H", kB),
          "line 2: the count is 3, but 2 keyed records follow"},
         {"two values alone", "DB 00H,01H", "line 1: 2 values; a table has 32"},
+        {"a count above labelled records that disagrees",
+         Lines({"N: DW 3", "R0:"}) + AsmRecord("0B0H,0A1H", kA) + Lines({"R1:"}) +
+             AsmRecord("0CEH,0C2H", kB) + Lines({"T: DB " + Values(kC, AsmHex)}),
+         "line 1: the count is 3, but 2 keyed records follow"},
+        {"a count below the records it counts",
+         Lines({"N: DW 1", "R0:"}) + AsmRecord("0B0H,0A1H", kA) + AsmRecord("0CEH,0C2H", kB),
+         "line 1: the count is 1, but 2 keyed records follow"},
         {"two values before plain tables", Lines({"N: DW 1", "T: DB " + Values(kA, AsmHex)}),
          "line 1: 2 values; a table has 32"},
         {"an initializer not closed", Lines({"const unsigned char a[] = {", Values(kA)}),

@@ -29,9 +29,12 @@ bool ValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                                  : lead < 0xF5             ? 4
-                                                                                            : 0;
+        std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
         if (length == 0 || i + length > text.size()) {
             return false;
         }
@@ -68,7 +71,9 @@ std::string Hex2(unsigned value) {
     return buffer.data();
 }
 
-std::string AsmToken(unsigned value) { return (value >= 0xA0 ? "0" : "") + Hex2(value) + "H"; }
+std::string AsmToken(unsigned value) {
+    return (value >= 0xA0 ? "0" : "") + Hex2(value) + "H";
+}
 
 std::string Joined(const std::array<std::uint8_t, 32>& bytes, bool assembler, std::size_t from,
                    std::size_t count) {
