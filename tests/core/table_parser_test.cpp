@@ -278,6 +278,18 @@ TEST(TableParser, EveryValueSpelling) {
                          "\n  .byte " + Values(kC, Decimal, ",", 16, 8) + "\n defb " +
                          Values(kC, LowerH, ",", 24, 8),
                      {{kC, {}, 1, ""}}});
+    // Words are stored high byte first, as the 8051 assemblers store them.
+    cases.push_back({"DW words",
+                     "DW " +
+                         [] {
+                             std::string words;
+                             for (std::size_t i = 0; i < 32; i += 2) {
+                                 words += (i > 0 ? "," : "") +
+                                          ("0" + Hex2(kB[i]) + Hex2(kB[i + 1]) + "H");
+                             }
+                             return words;
+                         }(),
+                     {{kB, {}, 1, ""}}});
     cases.push_back({"full-width commas and ideographic spaces",
                      Values(kA, CHex, "\xEF\xBC\x8C", 0, 16) + "\xEF\xBC\x8C\xE3\x80\x80" +
                          Values(kA, CHex, "\xE3\x80\x80", 16, 16),
@@ -468,6 +480,10 @@ TEST(TableParser, EveryErrorSaysWhatItFound) {
         {"a key before a table of 33",
          Lines({"glyph_t g[] = {", "  { 0xB0, 0xA1, {", Values(kA) + ", 0x00 } }", "};"}),
          "line 3: 33 values; a table has 32"},
+        {"a keyed record one value long",
+         Lines({"glyph_t g[] = {", "  { 0xB0, 0xA1, " + Values(kA) + " },",
+                "  { 0xB0, 0xA2, " + Values(kB) + ", 0x00 },", "};"}),
+         "line 3: 35 values; a keyed record has a 2-byte key and 32 values"},
         {"a count that disagrees",
          Lines({"GLYPHS:", "  DB 00H,03H"}) + AsmRecord("0B0H,0A1H", kA) +
              AsmRecord("0CEH,0C2H", kB),
