@@ -1,7 +1,6 @@
 #include "table/table_parser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace kestrova {
@@ -11,6 +10,17 @@ namespace {
 constexpr std::size_t kTableSize = 32;
 constexpr std::size_t kRecordSize = kTableSize + 2;
 constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";  // U+FF0C
+
+// ASCII classes, whatever locale the program runs under.
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // ---------------------------------------------------------------------------------------
 // Scanning: the text as words and punctuation, with comments removed and line ends kept.
@@ -118,6 +128,10 @@ class Scanner {
     }
 
     bool AtDelimiter() const {
+        const char c = text_[pos_];
+        if (IsDigit(c) || IsLetter(c) || c == '$' || c == '_' || c == '.') {
+            return false;  // the characters of numbers and names, the common case
+        }
         if (AtLineBreak() || BlankAt(text_, pos_) != 0) {
             return true;
         }
@@ -327,9 +341,8 @@ bool IsBareHex(std::string_view word) {
 
 bool SameWord(std::string_view word, std::string_view lowerName) {
     return word.size() == lowerName.size() &&
-           std::equal(word.begin(), word.end(), lowerName.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+           std::equal(word.begin(), word.end(), lowerName.begin(),
+                      [](char a, char b) { return Lower(a) == b; });
 }
 
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> lowerNames) {
@@ -367,12 +380,11 @@ bool IsDefinition(std::string_view word) {
 }
 
 bool IsIdentifier(std::string_view word) {
-    if (word.empty() || std::isdigit(static_cast<unsigned char>(word[0])) != 0) {
+    if (word.empty() || IsDigit(word[0])) {
         return false;
     }
-    return std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
-    });
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return IsDigit(c) || IsLetter(c) || c == '_' || c == '$'; });
 }
 
 // A word shown in a message: valid UTF-8 kept, other bytes and control characters as '?',
@@ -882,8 +894,7 @@ class Parser {
             const bool startsLine = lineStart;
             lineStart = false;
             if (startsLine && head.empty && token.kind == Tok::Word && !token.text.empty() &&
-                (std::isdigit(static_cast<unsigned char>(token.text[0])) != 0 ||
-                 token.text[0] == '$')) {
+                (IsDigit(token.text[0]) || token.text[0] == '$')) {
                 if (!valuesGroup) {
                     BeginGroup({});
                     valuesGroup = true;
