@@ -1,0 +1,1089 @@
+#include "table/table_parser.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrova {
+
+namespace {
+
+constexpr std::size_t kTableSize = 32;
+constexpr std::size_t kRecordSize = kTableSize + 2;
+constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";  // U+FF0C
+
+// ASCII classes, whatever locale the program runs under.
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scanning: the text as words and punctuation, with comments removed and line ends kept.
+
+enum class Tok {
+    Word,
+    Comma,
+    Colon,
+    LBrace,
+    RBrace,
+    LBracket,
+    RBracket,
+    LParen,
+    RParen,
+    Equals,
+    Semicolon,
+    LineEnd,
+    OpenComment,  // a "/*" that the text never closes; line is the line of the "/*"
+    End
+};
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string_view text;
+    int line = 0;
+    bool blank = false;  // LineEnd: the line held nothing at all, not even a comment
+};
+
+// The length of a blank at pos: ASCII blanks, and the no-break space, the ideographic space
+// and the byte order mark that text pasted from a browser or an editor may hold. 0 if none.
+std::size_t BlankAt(std::string_view text, std::size_t pos) {
+    const char c = text[pos];
+    if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+        return 1;
+    }
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with("\xC2\xA0")) {
+        return 2;
+    }
+    if (rest.starts_with("\xE3\x80\x80") || rest.starts_with("\xEF\xBB\xBF")) {
+        return 3;
+    }
+    return 0;
+}
+
+class Scanner {
+  public:
+    // semicolonComments: ";" starts a comment (assembler) rather than ending a statement (C).
+    Scanner(std::string_view text, bool semicolonComments)
+        : text_(text), semicolonComments_(semicolonComments) {}
+
+    Token Next() {
+        if (peeked_) {
+            const Token token = *peeked_;
+            peeked_.reset();
+            return token;
+        }
+        return Scan();
+    }
+
+    const Token& Peek() {
+        if (!peeked_) {
+            peeked_ = Scan();
+        }
+        return *peeked_;
+    }
+
+    // Gives back the token that Next() has just returned.
+    void Unread(const Token& token) { peeked_ = token; }
+
+  private:
+    bool At(std::string_view s) const { return text_.substr(pos_).starts_with(s); }
+    bool AtLineBreak() const {
+        return pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r');
+    }
+
+    void SkipToLineBreak() {
+        while (pos_ < text_.size() && !AtLineBreak()) {
+            ++pos_;
+        }
+    }
+
+    void ConsumeLineBreak() {
+        pos_ += At("\r\n") ? 2 : 1;
+        ++line_;
+        lineHasContent_ = false;
+    }
+
+    Token LineBreak() {
+        const Token token{Tok::LineEnd, {}, line_, !lineHasContent_};
+        ConsumeLineBreak();
+        return token;
+    }
+
+    // A preprocessor line, with the lines that a trailing backslash joins to it.
+    void SkipDirective() {
+        while (true) {
+            SkipToLineBreak();
+            if (pos_ >= text_.size() || text_[pos_ - 1] != '\\') {
+                return;
+            }
+            ConsumeLineBreak();
+            lineHasContent_ = true;
+        }
+    }
+
+    bool AtDelimiter() const {
+        const char c = text_[pos_];
+        if (IsDigit(c) || IsLetter(c) || c == '$' || c == '_' || c == '.') {
+            return false;  // the characters of numbers and names, the common case
+        }
+        if (AtLineBreak() || BlankAt(text_, pos_) != 0) {
+            return true;
+        }
+        static constexpr std::string_view kPunctuation = ",{}[]()=:;\"'";
+        return kPunctuation.find(text_[pos_]) != std::string_view::npos || At("//") || At("/*") ||
+               At(kFullWidthComma);
+    }
+
+    Token Make(Tok kind, std::size_t begin) const {
+        return Token{kind, text_.substr(begin, pos_ - begin), line_, false};
+    }
+
+    Token Scan() {
+        while (true) {
+            if (inComment_) {
+                lineHasContent_ = true;
+                while (pos_ < text_.size() && !AtLineBreak() && !At("*/")) {
+                    ++pos_;
+                }
+                if (pos_ >= text_.size()) {
+                    inComment_ = false;
+                    return Token{Tok::OpenComment, {}, commentLine_, false};
+                }
+                if (AtLineBreak()) {
+                    return LineBreak();
+                }
+                pos_ += 2;
+                inComment_ = false;
+                continue;
+            }
+            if (pos_ >= text_.size()) {
+                return Token{Tok::End, {}, line_, false};
+            }
+            if (AtLineBreak()) {
+                return LineBreak();
+            }
+            if (const std::size_t blank = BlankAt(text_, pos_); blank != 0) {
+                pos_ += blank;
+                continue;
+            }
+            const bool firstOnLine = !lineHasContent_;
+            lineHasContent_ = true;
+            const char c = text_[pos_];
+            if (At("//") || (c == ';' && semicolonComments_)) {
+                SkipToLineBreak();
+                continue;
+            }
+            if (At("/*")) {
+                inComment_ = true;
+                commentLine_ = line_;
+                pos_ += 2;
+                continue;
+            }
+            if (c == '#' && firstOnLine) {
+                SkipDirective();
+                continue;
+            }
+            const std::size_t begin = pos_;
+            if (At(kFullWidthComma)) {
+                pos_ += kFullWidthComma.size();
+                return Make(Tok::Comma, begin);
+            }
+            static constexpr std::pair<char, Tok> kSingles[] = {
+                {',', Tok::Comma},    {':', Tok::Colon},    {'{', Tok::LBrace}, {'}', Tok::RBrace},
+                {'[', Tok::LBracket}, {']', Tok::RBracket}, {'(', Tok::LParen}, {')', Tok::RParen},
+                {'=', Tok::Equals},   {';', Tok::Semicolon}};
+            for (const auto& [ch, kind] : kSingles) {
+                if (c == ch) {
+                    ++pos_;
+                    return Make(kind, begin);
+                }
+            }
+            if (c == '"' || c == '\'') {
+                // A quoted text is one word, so that nothing in it is read as a value; it
+                // ends at its closing quote or at the end of the line.
+                ++pos_;
+                while (pos_ < text_.size() && !AtLineBreak() && text_[pos_] != c) {
+                    const bool escape = text_[pos_] == '\\' && pos_ + 1 < text_.size() &&
+                                        text_[pos_ + 1] != '\n' && text_[pos_ + 1] != '\r';
+                    pos_ += escape ? 2 : 1;
+                }
+                if (pos_ < text_.size() && text_[pos_] == c) {
+                    ++pos_;
+                }
+                return Make(Tok::Word, begin);
+            }
+            while (pos_ < text_.size() && !AtDelimiter()) {
+                ++pos_;
+            }
+            return Make(Tok::Word, begin);
+        }
+    }
+
+    std::string_view text_;
+    bool semicolonComments_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    bool lineHasContent_ = false;
+    bool inComment_ = false;
+    int commentLine_ = 0;
+    std::optional<Token> peeked_;
+};
+
+// Text is C when a "{" stands outside comments (";" counted as a comment, as in assembler):
+// assembler has no use for braces.
+bool LooksLikeC(std::string_view text) {
+    Scanner scanner(text, true);
+    while (true) {
+        const Tok kind = scanner.Next().kind;
+        if (kind == Tok::LBrace) {
+            return true;
+        }
+        if (kind == Tok::End || kind == Tok::OpenComment) {
+            return false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Words: numbers, directives, and how a word is shown in a message.
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Above every value a table can hold; long runs of digits stop growing here.
+constexpr std::uint32_t kTooLarge = 0x1000000;
+
+std::optional<std::uint32_t> ReadDigits(std::string_view digits, int base) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = DigitValue(c);
+        if (digit < 0 || digit >= base) {
+            return std::nullopt;
+        }
+        value = value >= kTooLarge
+                    ? kTooLarge
+                    : value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// "0xE0u", "255UL": C's integer suffixes.
+std::string_view WithoutIntSuffix(std::string_view word) {
+    for (int i = 0; i < 3 && !word.empty(); ++i) {
+        const char c = word.back();
+        if (c != 'u' && c != 'U' && c != 'l' && c != 'L') {
+            break;
+        }
+        word.remove_suffix(1);
+    }
+    return word;
+}
+
+std::optional<std::uint32_t> ParseNumber(std::string_view word, bool cLanguage) {
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    const char last = word.back();
+    const std::string_view body = word.substr(0, word.size() - 1);
+    if (last == 'H' || last == 'h') {
+        return ReadDigits(body, 16);
+    }
+    if (word[0] == '$') {
+        return ReadDigits(word.substr(1), 16);
+    }
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        return ReadDigits(WithoutIntSuffix(word.substr(2)), 16);
+    }
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'b' || word[1] == 'B')) {
+        return ReadDigits(WithoutIntSuffix(word.substr(2)), 2);
+    }
+    if (last == 'B' || last == 'b') {
+        return ReadDigits(body, 2);
+    }
+    if (last == 'O' || last == 'o' || last == 'Q' || last == 'q') {
+        return ReadDigits(body, 8);
+    }
+    if (cLanguage) {
+        const std::string_view digits = WithoutIntSuffix(word);
+        if (digits.size() > 1 && digits[0] == '0') {
+            return ReadDigits(digits.substr(1), 8);
+        }
+        return ReadDigits(digits, 10);
+    }
+    return ReadDigits(word, 10);
+}
+
+// "E0", "0F": hex digits with a letter among them but neither prefix nor suffix.
+bool IsBareHex(std::string_view word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return DigitValue(c) >= 0; }) &&
+           std::any_of(word.begin(), word.end(), [](char c) { return DigitValue(c) >= 10; });
+}
+
+bool SameWord(std::string_view word, std::string_view lowerName) {
+    return word.size() == lowerName.size() &&
+           std::equal(word.begin(), word.end(), lowerName.begin(),
+                      [](char a, char b) { return Lower(a) == b; });
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> lowerNames) {
+    return std::any_of(lowerNames.begin(), lowerNames.end(),
+                       [&](std::string_view name) { return SameWord(word, name); });
+}
+
+// The bytes per value of a data directive; 0 for any other word.
+int DataWidth(std::string_view word) {
+    if (IsOneOf(word, {"db", ".db", "defb", ".byte", ".byt", "fcb", ".fcb", "dcb"})) {
+        return 1;
+    }
+    if (IsOneOf(word, {"dw", ".dw", "defw"})) {
+        return 2;
+    }
+    return 0;
+}
+
+// A line that begins with one of these holds no table data: sections, symbols, the origin.
+bool IsSkippedDirective(std::string_view word) {
+    if (word.size() > 1 && (word[0] == '.' || word[0] == '$')) {
+        return true;  // ".area", ".globl", ".module", "$NOMOD51"; data directives come first
+    }
+    return IsOneOf(word,
+                   {"org",  "end",     "cseg",   "dseg",   "xseg",    "iseg",   "bseg",  "rseg",
+                    "name", "public",  "extrn",  "extern", "using",   "ds",     "dbit",  "align",
+                    "even", "section", "area",   "module", "include", "global", "globl", "title",
+                    "page", "list",    "nolist", "cpu",    "segment", "ends"});
+}
+
+// The second word of a symbol definition: "HZ EQU 30H", "TABLE SEGMENT CODE".
+bool IsDefinition(std::string_view word) {
+    return IsOneOf(word, {"equ", "set", "data", "idata", "xdata", "bit", "code", "segment", "macro",
+                          "defl", ".equ", ".set"});
+}
+
+bool IsIdentifier(std::string_view word) {
+    if (word.empty() || IsDigit(word[0])) {
+        return false;
+    }
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return IsDigit(c) || IsLetter(c) || c == '_' || c == '$'; });
+}
+
+// A word shown in a message: valid UTF-8 kept, other bytes and control characters as '?',
+// at most 24 characters, so that any input gives a short, printable message.
+std::string Shown(std::string_view word) {
+    constexpr int kMaxChars = 24;
+    std::string out;
+    int chars = 0;
+    std::size_t i = 0;
+    while (i < word.size()) {
+        if (chars == kMaxChars) {
+            out += "...";
+            break;
+        }
+        const auto lead = static_cast<unsigned char>(word[i]);
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        }
+        bool valid = length != 0 && i + length <= word.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (static_cast<unsigned char>(word[i + k]) & 0xC0) == 0x80;
+        }
+        if (valid && length == 3) {
+            const auto second = static_cast<unsigned char>(word[i + 1]);
+            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
+        }
+        if (valid && length == 4) {
+            const auto second = static_cast<unsigned char>(word[i + 1]);
+            valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (!valid || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
+            out += '?';
+            i += 1;
+        } else {
+            out.append(word.substr(i, length));
+            i += length;
+        }
+        ++chars;
+    }
+    return out;
+}
+
+std::string LinePrefix(int line) {
+    return "line " + std::to_string(line) + ": ";
+}
+
+// ---------------------------------------------------------------------------------------
+// Groups: the values between two hard boundaries, with the breaks inside them, read as
+// tables, keyed records, or a count and keyed records.
+
+struct Group {
+    std::vector<std::uint8_t> bytes;
+    std::vector<int> lines;           // the line of each value
+    std::vector<std::size_t> breaks;  // positions of blank lines and nested braces
+    std::string label;
+
+    void Add(std::uint8_t byte, int line) {
+        bytes.push_back(byte);
+        lines.push_back(line);
+    }
+    void Break() {
+        if (!bytes.empty() && (breaks.empty() || breaks.back() != bytes.size())) {
+            breaks.push_back(bytes.size());
+        }
+    }
+    void Clear() {
+        bytes.clear();
+        lines.clear();
+        breaks.clear();
+        label.clear();
+    }
+};
+
+// Values between two breaks.
+struct Run {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t Size() const { return end - begin; }
+};
+
+std::vector<Run> RunsOf(const Group& group) {
+    std::vector<Run> runs;
+    std::size_t begin = 0;
+    for (const std::size_t at : group.breaks) {
+        if (at > begin && at < group.bytes.size()) {
+            runs.push_back({begin, at});
+            begin = at;
+        }
+    }
+    runs.push_back({begin, group.bytes.size()});
+    return runs;
+}
+
+struct Piece {
+    std::size_t bytesAt = 0;
+    std::optional<std::size_t> keyAt;
+};
+
+enum class Reading { Tables, Keyed, Counted };
+
+struct Walk {
+    Reading reading = Reading::Tables;
+    bool ok = false;
+    std::vector<Piece> pieces;
+    std::size_t progress = 0;  // values read well before the failure
+    std::string error;
+};
+
+constexpr const char* kTableHas = "a table has 32";
+constexpr const char* kRecordHas = "a keyed record has a 2-byte key and 32 values";
+
+bool FailSize(const Group& group, const Run& run, const char* what, Walk& walk) {
+    const int first = group.lines[run.begin];
+    const int last = group.lines[run.end - 1];
+    const std::string where = first == last
+                                  ? "line " + std::to_string(first)
+                                  : "lines " + std::to_string(first) + "–" + std::to_string(last);
+    walk.ok = false;
+    walk.progress = run.begin;
+    walk.error = where + ": " + std::to_string(run.Size()) +
+                 (run.Size() == 1 ? " value; " : " values; ") + what;
+    return false;
+}
+
+// One table from runs[i]: a run of exactly 32 values, or equal pieces that make 32.
+bool TakeTable(const Group& group, const std::vector<Run>& runs, std::size_t& i,
+               std::optional<std::size_t> keyAt, Walk& walk) {
+    const Run& run = runs[i];
+    const std::size_t size = run.Size();
+    if (size == kTableSize) {
+        walk.pieces.push_back({run.begin, keyAt});
+        ++i;
+        return true;
+    }
+    if (size > kTableSize || kTableSize % size != 0) {
+        return FailSize(group, run, kTableHas, walk);
+    }
+    const std::size_t count = kTableSize / size;
+    for (std::size_t k = 1; k < count; ++k) {
+        if (i + k >= runs.size()) {
+            return FailSize(group, run, kTableHas, walk);
+        }
+        if (runs[i + k].Size() != size) {
+            return FailSize(group, runs[i + k], kTableHas, walk);
+        }
+    }
+    walk.pieces.push_back({run.begin, keyAt});
+    i += count;
+    return true;
+}
+
+Walk ReadTables(const Group& group, const std::vector<Run>& runs) {
+    Walk walk;
+    std::size_t i = 0;
+    while (i < runs.size()) {
+        const Run& run = runs[i];
+        if (run.Size() % kTableSize == 0) {
+            for (std::size_t at = run.begin; at < run.end; at += kTableSize) {
+                walk.pieces.push_back({at, std::nullopt});
+            }
+            ++i;
+        } else if (!TakeTable(group, runs, i, std::nullopt, walk)) {
+            return walk;
+        }
+    }
+    walk.ok = true;
+    return walk;
+}
+
+// Keyed records from runs[i] on: a run of whole records, or a key alone and then its table.
+Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i) {
+    Walk walk;
+    walk.reading = Reading::Keyed;
+    while (i < runs.size()) {
+        const Run& run = runs[i];
+        if (run.Size() % kRecordSize == 0) {
+            for (std::size_t at = run.begin; at < run.end; at += kRecordSize) {
+                walk.pieces.push_back({at + 2, at});
+            }
+            ++i;
+        } else if (run.Size() == 2 && i + 1 < runs.size()) {
+            ++i;
+            if (!TakeTable(group, runs, i, run.begin, walk)) {
+                return walk;
+            }
+        } else {
+            FailSize(group, run, kRecordHas, walk);
+            return walk;
+        }
+    }
+    walk.ok = true;
+    return walk;
+}
+
+std::uint32_t TwoBytes(const Group& group, std::size_t at) {
+    return static_cast<std::uint32_t>(group.bytes[at]) << 8 | group.bytes[at + 1];
+}
+
+// The count (two values, high byte first) and then that many keyed records.
+Walk ReadCounted(const Group& group, std::vector<Run> runs) {
+    Walk walk;
+    walk.reading = Reading::Counted;
+    const Run first = runs[0];
+    if (first.Size() >= 2 + kRecordSize && (first.Size() - 2) % kRecordSize == 0) {
+        runs[0].end = first.begin + 2;
+        runs.insert(runs.begin() + 1, Run{first.begin + 2, first.end});
+    } else if (first.Size() != 2 || runs.size() < 2) {
+        return walk;
+    }
+    walk = ReadRecords(group, runs, 1);
+    walk.reading = Reading::Counted;
+    if (!walk.ok) {
+        return walk;
+    }
+    const std::uint32_t count = TwoBytes(group, first.begin);
+    const std::size_t found = walk.pieces.size();
+    if (count != found) {
+        walk.ok = false;
+        // A count that disagrees is worth naming only where the group is plainly records.
+        walk.progress = found >= 2 ? group.bytes.size() : 0;
+        walk.error = LinePrefix(group.lines[first.begin]) + "the count is " +
+                     std::to_string(count) + ", but " + std::to_string(found) +
+                     (found == 1 ? " keyed record follows" : " keyed records follow");
+    }
+    return walk;
+}
+
+bool KeysRise(const Group& group, const Walk& walk) {
+    for (std::size_t k = 1; k < walk.pieces.size(); ++k) {
+        if (TwoBytes(group, *walk.pieces[k - 1].keyAt) >= TwoBytes(group, *walk.pieces[k].keyAt)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Walk ReadGroupValues(const Group& group) {
+    const std::vector<Run> runs = RunsOf(group);
+    Walk counted = ReadCounted(group, runs);
+    Walk tables = ReadTables(group, runs);
+    Walk keyed = ReadRecords(group, runs, 0);
+    if (counted.ok && (!tables.ok || KeysRise(group, counted))) {
+        return counted;
+    }
+    if (keyed.ok && (!tables.ok || KeysRise(group, keyed))) {
+        return keyed;
+    }
+    if (tables.ok) {
+        return tables;
+    }
+    // Nothing fits: say what the reading that came furthest found.
+    Walk* best = &tables;
+    for (Walk* other : {&keyed, &counted}) {
+        if (!other->error.empty() && other->progress > best->progress) {
+            best = other;
+        }
+    }
+    return std::move(*best);
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing: assembler lines or C declarations into groups.
+
+class Parser {
+  public:
+    Parser(std::string_view text, bool cLanguage)
+        : scanner_(text, !cLanguage), cLanguage_(cLanguage) {}
+
+    TableParseResult Parse() {
+        if (cLanguage_) {
+            ParseC();
+        } else {
+            ParseAssembler();
+        }
+        if (!Failed() && pending_) {
+            FailPendingCount();
+        }
+        if (!Failed() && tables_.empty()) {
+            Fail("the text holds no values; a table has 32");
+        }
+        TableParseResult result;
+        if (Failed()) {
+            result.error = std::move(error_);
+        } else {
+            result.tables = std::move(tables_);
+        }
+        return result;
+    }
+
+  private:
+    bool Failed() const { return !error_.empty(); }
+    void Fail(std::string message) {
+        if (error_.empty()) {
+            error_ = std::move(message);
+        }
+    }
+
+    void FailAt(const Token& token) {
+        if (token.kind == Tok::OpenComment) {
+            Fail(LinePrefix(token.line) + "'/*' is not closed");
+        } else if (token.kind == Tok::RBrace) {
+            Fail(LinePrefix(token.line) + "'}' without '{'");
+        } else {
+            Fail(LinePrefix(token.line) + "'" + Shown(token.text) + "' is not a number");
+        }
+    }
+
+    // Adds one value of `width` bytes, high byte first.
+    bool AddValue(const Token& word, int width) {
+        const std::optional<std::uint32_t> value = ParseNumber(word.text, cLanguage_);
+        if (!value) {
+            Fail(LinePrefix(word.line) + "'" + Shown(word.text) + "' is not a number" +
+                 (IsBareHex(word.text) ? " (hex is written 0E0H or 0xE0)" : ""));
+            return false;
+        }
+        if (*value > (width == 2 ? 0xFFFFu : 0xFFu)) {
+            Fail(LinePrefix(word.line) + Shown(word.text) +
+                 (width == 2 ? " is more than a word holds" : " is more than a byte holds"));
+            return false;
+        }
+        if (width == 2) {
+            group_.Add(static_cast<std::uint8_t>(*value >> 8), word.line);
+        }
+        group_.Add(static_cast<std::uint8_t>(*value & 0xFF), word.line);
+        return true;
+    }
+
+    // Values up to the end of the line, which is left for the caller.
+    void ValuesToLineEnd(Token token, int width) {
+        while (!Failed()) {
+            switch (token.kind) {
+                case Tok::LineEnd:
+                case Tok::End:
+                case Tok::OpenComment:
+                    scanner_.Unread(token);
+                    return;
+                case Tok::Comma:
+                    break;
+                case Tok::Word:
+                    AddValue(token, width);
+                    break;
+                default:
+                    FailAt(token);
+                    return;
+            }
+            token = scanner_.Next();
+        }
+    }
+
+    void SkipLine() {
+        Token token = scanner_.Next();
+        while (token.kind != Tok::LineEnd && token.kind != Tok::End &&
+               token.kind != Tok::OpenComment) {
+            token = scanner_.Next();
+        }
+        scanner_.Unread(token);
+    }
+
+    void CloseGroup() {
+        if (!Failed() && !group_.bytes.empty()) {
+            ReadGroup();
+        }
+        group_.Clear();
+    }
+
+    void BeginGroup(std::string_view label) {
+        CloseGroup();
+        group_.label = std::string(label);
+    }
+
+    void ReadGroup() {
+        Walk walk = ReadGroupValues(group_);
+        if (pending_) {
+            // Two values alone before this group: the count of the keyed records in the
+            // groups that follow (one label per record, say), or an error of their own.
+            if (!walk.ok || walk.reading != Reading::Keyed) {
+                FailPendingCount();
+                return;
+            }
+            pending_->seen += walk.pieces.size();
+            if (pending_->seen > pending_->value) {
+                FailPendingCount();
+                return;
+            }
+        }
+        if (!walk.ok) {
+            if (group_.bytes.size() == 2) {
+                pending_ =
+                    PendingCount{TwoBytes(group_, 0), group_.lines[0], 0, std::move(walk.error)};
+            } else {
+                Fail(std::move(walk.error));
+            }
+            return;
+        }
+        if (pending_ && pending_->seen == pending_->value) {
+            pending_.reset();
+        }
+        for (const Piece& piece : walk.pieces) {
+            ParsedTable table;
+            std::copy_n(group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
+                        kTableSize, table.bytes.begin());
+            if (piece.keyAt) {
+                table.key = static_cast<std::uint16_t>(TwoBytes(group_, *piece.keyAt));
+            }
+            table.firstLine = group_.lines[piece.keyAt.value_or(piece.bytesAt)];
+            table.label = group_.label;
+            tables_.push_back(std::move(table));
+        }
+    }
+
+    // --- assembler ---
+
+    void ParseAssembler() {
+        while (!Failed()) {
+            const Token token = scanner_.Next();
+            switch (token.kind) {
+                case Tok::End:
+                    CloseGroup();
+                    return;
+                case Tok::OpenComment:
+                    FailAt(token);
+                    return;
+                case Tok::LineEnd:
+                    if (token.blank) {
+                        group_.Break();
+                    }
+                    break;
+                default:
+                    AssemblerLine(token);
+                    break;
+            }
+        }
+    }
+
+    void AssemblerLine(Token token) {
+        while (token.kind == Tok::Word && scanner_.Peek().kind == Tok::Colon) {
+            BeginGroup(token.text);
+            while (scanner_.Peek().kind == Tok::Colon) {
+                scanner_.Next();
+            }
+            token = scanner_.Next();
+        }
+        if (token.kind == Tok::Word) {
+            if (const int width = DataWidth(token.text); width != 0) {
+                ValuesToLineEnd(scanner_.Next(), width);
+                return;
+            }
+            if (!ParseNumber(token.text, false) && IsSkippedDirective(token.text)) {
+                CloseGroup();
+                SkipLine();
+                return;
+            }
+            const Token next = scanner_.Peek();
+            if (next.kind == Tok::Word && DataWidth(next.text) != 0 &&
+                !ParseNumber(token.text, false)) {
+                BeginGroup(token.text);  // a label without its colon: "HZ DB 0E0H,..."
+                scanner_.Next();
+                ValuesToLineEnd(scanner_.Next(), DataWidth(next.text));
+                return;
+            }
+            if (next.kind == Tok::Equals || (next.kind == Tok::Word && IsDefinition(next.text))) {
+                CloseGroup();
+                SkipLine();
+                return;
+            }
+        }
+        ValuesToLineEnd(token, 1);
+    }
+
+    // --- C ---
+
+    // What stands before a brace or an "=" at the top level.
+    struct Head {
+        bool empty = true;
+        bool equals = false;
+        bool bracket = false;
+        bool typeOrBody = false;   // "struct", "union", "enum", or a ")": skip the braces
+        bool transparent = false;  // "namespace", extern "C": read the braces' contents
+        std::string_view name;
+    };
+
+    void ParseC() {
+        Head head;
+        bool lineStart = true;
+        bool valuesGroup = false;  // lines of values outside braces
+        int openScopes = 0;        // namespace and extern "C" braces
+        while (!Failed()) {
+            const Token token = scanner_.Next();
+            if (token.kind == Tok::End) {
+                CloseGroup();
+                return;
+            }
+            if (token.kind == Tok::LineEnd) {
+                if (token.blank) {
+                    group_.Break();
+                }
+                lineStart = true;
+                continue;
+            }
+            const bool startsLine = lineStart;
+            lineStart = false;
+            if (startsLine && head.empty && token.kind == Tok::Word && !token.text.empty() &&
+                (IsDigit(token.text[0]) || token.text[0] == '$')) {
+                if (!valuesGroup) {
+                    BeginGroup({});
+                    valuesGroup = true;
+                }
+                ValuesToLineEnd(token, 1);
+                continue;
+            }
+            if (valuesGroup) {
+                CloseGroup();
+                valuesGroup = false;
+            }
+            switch (token.kind) {
+                case Tok::OpenComment:
+                    FailAt(token);
+                    return;
+                case Tok::Word:
+                    head.empty = false;
+                    if (IsOneOf(token.text, {"struct", "union", "enum"})) {
+                        head.typeOrBody = true;
+                    } else if (token.text == "namespace" || token.text.starts_with('"')) {
+                        head.transparent = true;
+                    } else if (!head.bracket && !head.equals && IsIdentifier(token.text)) {
+                        head.name = token.text;
+                    }
+                    break;
+                case Tok::LBracket:
+                    head.empty = false;
+                    head.bracket = true;
+                    break;
+                case Tok::RParen:
+                    head.empty = false;
+                    head.typeOrBody = true;
+                    break;
+                case Tok::Equals: {
+                    Token next = scanner_.Next();
+                    while (next.kind == Tok::LineEnd) {
+                        next = scanner_.Next();
+                    }
+                    if (next.kind == Tok::LBrace) {
+                        Initializer(head.name, next.line);
+                    } else {
+                        scanner_.Unread(next);
+                        SkipStatement();
+                    }
+                    head = Head{};
+                    break;
+                }
+                case Tok::LBrace:
+                    if (head.transparent) {
+                        ++openScopes;
+                        head = Head{};
+                    } else if (head.typeOrBody) {
+                        SkipBraces(token.line);
+                        head = Head{};  // "} glyph_t;" ends as any statement does
+                    } else {
+                        Initializer(head.name, token.line);  // "hz[] {" or a bare brace
+                        head = Head{};
+                    }
+                    break;
+                case Tok::RBrace:
+                    if (openScopes == 0) {
+                        FailAt(token);
+                        return;
+                    }
+                    --openScopes;
+                    head = Head{};
+                    break;
+                case Tok::Semicolon:
+                    head = Head{};
+                    break;
+                default:
+                    head.empty = false;
+                    break;
+            }
+        }
+    }
+
+    // A brace-enclosed initializer after its "{": one group, nested braces as breaks.
+    void Initializer(std::string_view name, int openLine) {
+        BeginGroup(name);
+        int depth = 1;
+        while (!Failed()) {
+            const Token token = scanner_.Next();
+            switch (token.kind) {
+                case Tok::Word:
+                    AddValue(token, 1);
+                    break;
+                case Tok::Comma:
+                    break;
+                case Tok::LBrace:
+                    group_.Break();
+                    ++depth;
+                    break;
+                case Tok::RBrace:
+                    group_.Break();
+                    if (--depth == 0) {
+                        CloseGroup();
+                        return;
+                    }
+                    break;
+                case Tok::LineEnd:
+                    if (token.blank) {
+                        group_.Break();
+                    }
+                    break;
+                case Tok::End:
+                    Fail(LinePrefix(openLine) + "'{' is not closed");
+                    return;
+                case Tok::Semicolon:
+                    Fail(LinePrefix(token.line) + "';' inside braces; a '}' is missing");
+                    return;
+                default:
+                    FailAt(token);
+                    return;
+            }
+        }
+    }
+
+    // A type or function body after its "{", unread.
+    void SkipBraces(int openLine) {
+        int depth = 1;
+        while (!Failed()) {
+            const Token token = scanner_.Next();
+            if (token.kind == Tok::End) {
+                Fail(LinePrefix(openLine) + "'{' is not closed");
+            } else if (token.kind == Tok::OpenComment) {
+                FailAt(token);
+            } else if (token.kind == Tok::LBrace) {
+                ++depth;
+            } else if (token.kind == Tok::RBrace && --depth == 0) {
+                return;
+            }
+        }
+    }
+
+    // A scalar initializer ("= 5;"), up to its ";". A brace ends it too, so that a missing
+    // ";" does not swallow the next array.
+    void SkipStatement() {
+        while (true) {
+            const Token token = scanner_.Next();
+            if (token.kind == Tok::Semicolon) {
+                return;
+            }
+            if (token.kind == Tok::End || token.kind == Tok::OpenComment ||
+                token.kind == Tok::LBrace || token.kind == Tok::RBrace) {
+                scanner_.Unread(token);
+                return;
+            }
+        }
+    }
+
+    struct PendingCount {
+        std::uint32_t value = 0;
+        int line = 0;
+        std::size_t seen = 0;  // keyed records read since
+        std::string error;     // what the two values are if they are no count
+    };
+
+    void FailPendingCount() {
+        const PendingCount count = std::move(*pending_);
+        pending_.reset();
+        if (count.seen == 0) {
+            Fail(count.error);
+        } else {
+            Fail(LinePrefix(count.line) + "the count is " + std::to_string(count.value) + ", but " +
+                 std::to_string(count.seen) +
+                 (count.seen == 1 ? " keyed record follows" : " keyed records follow"));
+        }
+    }
+
+    Scanner scanner_;
+    bool cLanguage_;
+    Group group_;
+    std::vector<ParsedTable> tables_;
+    std::optional<PendingCount> pending_;
+    std::string error_;
+};
+
+}  // namespace
+
+TableParseResult ParseTables(std::string_view text) {
+    if (text.size() > kTableTextMaxBytes) {
+        TableParseResult result;
+        result.error = "the text is " + std::to_string(text.size()) +
+                       " bytes; a table text may have at most " +
+                       std::to_string(kTableTextMaxBytes) + " (8 MiB)";
+        return result;
+    }
+    return Parser(text, LooksLikeC(text)).Parse();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova {
+
+// The longest table text that is read; a longer one is refused with a message. Kestrova's
+// largest output (every GB2312 glyph, indexed, with pictures) is about half of it.
+inline constexpr std::size_t kTableTextMaxBytes = std::size_t{8} << 20;
+
+// One table read from text: its 32 values in the order they stand, the key that stood before
+// them in an indexed record (high byte first: "DB 0CEH,0C2H" gives 0xCEC2), the line of its
+// first value (of the key, in a record; lines count from 1) and the name it was found under:
+// the assembler label before it, or the array's name in C.
+struct ParsedTable {
+    std::array<std::uint8_t, 32> bytes{};
+    std::optional<std::uint16_t> key;
+    int firstLine = 0;
+    std::string label;
+
+    // The key's two bytes as they stood, high byte first; {0, 0} without a key.
+    std::array<std::uint8_t, 2> KeyBytes() const {
+        const unsigned value = key.value_or(0);
+        return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+    }
+    bool operator==(const ParsedTable&) const = default;
+};
+
+// Either the tables of the text, in text order, or a message that says what was wrong, with
+// no tables.
+struct TableParseResult {
+    std::vector<ParsedTable> tables;
+    std::string error;
+
+    bool Ok() const { return error.empty(); }
+};
+
+// Reads the byte values of tables from text: assembler, C, or the values alone.
+//
+// Values. "0E0H", "E0H", "0e0h" (hex with an H suffix), "0xE0", "0XE0", "$E0", "224"
+// (decimal), "11100000B" and "0b11100000" (binary), "340O" and "340Q" (octal), with
+// C's integer suffixes ("0xE0u") allowed. In C text a decimal with a leading 0 ("0340") is
+// octal, as the compiler reads it; in assembler it is decimal. Hex without a prefix or a
+// suffix is not a number ("E0", "0F" give "line 1: 'E0' is not a number; ..."), although
+// "10" is read as ten: hex dumps are refused, not misread. Values are separated by commas
+// (also the full-width "，") and white space; commas in a row count as one.
+//
+// Assembler. A line is, after an optional label ("name:", "name::", or a name followed by a
+// data directive):
+//   DB 0E0H,0FH / db / .db / .byte / DEFB / FCB    values of one byte
+//   DW 0005H / .dw / DEFW                          values of two bytes, high byte first (as
+//                                                  the 8051 assemblers store them)
+//   80H,0FH,...                                    a line of values, as the second line of
+//                                                  the window's "DB" table
+//   ORG 1000H / END / .area CODE / .globl / .module / $NOMOD51 / HZ EQU 30H / X = 5
+//                                                  directives and definitions: skipped
+// Any other line is read as values, so "MOV A,#1" gives "line N: 'MOV' is not a number".
+// ";" starts a comment, and so do "//" and "/* */", in both languages; numbers inside a
+// comment are not values. Lines whose first character is "#" (#define, #include) are
+// skipped.
+//
+// C. Text with a "{" outside comments is read as C, where ";" ends a statement. A declaration
+// before a brace is not read for values ("const unsigned char code hz[32] = {": neither
+// "[32]" nor "_at_ 0x8000" nor "uint8_t" is a value); its name ("hz") labels the tables.
+// A brace after "struct", "union", "enum" or ")" is a type or a function body and is skipped
+// whole; "n = 5;" and other scalar initializers are skipped. Inside an initializer only
+// values, commas and nested braces may stand. Lines of values outside any brace are read as
+// well (a C51 table pasted below an array).
+//
+// Splitting into tables. A table is 32 values. Labels, declarations, skipped directives and
+// the outermost braces end one group of values and begin the next; within a group, blank
+// lines and nested braces are breaks. A group is read as the first of these that fits it:
+//   - a count and keyed records: two values whose number (high byte first) is the number of
+//     records that follow, then per record a 2-byte key and 32 values; Kestrova's indexed
+//     assembler output ("DB 00H,05H" or "DW 0005H", then "DB 0CEH,0C2H" and 32 bytes, ...);
+//   - tables: 32 values each;
+//   - keyed records without a count: "{ 0xCE, 0xC2, { ...32 } }" or "{ { 0xCE, 0xC2 },
+//     { ...32 } }" in C, or 34 values between breaks in assembler.
+// Where a count and records, or records, fit as well as tables (a group of 512 values whose
+// first two are 00H,0FH), the keyed reading is taken only when its keys rise strictly, as
+// Kestrova writes them; otherwise the values are tables. Breaks must fall between tables,
+// keys and counts, except that equal pieces that together make one table are one table:
+// "{ {0x00,0x00}, {0x01,0x80}, ... }" (16 rows of 2) or the two 16-value lines of a table with
+// a blank line between them. A group of two values alone is a count when the groups after
+// it hold that many keyed records and nothing else ("COUNT: DW 2" above "GLYPHS:", or one
+// label per record). A group mixes no keyed records and plain tables.
+//
+// Errors. Anything that is not a whole number of tables gives a message and no tables:
+//   "line 1: 33 values; a table has 32"        ("lines 3–4: ..." when they span lines)
+//   "line 2: 'G0H' is not a number"
+//   "line 5: 300 is more than a byte holds"
+//   "line 9: the count is 5, but 4 keyed records follow"
+//   "line 7: '{' is not closed", "line 3: '}' without '{'", "line 2: '/*' is not closed"
+//   "the text holds no values; a table has 32"
+// The first error in text order is reported. Text longer than kTableTextMaxBytes is refused
+// unread. CR LF, LF and CR all end a line.
+TableParseResult ParseTables(std::string_view text);
+
+}  // namespace kestrova
