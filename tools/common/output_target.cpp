@@ -26,7 +26,7 @@ std::string BaseName(const std::string& path) {
 std::optional<int> Number(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
         return std::nullopt;
     }
     return value;
