@@ -46,7 +46,9 @@ std::string Hex(unsigned long code) {
 }
 
 std::string LimitText(std::size_t limit) {
-    return std::to_string(limit >> 20) + " MiB, the most a font may have";
+    const bool mebibytes = limit % (std::size_t{1} << 20) == 0;
+    return std::to_string(mebibytes ? limit >> 20 : limit) + (mebibytes ? " MiB" : " bytes") +
+           ", the most a font may have";
 }
 
 // FreeType's own list of its errors, by name and meaning, as its error header gives them to
