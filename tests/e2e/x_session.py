@@ -277,6 +277,32 @@ class Session:
                  what="xwd")
         return xwd.read_xwd(path)
 
+    def close_window(self, timeout=30):
+        """Closes the window as its close button would, with the WM_DELETE_WINDOW message that
+        a window manager sends (this server runs none), and waits for the program to end;
+        returns its exit status."""
+        from Xlib import X, display, protocol  # python3-xlib
+
+        self.check_running()
+        connection = display.Display(self.display)
+        try:
+            window = connection.create_resource_object("window", int(self.window, 0))
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            if delete not in (window.get_wm_protocols() or []):
+                raise Failure("Form1 does not take WM_DELETE_WINDOW, so a close button could "
+                              "not close it")
+            message = protocol.event.ClientMessage(
+                window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+            connection.flush()
+        finally:
+            connection.close()
+        try:
+            return self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("kestrova did not end within %d s of its window being closed" % timeout)
+
     def wait_for(self, condition, timeout=8.0, interval=0.15):
         """Polls condition() until it returns a true value or the time is up; returns the last
         value."""
