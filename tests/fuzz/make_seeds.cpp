@@ -230,6 +230,8 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "options_errors", args({"--mode", "6", "--frob", "--bold=1"}, 0));
     Write(folder, "options_input_and_text", args({"--input", "f", "A"}, 0));
     Write(folder, "options_value_missing", args({"--output"}, 0));
+    // Found by fuzzing: a line break in an option's name made its message two lines.
+    Write(folder, "options_line_break_in_name", args({"-\n-vero", "\r\n"}, 0));
     Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
     Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
     Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));

@@ -34,6 +34,28 @@ std::optional<int> Number(std::string_view text) {
 
 }  // namespace
 
+std::string ShownName(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 std::optional<int> DescriptorNamed(std::string_view path) {
     if (path == "-" || path == "/dev/stdout") {
         return os::kStandardOutput;
@@ -53,7 +75,7 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
     OutputPlan plan;
     plan.name = path;
     const auto fail = [&](const std::string& reason) -> std::optional<OutputPlan> {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + ShownName(path) + ": " + reason;
         return std::nullopt;
     };
     if (path.empty()) {
@@ -90,7 +112,7 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     return fail(os::ErrorText(entry.error));
                 }
                 if (throughLink) {
-                    return fail("a dangling link (" + current + " does not exist)");
+                    return fail("a dangling link (" + ShownName(current) + " does not exist)");
                 }
                 // A new name; a missing folder shows when the temporary file is made there.
                 plan.way = OutputPlan::Way::Replace;
@@ -125,7 +147,7 @@ OutputStream::~OutputStream() {
 }
 
 std::string OutputStream::Failure(int error) const {
-    return "cannot write " + plan_.name + ": " + os::ErrorText(error);
+    return "cannot write " + ShownName(plan_.name) + ": " + os::ErrorText(error);
 }
 
 bool OutputStream::Open(std::string& error) {

@@ -28,6 +28,10 @@ struct OutputPlan {
     std::optional<os::FileIdentity> identity;  // of the file there now, if any
 };
 
+// A name from the command line as a message shows it: control characters escaped ("\n",
+// "\x1B"), so that a message stays one line whatever the name holds.
+std::string ShownName(std::string_view text);
+
 // The descriptor a name stands for instead of a file: "-" and /dev/stdout are 1,
 // /dev/stderr 2, /dev/fd/N and /proc/self/fd/N are N. Nothing for any other name; the file
 // system is not asked.

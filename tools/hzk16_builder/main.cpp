@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         if (options && arg == "--") {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return Fail("unknown option " + std::string(arg) + " (try --help)", 2);
+            return Fail("unknown option " + kestrova::ShownName(arg) + " (try --help)", 2);
         } else {
             operands.emplace_back(arg);
         }
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return Fail(error, 1);
     }
     if (kestrova::IsSameFile(*plan, kestrova::os::IdentityOfPath(font))) {
-        return Fail("the output " + operands[1] + " is the font " + font + "; give another output",
+        return Fail("the output " + kestrova::ShownName(operands[1]) + " is the font " +
+                        kestrova::ShownName(font) + "; give another output",
                     1);
     }
     const kestrova::LibraryBuild build = kestrova::BuildGlyphLibrary(font);

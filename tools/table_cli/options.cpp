@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "output_target.h"
 #include "table/table_generator.h"
 
 namespace kestrova {
@@ -98,7 +99,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
         if (isFlag) {
             if (inlineValue) {
-                return fail("option '" + name + "' takes no value");
+                return fail("option '" + ShownName(name) + "' takes no value");
             }
             continue;
         }
@@ -106,15 +107,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         const bool takesValue = name == "--mode" || name == "--syntax" || name == "--format" ||
                                 name == "--library" || name == "--input" || name == "--output";
         if (!takesValue) {
-            return fail("unknown option '" + name + "'");
+            return fail("unknown option '" + ShownName(name) + "'");
         }
         if (!takeValue()) {
-            return fail("option '" + name + "' needs a value");
+            return fail("option '" + ShownName(name) + "' needs a value");
         }
         if (name == "--mode") {
             const std::optional<int> mode = ScanModeNamed(*value);
             if (!mode) {
-                return fail("unknown scan mode '" + *value +
+                return fail("unknown scan mode '" + ShownName(*value) +
                             "': give 0 to 5 or a caption such as \"AB CD\"");
             }
             o.scanMode = *mode;
@@ -125,7 +126,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             } else if (syntax == "c51") {
                 o.outputSyntax = kSyntaxC51;
             } else {
-                return fail("unknown syntax '" + *value + "': give asm or c51");
+                return fail("unknown syntax '" + ShownName(*value) + "': give asm or c51");
             }
         } else if (name == "--format") {
             const std::string format = Lower(*value);
@@ -136,10 +137,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             } else if (format == "asm") {
                 o.format = OutputFormat::Asm;
             } else {
-                return fail("unknown format '" + *value + "': give table, c or asm");
+                return fail("unknown format '" + ShownName(*value) + "': give table, c or asm");
             }
         } else if (value->empty()) {
-            return fail("option '" + name + "' needs a value");
+            return fail("option '" + ShownName(name) + "' needs a value");
         } else if (name == "--library") {
             o.libraryFolders.push_back(*value);
         } else if (name == "--input") {

@@ -96,8 +96,8 @@ int RunTableTool(int argc, char* argv[]) {
     }
     if (options.inputFile && *options.inputFile != "-" &&
         IsSameFile(*plan, os::IdentityOfPath(*options.inputFile))) {
-        return Fail({kExitFile, "the output " + plan->name + " is the input file " +
-                                    *options.inputFile + "; give another output"});
+        return Fail({kExitFile, "the output " + ShownName(plan->name) + " is the input file " +
+                                    ShownName(*options.inputFile) + "; give another output"});
     }
     qInstallMessageHandler(QuietMessages);
 
@@ -109,7 +109,7 @@ int RunTableTool(int argc, char* argv[]) {
             return Fail(f);
         }
         if (IsSameFile(*plan, source)) {
-            return Fail({kExitFile, "the output " + plan->name +
+            return Fail({kExitFile, "the output " + ShownName(plan->name) +
                                         " is the file the text is read from; give another output"});
         }
         if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
@@ -136,7 +136,8 @@ int RunTableTool(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
     if (const std::string library = LibraryToRead(options);
         !library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
-        return Fail({kExitFile, "the output " + plan->name + " is the glyph library " + library +
+        return Fail({kExitFile, "the output " + ShownName(plan->name) + " is the glyph library " +
+                                    ShownName(library) +
                                     " that the run reads; give another output"});
     }
 

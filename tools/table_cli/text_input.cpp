@@ -1,5 +1,7 @@
 #include "text_input.h"
 
+#include "output_target.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
@@ -78,9 +80,9 @@ Failure ReadText(const TableOptions& options, QString& text,
             return {kExitFile, "cannot read standard input: " + os::ErrorText(error)};
         }
     } else {
-        name = *options.inputFile;
+        name = ShownName(*options.inputFile);
         errno = 0;
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(options.inputFile->c_str(), "rb"));
         if (!file) {
             return {kExitFile, "cannot read " + name + ": " + os::ErrorText(errno)};
         }
