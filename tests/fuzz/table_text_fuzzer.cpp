@@ -51,25 +51,27 @@ void CheckOptions(const std::string& line) {
     FUZZ_CHECK(!o.outputFile || !o.outputFile->empty());
 }
 
-// A folder of this process's own for the text files.
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/kestrova-fuzz-text-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        FUZZ_CHECK(made != nullptr);
+// The text file, in a folder of this process's own, removed at exit. Plain character arrays,
+// which no destructor ends before the exit handler runs.
+char folder[] = "/tmp/kestrova-fuzz-text-XXXXXX";
+char textFile[sizeof folder + 5] = {};
+
+const char* TextFile() {
+    if (textFile[0] == '\0') {
+        FUZZ_CHECK(::mkdtemp(folder) != nullptr);
+        std::snprintf(textFile, sizeof textFile, "%s/text", folder);
         std::atexit([] {
-            std::remove((Folder() + "/text").c_str());
-            ::rmdir(Folder().c_str());
+            std::remove(textFile);
+            ::rmdir(folder);
         });
-        return std::string(made);
-    }();
-    return folder;
+    }
+    return textFile;
 }
 
 void CheckText(const std::string& bytes, bool fromFile) {
     TableOptions options;
     if (fromFile) {
-        const std::string path = Folder() + "/text";
+        const std::string path = TextFile();
         std::FILE* file = std::fopen(path.c_str(), "wb");
         FUZZ_CHECK(file != nullptr);
         FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
