@@ -167,7 +167,8 @@ void BM_TableToolLargeText(benchmark::State& state) {
         state.SkipWithError("cannot write the text file");
         return;
     }
-    const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM, "--library",
+    const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM,
+                                            "--library",
                                             LibraryFolder().toStdString(),
                                             "--input",
                                             input,

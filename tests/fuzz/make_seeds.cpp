@@ -159,7 +159,8 @@ std::string Bdf(const std::string& registry, const std::vector<std::string>& gly
 
 // "code\nSWIDTH..BITMAP\n" and `rows` rows of a 16 x 16 box.
 std::string Glyph(unsigned code, int rows, const char* row = "8001") {
-    std::string out = std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
+    std::string out =
+        std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
     for (int i = 0; i < rows; ++i) {
         out += std::string(row) + "\n";
     }
@@ -177,7 +178,8 @@ Bytes Gzip(const std::vector<std::string>& members) {
         zip.next_out = buffer.data();
         zip.avail_out = static_cast<uInt>(buffer.size());
         deflate(&zip, Z_FINISH);
-        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(zip.total_out));
+        out.insert(out.end(), buffer.begin(),
+                   buffer.begin() + static_cast<std::ptrdiff_t>(zip.total_out));
         deflateEnd(&zip);
     }
     return out;
@@ -223,10 +225,10 @@ void TableTextSeeds(const fs::path& folder) {
         }
         return out;
     };
-    Write(folder, "options_all", args({"--bold", "--no-wide", "--mode", "AB CD", "--syntax=c51",
-                                       "--format", "asm", "--library", "lib", "--output", "o",
-                                       "--", "-x"},
-                                      0));
+    Write(folder, "options_all",
+          args({"--bold", "--no-wide", "--mode", "AB CD", "--syntax=c51", "--format", "asm",
+                "--library", "lib", "--output", "o", "--", "-x"},
+               0));
     Write(folder, "options_errors", args({"--mode", "6", "--frob", "--bold=1"}, 0));
     Write(folder, "options_input_and_text", args({"--input", "f", "A"}, 0));
     Write(folder, "options_value_missing", args({"--output"}, 0));
@@ -235,7 +237,10 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
     Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
     Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));
-    Write(folder, "text_zero_width_space", args({"A\xE2\x80\x8B" "B"}, 1));
+    Write(folder, "text_zero_width_space",
+          args({"A\xE2\x80\x8B"
+                "B"},
+               1));
     Write(folder, "text_variation_selector", args({"\xE4\xB8\xAD\xEF\xB8\x8F"}, 1));
     Write(folder, "text_noncharacter", args({"\xEF\xB7\x90"}, 1));
     Write(folder, "text_astral", args({"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBE"}, 1));

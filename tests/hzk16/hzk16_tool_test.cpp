@@ -230,9 +230,8 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
              ASSERT_EQ(::symlink("real.dat", p("link.dat").c_str()), 0);
          },
          "link.dat", "", "link -> real.dat", "real.dat"},
-        {"a dangling link",
-         [&] { ASSERT_EQ(::symlink("absent.dat", p("dangling").c_str()), 0); }, "dangling",
-         "a dangling link", "link -> absent.dat", nullptr},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("absent.dat", p("dangling").c_str()), 0); },
+         "dangling", "a dangling link", "link -> absent.dat", nullptr},
         {"a loop of links",
          [&] {
              ASSERT_EQ(::symlink("loop-b", p("loop-a").c_str()), 0);
@@ -240,9 +239,8 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
          },
          "loop-a", "a loop of links", "link -> loop-b", nullptr},
         {"the font itself", [] {}, "gb.bdf", "is the font", "file 644", nullptr},
-        {"a link to the font",
-         [&] { ASSERT_EQ(::symlink("gb.bdf", p("font-link").c_str()), 0); }, "font-link",
-         "is the font", "link -> gb.bdf", nullptr},
+        {"a link to the font", [&] { ASSERT_EQ(::symlink("gb.bdf", p("font-link").c_str()), 0); },
+         "font-link", "is the font", "link -> gb.bdf", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,8 +34,8 @@ class OutputKindsTest : public ToolTest {
     }
     // The names in the folder that a run may have left: no temporary file among them.
     QStringList Names() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
@@ -59,24 +59,15 @@ TEST_F(OutputKindsTest, EveryKindOfTargetIsWrittenAsUnixToolsDo) {
         const char* holder;  // the file that must hold the tables, or nothing
     };
     const Case cases[] = {
-        {"a regular file keeps its mode",
-         [&] { Write("file.txt", "old", 0640); },
-         "file.txt",
-         0,
-         "",
-         "file 640",
-         "file.txt"},
+        {"a regular file keeps its mode", [&] { Write("file.txt", "old", 0640); }, "file.txt", 0,
+         "", "file 640", "file.txt"},
         {"a new name", [] {}, "new.txt", 0, "", "", "new.txt"},
         {"a link to a file stays a link",
          [&] {
              Write("real.txt", "old", 0600);
              ASSERT_EQ(::symlink("real.txt", P("link.txt").c_str()), 0);
          },
-         "link.txt",
-         0,
-         "",
-         "link -> real.txt",
-         "real.txt"},
+         "link.txt", 0, "", "link -> real.txt", "real.txt"},
         {"a chain of relative links through a folder",
          [&] {
              ASSERT_TRUE(QDir().mkpath(Path("sub")));
@@ -84,58 +75,26 @@ TEST_F(OutputKindsTest, EveryKindOfTargetIsWrittenAsUnixToolsDo) {
              ASSERT_EQ(::symlink("../chained.txt", P("sub/hop").c_str()), 0);
              ASSERT_EQ(::symlink("sub/hop", P("chain").c_str()), 0);
          },
-         "chain",
-         0,
-         "",
-         "link -> sub/hop",
-         "chained.txt"},
-        {"a dangling link",
-         [&] { ASSERT_EQ(::symlink("absent.txt", P("dangling").c_str()), 0); },
-         "dangling",
-         3,
-         "cannot write dangling: a dangling link",
-         "link -> absent.txt",
-         nullptr},
+         "chain", 0, "", "link -> sub/hop", "chained.txt"},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("absent.txt", P("dangling").c_str()), 0); },
+         "dangling", 3, "cannot write dangling: a dangling link", "link -> absent.txt", nullptr},
         {"a loop of links",
          [&] {
              ASSERT_EQ(::symlink("loop-b", P("loop-a").c_str()), 0);
              ASSERT_EQ(::symlink("loop-a", P("loop-b").c_str()), 0);
          },
-         "loop-a",
-         3,
-         "cannot write loop-a: a loop of links",
-         "link -> loop-b",
-         nullptr},
-        {"a folder",
-         [&] { ASSERT_TRUE(QDir().mkpath(Path("folder"))); },
-         "folder",
-         3,
-         "cannot write folder: it is a folder",
-         "folder",
-         nullptr},
-        {"the input file",
-         [&] { Write("input.txt", "A"); },
-         "input.txt",
-         3,
-         "the output input.txt is the input file input.txt",
-         "file 644",
-         nullptr},
+         "loop-a", 3, "cannot write loop-a: a loop of links", "link -> loop-b", nullptr},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(Path("folder"))); }, "folder", 3,
+         "cannot write folder: it is a folder", "folder", nullptr},
+        {"the input file", [&] { Write("input.txt", "A"); }, "input.txt", 3,
+         "the output input.txt is the input file input.txt", "file 644", nullptr},
         {"a link to the input file",
          [&] {
              Write("input2.txt", "A");
              ASSERT_EQ(::symlink("input2.txt", P("input-link").c_str()), 0);
          },
-         "input-link",
-         3,
-         "is the input file",
-         "link -> input2.txt",
-         nullptr},
-        {"the library the run reads",
-         [] {},
-         "lib/HZK16.dat",
-         3,
-         "is the glyph library",
-         "file 644",
+         "input-link", 3, "is the input file", "link -> input2.txt", nullptr},
+        {"the library the run reads", [] {}, "lib/HZK16.dat", 3, "is the glyph library", "file 644",
          nullptr},
     };
     for (const Case& c : cases) {

@@ -38,8 +38,9 @@ TEST(TextInput, UndrawableCodePointsAreNamedWithTheirPosition) {
         {"U+FFFE", U"\uFFFE", "character 1 (U+FFFE) " + nonCharacter},
         {"U+1FFFF", U"A\U0001FFFF", "character 2 (U+1FFFF) " + nonCharacter},
         {"U+10FFFE", U"\U0010FFFE", "character 1 (U+10FFFE) " + nonCharacter},
-        {"a line break counts", U"\r\n\t", "character 3 (U+0009) has no glyph source: a "
-                                          "control character is not drawn"},
+        {"a line break counts", U"\r\n\t",
+         "character 3 (U+0009) has no glyph source: a "
+         "control character is not drawn"},
         {"visible neighbours", U"\uFDCF\uFDF0\uFFFD\U0001F600\u00A0\u3000", ""},
     };
     for (const Case& c : cases) {

@@ -25,9 +25,9 @@ enum class EntryKind { Missing, Regular, Directory, Link, Socket, Other };
 // What a name is itself, links not followed.
 struct Entry {
     EntryKind kind = EntryKind::Missing;
-    int error = 0;              // the failure of the look-up, when kind is Missing
-    unsigned mode = 0;          // permission bits of a regular file
-    std::string linkTarget;     // the text of a link
+    int error = 0;           // the failure of the look-up, when kind is Missing
+    unsigned mode = 0;       // permission bits of a regular file
+    std::string linkTarget;  // the text of a link
 };
 
 Entry Inspect(const std::string& path);

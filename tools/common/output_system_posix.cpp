@@ -125,7 +125,8 @@ int CreateTemporary(const std::string& folder, const std::string& stem, std::str
                     int& error) {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tail;
         for (int i = 0; i < 8; ++i) {

@@ -20,11 +20,11 @@ namespace kestrova {
 struct OutputPlan {
     enum class Way { Replace, InPlace, Descriptor };
     Way way = Way::Replace;
-    std::string name;       // the path as given, for messages
-    std::string resolved;   // Replace and InPlace: the path the links lead to
+    std::string name;      // the path as given, for messages
+    std::string resolved;  // Replace and InPlace: the path the links lead to
     os::EntryKind kind = os::EntryKind::Missing;
-    unsigned mode = 0;      // Replace: the mode of the file written
-    int descriptor = -1;    // Descriptor
+    unsigned mode = 0;                         // Replace: the mode of the file written
+    int descriptor = -1;                       // Descriptor
     std::optional<os::FileIdentity> identity;  // of the file there now, if any
 };
 

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -63,16 +63,16 @@ struct FreeTypeErrorText {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {v, KESTROVA_NAME(e), s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST \
+#define FT_ERROR_END_LIST    \
     { -1, nullptr, nullptr } \
     }                        \
     ;
 constexpr FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
 
-// "unknown file format (FT_Err_Unknown_File_Format)"; the number only for an error FreeType's
-// list lacks.
-std::string FreeTypeError(FT_Error error) {
+    // "unknown file format (FT_Err_Unknown_File_Format)"; the number only for an error FreeType's
+    // list lacks.
+    std::string FreeTypeError(FT_Error error) {
     for (const FreeTypeErrorText& e : kFreeTypeErrors) {
         if (e.name != nullptr && e.code == error) {
             return std::string(e.meaning) + " (" + e.name + ")";
@@ -185,8 +185,7 @@ std::string Inflate(std::span<const FT_Byte> bytes, std::size_t limit,
         if (status == Z_OK || (status == Z_BUF_ERROR && zip.avail_out == 0)) {
             continue;  // more to come, or the output was full; give it more room
         }
-        reason = status == Z_BUF_ERROR ? "broken gzip data (it ends too soon)"
-                                       : "broken gzip data";
+        reason = status == Z_BUF_ERROR ? "broken gzip data (it ends too soon)" : "broken gzip data";
         break;
     }
     inflateEnd(&zip);
@@ -227,7 +226,8 @@ std::string CheckBdf(std::string_view text) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.remove_suffix(1);
         }
         if (line.empty()) {
@@ -435,8 +435,8 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     }
     const FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
-    if (const FT_Error error = FT_New_Memory_Face(
-            library.get(), font.data(), static_cast<FT_Long>(font.size()), 0, &rawFace);
+    if (const FT_Error error = FT_New_Memory_Face(library.get(), font.data(),
+                                                  static_cast<FT_Long>(font.size()), 0, &rawFace);
         error != 0) {
         build.error = "cannot read font " + fontPath + ": not a font FreeType reads (" +
                       FreeTypeError(error) + ")";

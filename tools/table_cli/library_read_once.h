@@ -12,8 +12,8 @@ namespace kestrova {
 inline constexpr qint64 kLibraryBytes = qint64{kZones} * kPositions * kRecordSize;
 
 // The library for a run of many characters: the file is tested and its records are read once,
-// then every record comes from memory. Opening the file for each character would cost more than all the
-// rest of a long text. The first read goes through the ordinary reader, so that a file that
+// then every record comes from memory. Opening the file for each character would cost more than all
+// the rest of a long text. The first read goes through the ordinary reader, so that a file that
 // cannot be read fails with the same error as in the window.
 class LibraryReadOnce : public LibraryFiles {
   public:

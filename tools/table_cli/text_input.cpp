@@ -82,7 +82,8 @@ Failure ReadText(const TableOptions& options, QString& text,
     } else {
         name = ShownName(*options.inputFile);
         errno = 0;
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(options.inputFile->c_str(), "rb"));
+        const std::unique_ptr<std::FILE, FileCloser> file(
+            std::fopen(options.inputFile->c_str(), "rb"));
         if (!file) {
             return {kExitFile, "cannot read " + name + ": " + os::ErrorText(errno)};
         }
@@ -93,7 +94,7 @@ Failure ReadText(const TableOptions& options, QString& text,
     }
     if (tooLarge) {
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
-                                ", the most one run converts"};
+                               ", the most one run converts"};
     }
     if (fromFile && bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
@@ -111,9 +112,9 @@ std::optional<std::string> UndrawableReason(char32_t code) {
     if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) {
         return "a non-character is not drawn";
     }
-    const bool variationSelector =
-        (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) ||
-        (code >= 0x180B && code <= 0x180D) || code == 0x180F;
+    const bool variationSelector = (code >= 0xFE00 && code <= 0xFE0F) ||
+                                   (code >= 0xE0100 && code <= 0xE01EF) ||
+                                   (code >= 0x180B && code <= 0x180D) || code == 0x180F;
     switch (QChar::category(code)) {
         case QChar::Other_Control:
             return "a control character is not drawn";
@@ -146,8 +147,8 @@ Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters) 
             continue;
         }
         if (const std::optional<std::string> reason = UndrawableReason(code)) {
-            return {kExitNoGlyph, "character " + std::to_string(position) + " (" +
-                                      CodePoint(code) + ") has no glyph source: " + *reason};
+            return {kExitNoGlyph, "character " + std::to_string(position) + " (" + CodePoint(code) +
+                                      ") has no glyph source: " + *reason};
         }
         characters.push_back(code);
     }
