@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 #include "target_fixture.h"
 #include "tool_fixture.h"
@@ -133,6 +135,43 @@ TEST_F(OutputKindsTest, EveryKindOfTargetIsWrittenAsUnixToolsDo) {
     RunResult run = RunTool(QStringList{"--output", "-"} + text);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, expected);
+}
+
+// Standard output and standard input as a shell sets them up: ">>" appends, and a file that
+// is both the text read and the output is refused.
+TEST_F(OutputKindsTest, StandardOutputIsTheOpenDescriptor) {
+    const auto run = [this](const QStringList& args, const QString& in, const QString& out) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        if (!in.isEmpty()) {
+            process.setStandardInputFile(in);
+        }
+        process.setStandardOutputFile(out, QIODevice::Append);
+        process.start(tool, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::make_pair(process.exitCode(), process.readAllStandardError());
+    };
+    const QStringList text = {"--library", LibraryFolder(), QString::fromUtf8("中A")};
+    const QByteArray expected = RunTool(text).out;
+    Write("log.txt", "before\n");
+    for (const char* output : {"-", ""}) {
+        SCOPED_TRACE(output);
+        const QStringList args = *output ? QStringList{"--output", output} + text : text;
+        const auto [exitCode, err] = run(args, {}, Path("log.txt"));
+        EXPECT_EQ(exitCode, 0) << err.toStdString();
+    }
+    EXPECT_EQ(Read("log.txt"), "before\n" + expected + expected);
+    EXPECT_EQ(Kind(P("log.txt")), "file 644");
+
+    Write("text.txt", QString::fromUtf8("中A").toUtf8());
+    const auto [exitCode, err] =
+        run({"--library", LibraryFolder()}, Path("text.txt"), Path("text.txt"));
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_EQ(err,
+              "kestrova-table: standard output is the file the text is read from; give another "
+              "output\n");
+    EXPECT_EQ(Read("text.txt"), QString::fromUtf8("中A").toUtf8());
 }
 
 TEST_F(OutputKindsTest, FifoAndDeviceAreWrittenInPlaceAndOnlyAfterTheWholeInputIsGood) {

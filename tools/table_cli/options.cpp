@@ -170,8 +170,11 @@ Text:
   --input FILE         read the text from FILE ("-": standard input); without TEXT and
                        without --input the text is read from standard input
                        Line breaks (CR, LF) are skipped: they separate nothing. A UTF-8
-                       byte order mark at the start is skipped. Any other control character
-                       has no glyph and is an error.
+                       byte order mark at the start is skipped. Any other control character,
+                       an invisible character (zero-width space, direction marks, line and
+                       paragraph separators, variation selectors) and a non-character
+                       (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) has no glyph and is an error.
+                       A text larger than 64 MiB is refused.
 
 Font (for drawn characters; each has a --no- form, e.g. --no-bold):
   --bold --italic --underline --strike --wide
@@ -193,15 +196,21 @@ Table:
                        then the kestrova data folders such as ~/.local/share/kestrova)
 
 Output:
-  --output FILE        write to FILE, replaced whole or not at all (default: standard
-                       output)
+  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its mode; a link
+                       stays a link and its target is replaced; a device or a FIFO is
+                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
+                       already open. A folder, a dangling link, a loop of links, the input
+                       file and the glyph library the run reads are refused.
 
   -h, --help           show this help
   --version            show the version
 
 Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control character, text that is not UTF-8); 2 a bad command line or no characters;
-3 the input cannot be read or the output cannot be written. On an error nothing is written.
+read, a control, invisible or non-character, text that is not UTF-8); 2 a bad command line or no characters;
+3 the input cannot be read or is too large, the output cannot be written or is one of the
+files read. Every error in the text is found before anything is written; a failure while
+writing leaves a replaced file as it was.
 )";
 }
 

@@ -94,10 +94,12 @@ int RunTableTool(int argc, char* argv[]) {
     if (!plan) {
         return Fail({kExitFile, error});
     }
+    const std::string outputName =
+        options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
     if (options.inputFile && *options.inputFile != "-" &&
         IsSameFile(*plan, os::IdentityOfPath(*options.inputFile))) {
-        return Fail({kExitFile, "the output " + ShownName(plan->name) + " is the input file " +
-                                    ShownName(*options.inputFile) + "; give another output"});
+        return Fail({kExitFile, outputName + " is the input file " + ShownName(*options.inputFile) +
+                                    "; give another output"});
     }
     qInstallMessageHandler(QuietMessages);
 
@@ -109,8 +111,8 @@ int RunTableTool(int argc, char* argv[]) {
             return Fail(f);
         }
         if (IsSameFile(*plan, source)) {
-            return Fail({kExitFile, "the output " + ShownName(plan->name) +
-                                        " is the file the text is read from; give another output"});
+            return Fail({kExitFile,
+                         outputName + " is the file the text is read from; give another output"});
         }
         if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
             return Fail(f);
@@ -136,8 +138,7 @@ int RunTableTool(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
     if (const std::string library = LibraryToRead(options);
         !library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
-        return Fail({kExitFile, "the output " + ShownName(plan->name) + " is the glyph library " +
-                                    ShownName(library) +
+        return Fail({kExitFile, outputName + " is the glyph library " + ShownName(library) +
                                     " that the run reads; give another output"});
     }
 
