@@ -1,19 +1,20 @@
-// (6) kestrova-table over every GB2312 character to C51 text: the tool's own steps in this
-// process, and the built tool as a process of its own.
+// (6) kestrova-table: every GB2312 character to C51 text, the tool's own steps in this process
+// and the built tool as a process of its own; and long mixed texts through the built tool,
+// with its peak memory.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "glyph/glyph_library.h"
-#include "library_read_once.h"
+#include "glyph_set.h"
 #include "platform/code_page.h"
-#include "render/glyph_renderer.h"
 #include "table/table_generator.h"
 #include "table_writer.h"
 
@@ -30,30 +31,94 @@ QString Gb2312Text() {
     return text;
 }
 
+// About `bytes` bytes of UTF-8 as a document would have them: runs of Chinese characters of
+// levels 1 and 2 between Latin words, digits and punctuation, a line break every 60 or so
+// characters; a fixed seed, so that every run converts the same text.
+QByteArray MixedText(std::size_t bytes) {
+    const std::vector<DoubleByte> gb = Gb2312Characters();
+    std::vector<QByteArray> chinese;
+    for (std::size_t i = 682; i < gb.size(); ++i) {  // past the symbols of zones 1-9
+        const char pair[2] = {static_cast<char>(gb[i].lead), static_cast<char>(gb[i].trail)};
+        chinese.push_back(platform::FromCp936(QByteArray(pair, 2)).toUtf8());
+    }
+    const QByteArray latin = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 random(20261222);
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(bytes + 64));
+    int column = 0;
+    while (static_cast<std::size_t>(text.size()) < bytes) {
+        const unsigned run = 1 + random() % 8;
+        if (random() % 3 == 0) {
+            for (unsigned i = 0; i < run; ++i) {
+                text += latin[static_cast<qsizetype>(random() % latin.size())];
+            }
+            text += random() % 4 == 0 ? ", " : " ";
+        } else {
+            for (unsigned i = 0; i < run; ++i) {
+                text += chinese[random() % chinese.size()];
+            }
+            text += random() % 5 == 0 ? "。" : "";
+        }
+        column += static_cast<int>(run);
+        if (column > 60) {
+            text += "\n";
+            column = 0;
+        }
+    }
+    return text;
+}
+
+// Runs the program to its end; false when it could not start or did not exit 0. `peak`
+// receives its largest resident size in bytes.
+bool RunProgram(const std::vector<std::string>& words, long& peak) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& w : words) {
+            args.push_back(const_cast<char*>(w.c_str()));
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    peak = usage.ru_maxrss * 1024;
+    return true;
+}
+
+bool WriteFile(const std::string& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The tool's steps for a text of GB2312 characters in this process: each character's dots
-// read from the library, which is read once for the run, then all tables written at once.
+// read from the library, which is read once for the run, then all tables written.
 // (A character that is not in GB2312 would be drawn and sampled; this text has none.)
 void BM_TableToolInProcess(benchmark::State& state) {
     const QString text = Gb2312Text();
-    const std::vector<std::string> folders = {LibraryFolder().toStdString()};
+    std::vector<char32_t> characters;
+    for (const char32_t code : text.toUcs4()) {
+        characters.push_back(code);
+    }
+    TableOptions options;
+    options.libraryFolders = {LibraryFolder().toStdString()};
     std::size_t size = 0;
     for (auto _ : state) {
-        const LibraryReadOnce library;
-        std::vector<GlyphEntry> glyphs;
-        glyphs.reserve(static_cast<std::size_t>(text.size()));
-        for (const QChar ch : text) {
-            GlyphEntry entry{QString(ch), FirstCharacterBytes(QString(ch)), DotMatrix()};
-            if (!FromLibrary(entry.cp936) ||
-                LoadLibraryGlyph(entry.cp936, folders, entry.dots, library).status !=
-                    LibraryStatus::Loaded) {
-                state.SkipWithError("a GB2312 character did not come from the library");
-                return;
-            }
-            glyphs.push_back(std::move(entry));
+        GlyphSequence glyphs;
+        if (NeedsCanvas(characters) || LoadGlyphs(options, characters, glyphs).Failed() ||
+            glyphs.distinct.size() != characters.size()) {
+            state.SkipWithError("a GB2312 character did not come from the library");
+            return;
         }
-        const std::string out = WriteTables(glyphs, ScanMode::kModeABCD, OutputSyntax::kC51);
-        size = out.size();
-        benchmark::DoNotOptimize(out);
+        StringSink sink;
+        WriteTables(glyphs, ScanMode::kModeABCD, OutputSyntax::kC51, sink);
+        size = sink.Text().size();
+        benchmark::DoNotOptimize(sink.Text().data());
     }
     state.counters["characters"] = static_cast<double>(text.size());
     state.counters["output_bytes"] = static_cast<double>(size);
@@ -65,45 +130,72 @@ void BM_TableToolProcess(benchmark::State& state) {
     const QDir folder(LibraryFolder());
     const std::string input = folder.filePath(QStringLiteral("gb2312.txt")).toStdString();
     const std::string output = folder.filePath(QStringLiteral("gb2312.c51")).toStdString();
-    const std::string library = LibraryFolder().toStdString();
-    {
-        QFile file(QString::fromStdString(input));
-        if (!file.open(QIODevice::WriteOnly) || file.write(Gb2312Text().toUtf8()) < 0) {
-            state.SkipWithError("cannot write the text file");
-            return;
-        }
+    if (!WriteFile(input, Gb2312Text().toUtf8())) {
+        state.SkipWithError("cannot write the text file");
+        return;
     }
     const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM,
                                             "--syntax",
                                             "c51",
                                             "--library",
-                                            library,
+                                            LibraryFolder().toStdString(),
                                             "--input",
                                             input,
                                             "--output",
                                             output};
+    long peak = 0;
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (const std::string& w : words) {
-                args.push_back(const_cast<char*>(w.c_str()));
-            }
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (!RunProgram(words, peak)) {
             state.SkipWithError("kestrova-table failed");
             return;
         }
     }
     state.counters["output_bytes"] =
         static_cast<double>(QFile(QString::fromStdString(output)).size());
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_TableToolProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The built kestrova-table on a mixed text of the argument's KiB, to a file, in the default
+// table format. Its peak resident memory is the counter peak_MB.
+void BM_TableToolLargeText(benchmark::State& state) {
+    const QDir folder(LibraryFolder());
+    const std::string input = folder.filePath(QStringLiteral("mixed.txt")).toStdString();
+    const std::string output = folder.filePath(QStringLiteral("mixed.tables")).toStdString();
+    const QByteArray text = MixedText(static_cast<std::size_t>(state.range(0)) * 1024);
+    if (!WriteFile(input, text)) {
+        state.SkipWithError("cannot write the text file");
+        return;
+    }
+    const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM,
+                                            "--library",
+                                            LibraryFolder().toStdString(),
+                                            "--input",
+                                            input,
+                                            "--output",
+                                            output};
+    long peak = 0;
+    for (auto _ : state) {
+        if (!RunProgram(words, peak)) {
+            state.SkipWithError("kestrova-table failed");
+            return;
+        }
+    }
+    const qint64 written = QFile(QString::fromStdString(output)).size();
+    QFile::remove(QString::fromStdString(output));
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["output_MB"] = static_cast<double>(written) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+// 64 KiB is the sample that the smoke run takes; 1 MiB and 10 MiB are the sizes with targets.
+BENCHMARK(BM_TableToolLargeText)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(10240)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 }  // namespace kestrova::bench

@@ -227,6 +227,12 @@ def main():
         run = Run(session, args.out)
         try:
             scenario(run, args.library)
+            # Closed as a user closes it; under the asan preset LeakSanitizer checks the exit.
+            status = session.close_window()
+            if status != 0:
+                raise Failure("kestrova ended with exit status %d after its window was closed%s"
+                              % (status, ":\n" + session.program_output().decode(
+                                  errors="replace") if session.program_output() else ""))
         finally:
             if session.app.poll() is None:
                 screenshot = os.path.join(args.out, "e2e-window.xwd")

@@ -291,6 +291,46 @@ class Session:
                  what="xwd")
         return xwd.read_xwd(path)
 
+    def close_window(self, timeout=40):
+        """Closes the window as its close button would, with the WM_DELETE_WINDOW message that
+        a window manager sends (this server runs none), and waits for the program to end;
+        returns its exit status."""
+        from Xlib import X, display, error, protocol  # python3-xlib
+
+        self.check_running()
+        connection = display.Display(self.display)
+        try:
+            window = connection.create_resource_object("window", int(self.window, 0))
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            if delete not in (window.get_wm_protocols() or []):
+                raise Failure("Form1 does not take WM_DELETE_WINDOW, so a close button could "
+                              "not close it")
+            message = protocol.event.ClientMessage(
+                window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            # On a heavily loaded machine a close now and then goes unanswered; a user would
+            # click again, so the message is sent again while the window is still shown.
+            deadline = time.monotonic() + timeout
+            sent = 0
+            shown = True
+            while True:
+                if shown:
+                    window.send_event(message, event_mask=X.NoEventMask)
+                    connection.flush()
+                    sent += 1
+                try:
+                    return self.app.wait(timeout=min(10, max(0.1, deadline - time.monotonic())))
+                except subprocess.TimeoutExpired:
+                    if time.monotonic() >= deadline:
+                        raise Failure("kestrova did not end within %d s of its window being "
+                                      "closed (%d close messages sent)" % (timeout, sent))
+                try:
+                    shown = window.get_attributes().map_state == X.IsViewable
+                except error.XError:
+                    shown = False  # gone: the program is on its way out
+        finally:
+            connection.close()
+
     def wait_for(self, condition, timeout=8.0, interval=0.15):
         """Polls condition() until it returns a true value or the time is up; returns the last
         value."""

@@ -3,6 +3,8 @@
 // an earlier run first. The inputs are made here rather than kept as binary files so that each
 // one says what it is.
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -136,6 +138,118 @@ void DotGridSeeds(const fs::path& folder) {
 
 }  // namespace
 
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A BDF font of 16-pixel glyphs; each glyph is "encoding rows..." with rows of four hex digits.
+std::string Bdf(const std::string& registry, const std::vector<std::string>& glyphs) {
+    std::string out =
+        "STARTFONT 2.1\nFONT -seed-song-medium-r-normal--16-160-75-75-c-160-" + registry +
+        "\nSIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -2\nSTARTPROPERTIES 4\nFONT_ASCENT 14\n"
+        "FONT_DESCENT 2\nCHARSET_REGISTRY \"" +
+        registry.substr(0, registry.find('-')) + "\"\nCHARSET_ENCODING \"" +
+        registry.substr(registry.find('-') + 1) + "\"\nENDPROPERTIES\nCHARS " +
+        std::to_string(glyphs.size()) + "\n";
+    for (const std::string& glyph : glyphs) {
+        out += "STARTCHAR g\nENCODING " + glyph + "ENDCHAR\n";
+    }
+    return out + "ENDFONT\n";
+}
+
+// "code\nSWIDTH..BITMAP\n" and `rows` rows of a 16 x 16 box.
+std::string Glyph(unsigned code, int rows, const char* row = "8001") {
+    std::string out =
+        std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
+    for (int i = 0; i < rows; ++i) {
+        out += std::string(row) + "\n";
+    }
+    return out;
+}
+
+Bytes Gzip(const std::vector<std::string>& members) {
+    Bytes out;
+    for (const std::string& member : members) {
+        z_stream zip{};
+        deflateInit2(&zip, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        Bytes buffer(deflateBound(&zip, static_cast<uLong>(member.size())));
+        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+        zip.avail_in = static_cast<uInt>(member.size());
+        zip.next_out = buffer.data();
+        zip.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&zip, Z_FINISH);
+        out.insert(out.end(), buffer.begin(),
+                   buffer.begin() + static_cast<std::ptrdiff_t>(zip.total_out));
+        deflateEnd(&zip);
+    }
+    return out;
+}
+
+void Hzk16FontSeeds(const fs::path& folder) {
+    const std::string gb = Bdf("GB2312.1980-0", {Glyph(0x3021, 16), Glyph(0x7E7E, 16, "FFFF")});
+    Write(folder, "gb2312_two_glyphs.bdf", Text(gb));
+    Write(folder, "iso10646_ah.bdf", Text(Bdf("ISO10646-1", {Glyph(0x554A, 16)})));
+    // A bounding box and no bitmap rows: FreeType gave such a glyph no bitmap at all.
+    Write(folder, "bounding_box_no_bitmap.bdf", Text(Bdf("GB2312.1980-0", {Glyph(0x3021, 0)})));
+    Write(folder, "euc_codes.bdf", Text(Bdf("GB2312.1980-0", {Glyph(0xB0A1, 16)})));
+    Write(folder, "duplicate_encoding.bdf",
+          Text(Bdf("GB2312.1980-0", {Glyph(0x3021, 16), Glyph(0x3021, 16)})));
+    Write(folder, "row_not_hex.bdf", Text(Bdf("GB2312.1980-0", {Glyph(0x3021, 16, "80G1")})));
+    Write(folder, "too_many_rows.bdf", Text(Bdf("GB2312.1980-0", {Glyph(0x3021, 17)})));
+    Write(folder, "ink_outside.bdf",
+          Text(Bdf("GB2312.1980-0", {"12321\nBBX 4 4 14 0\nBITMAP\nF0\nF0\nF0\nF0\n"})));
+    Write(folder, "koi8.bdf", Text(Bdf("KOI8-R", {Glyph(0x41, 16)})));
+    Write(folder, "gzip_one_member.bdf.gz", Gzip({gb}));
+    Write(folder, "gzip_two_members.bdf.gz", Gzip({gb.substr(0, 200), gb.substr(200)}));
+    Bytes cut = Gzip({gb});
+    cut.resize(cut.size() / 2);
+    Write(folder, "gzip_cut.gz", cut);
+    Bytes tail = Gzip({gb});
+    tail.push_back('x');
+    Write(folder, "gzip_trailing_junk.gz", tail);
+    Write(folder, "pcf_header_only.pcf", {0x01, 'f', 'c', 'p', 0x02, 0, 0, 0});
+    Write(folder, "empty", {});
+}
+
+// Arguments separated by NUL; see table_text_fuzzer.cpp.
+void TableTextSeeds(const fs::path& folder) {
+    const auto args = [](std::initializer_list<std::string> words, unsigned char selector) {
+        Bytes out{selector};
+        bool first = true;
+        for (const std::string& w : words) {
+            if (!first) {
+                out.push_back(0);
+            }
+            out.insert(out.end(), w.begin(), w.end());
+            first = false;
+        }
+        return out;
+    };
+    Write(folder, "options_all",
+          args({"--bold", "--no-wide", "--mode", "AB CD", "--syntax=c51", "--format", "asm",
+                "--library", "lib", "--output", "o", "--", "-x"},
+               0));
+    Write(folder, "options_errors", args({"--mode", "6", "--frob", "--bold=1"}, 0));
+    Write(folder, "options_input_and_text", args({"--input", "f", "A"}, 0));
+    Write(folder, "options_value_missing", args({"--output"}, 0));
+    // Found by fuzzing: a line break in an option's name made its message two lines.
+    Write(folder, "options_line_break_in_name", args({"-\n-vero", "\r\n"}, 0));
+    Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
+    Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
+    Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));
+    Write(folder, "text_zero_width_space",
+          args({"A\xE2\x80\x8B"
+                "B"},
+               1));
+    Write(folder, "text_variation_selector", args({"\xE4\xB8\xAD\xEF\xB8\x8F"}, 1));
+    Write(folder, "text_noncharacter", args({"\xEF\xB7\x90"}, 1));
+    Write(folder, "text_astral", args({"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBE"}, 1));
+    Write(folder, "text_not_utf8", args({"A\xFF"}, 3));
+    Write(folder, "text_surrogate_in_utf8", args({"\xED\xA0\x80"}, 1));
+    Write(folder, "text_only_line_breaks", args({"\r\n\n"}, 1));
+    Write(folder, "text_control", args({"A\tB"}, 1));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds <folder>\n");
@@ -149,6 +263,8 @@ int main(int argc, char** argv) {
         {"library_reader", LibraryReaderSeeds},
         {"table_generator", TableGeneratorSeeds},
         {"dot_grid", DotGridSeeds},
+        {"hzk16_font", Hzk16FontSeeds},
+        {"table_text", TableTextSeeds},
     };
     for (const auto& t : targets) {
         const fs::path folder = root / t.target;

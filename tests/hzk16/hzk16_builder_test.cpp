@@ -4,7 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -195,6 +198,129 @@ TEST_F(Hzk16Builder, WriteReplacesAnExistingFileWhole) {
     const std::vector<std::uint8_t> read((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
     EXPECT_EQ(read, bytes);
+}
+
+// What FreeType reads leniently, half or not at all, is refused with the line it is on.
+TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
+    BdfFont font;
+    font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
+    const std::string good = BdfText(font);
+    ASSERT_NE(good.find("BITMAP\nA0\n40\nENDCHAR\n"), std::string::npos) << good;
+    struct Case {
+        const char* name;
+        std::string from;  // replaced once, by
+        std::string to;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a row that is not hexadecimal", "\nA0\n", "\nG0\n",
+         "line 19: a bitmap row of glyph 0x3021 is not hexadecimal"},
+        {"a row too long", "\nA0\n", "\nA000\n",
+         "line 19: a bitmap row of glyph 0x3021 has 4 hexadecimal digits; its bounding box 3 "
+         "dots wide needs 2"},
+        {"a row too short", "\n40\n", "\n4\n",
+         "line 20: a bitmap row of glyph 0x3021 has 1 hexadecimal digits; its bounding box 3 "
+         "dots wide needs 2"},
+        {"too few rows", "\n40\n", "\n",
+         "line 20: glyph 0x3021 has 1 bitmap row; its bounding box 3 x 2 needs 2"},
+        {"too many rows", "\n40\n", "\n40\n00\n",
+         "line 21: glyph 0x3021 has more bitmap rows than its bounding box is high (2)"},
+        {"a bounding box but no bitmap", "BITMAP\nA0\n40\n", "BITMAP\n",
+         "line 19: glyph 0x3021 has 0 bitmap rows; its bounding box 3 x 2 needs 2"},
+        {"no BITMAP line at all", "BITMAP\nA0\n40\n", "",
+         "line 18: glyph 0x3021 has 0 bitmap rows; its bounding box 3 x 2 needs 2"},
+        {"a duplicate encoding", "ENCODING 12322", "ENCODING 12321",
+         "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        {"no ENDCHAR", "80\nENDCHAR\nENDFONT\n", "80\n",
+         "line 28: the font ends inside glyph 0x3022 (from line 22)"},
+        {"a bitmap before its bounding box", "BBX 3 2 0 0\nBITMAP", "BITMAP",
+         "line 17: glyph 0x3021 has a BITMAP but no BBX before it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        {
+            std::ofstream out(Path("bad.bdf"), std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
+        EXPECT_EQ(build.error, Path("bad.bdf") + ": " + c.message);
+        EXPECT_TRUE(build.bytes.empty());
+    }
+    // Blank lines, which FreeType skips, pass.
+    std::string spaced = good;
+    spaced.replace(spaced.find("\n40\n"), 4, "\n\n40\r\n\n");
+    std::ofstream(Path("spaced.bdf"), std::ios::binary) << spaced;
+    EXPECT_EQ(BuildGlyphLibrary(Path("spaced.bdf")).error, "");
+}
+
+// Writes the text as gzip members, one for each piece.
+void WriteGzipMembers(const std::string& path, const std::vector<std::string>& pieces) {
+    bool first = true;
+    for (const std::string& piece : pieces) {
+        gzFile file = gzopen(path.c_str(), first ? "wb" : "ab");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(gzwrite(file, piece.data(), static_cast<unsigned>(piece.size())),
+                  static_cast<int>(piece.size()));
+        ASSERT_EQ(gzclose(file), Z_OK);
+        first = false;
+    }
+}
+
+TEST_F(Hzk16Builder, FontSizeIsBoundedAndEveryGzipMemberIsRead) {
+    const std::string text = BdfText(Gb2312Font());
+    const std::size_t half = text.size() / 2;
+    WriteGzipMembers(Path("two.bdf.gz"), {text.substr(0, half), text.substr(half)});
+    std::ofstream(Path("plain.bdf"), std::ios::binary) << text;
+    const LibraryBuild plain = BuildGlyphLibrary(Path("plain.bdf"));
+    ASSERT_EQ(plain.error, "");
+    const LibraryBuild two = BuildGlyphLibrary(Path("two.bdf.gz"));
+    EXPECT_EQ(two.error, "");
+    EXPECT_EQ(two.bytes, plain.bytes);
+
+    // Something that is not gzip after the last member.
+    {
+        std::ofstream tail(Path("two.bdf.gz"), std::ios::binary | std::ios::app);
+        tail << "junk";
+    }
+    EXPECT_EQ(BuildGlyphLibrary(Path("two.bdf.gz")).error,
+              "cannot read font " + Path("two.bdf.gz") +
+                  ": broken gzip data (something other than gzip after its end)");
+    // A member cut short.
+    WriteGzipMembers(Path("cut.gz"), {text});
+    std::filesystem::resize_file(Path("cut.gz"), std::filesystem::file_size(Path("cut.gz")) - 9);
+    EXPECT_EQ(BuildGlyphLibrary(Path("cut.gz")).error,
+              "cannot read font " + Path("cut.gz") + ": broken gzip data (it ends too soon)");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t limit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a file over the limit", Path("plain.bdf"), text.size() - 1,
+         "cannot read font " + Path("plain.bdf") + ": larger than " +
+             std::to_string(text.size() - 1) + " bytes, the most a font may have"},
+        {"a file at the limit", Path("plain.bdf"), text.size(), ""},
+        {"inflated over the limit", Path("two.bdf.gz"), text.size() - 1,
+         "cannot read font " + Path("two.bdf.gz") + ": it inflates to more than " +
+             std::to_string(text.size() - 1) + " bytes, the most a font may have"},
+    };
+    WriteGzipMembers(Path("two.bdf.gz"), {text.substr(0, half), text.substr(half)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BuildGlyphLibrary(c.path, c.limit).error, c.message);
+    }
+    // The limit itself: 65 MiB of zeros are a gzip file of 65 KiB.
+    WriteGzipMembers(Path("bomb.gz"), {std::string(std::size_t{65} << 20, '\0')});
+    EXPECT_LT(std::filesystem::file_size(Path("bomb.gz")), std::uintmax_t{1} << 20);
+    EXPECT_EQ(BuildGlyphLibrary(Path("bomb.gz")).error,
+              "cannot read font " + Path("bomb.gz") +
+                  ": it inflates to more than 64 MiB, the most a font may have");
 }
 
 }  // namespace

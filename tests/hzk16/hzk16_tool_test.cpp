@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 
+#include "../table_cli/target_fixture.h"
 #include "bdf_fixture.h"
 
 namespace kestrova {
@@ -66,11 +68,13 @@ class Hzk16Tool : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST_F(Hzk16Tool, WritesTheWholeLibraryQuietly) {
+TEST_F(Hzk16Tool, WritesTheWholeLibraryAndSaysHowManyPositionsItFilled) {
     ASSERT_TRUE(WriteBdf(Path("gb.bdf").toStdString(), SmallFont()));
     const ToolRun run = RunTool({Path("gb.bdf"), Path("HZK16.dat")});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "kestrova-hzk16: " + Path("HZK16.dat").toStdString() +
+                           ": 1 of the 8836 GB2312 positions filled from " +
+                           Path("gb.bdf").toStdString() + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(QFileInfo(Path("HZK16.dat")).size(), 282752);
     EXPECT_EQ(Entries(), "HZK16.dat gb.bdf");
@@ -90,7 +94,25 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
              QFile file(QString::fromStdString(path));
              return file.open(QIODevice::WriteOnly) && file.write("hello\n") == 6;
          },
-         "not a font FreeType reads"},
+         "not a font FreeType reads (invalid stream operation "
+         "(FT_Err_Invalid_Stream_Operation))"},
+        {"a font name too long", {}, "File name too long"},
+        {"no glyph on a GB2312 position",
+         [](const std::string& path) {
+             BdfFont font = SmallFont();
+             font.glyphs = {{0x2020, {"#"}, 0, 0}, {0x7F21, {"#"}, 0, 0}};
+             return WriteBdf(path, font);
+         },
+         "no glyph of the font lands on a GB2312 position (GB2312.1980-0 codes are 0x2121 to "
+         "0x7E7E)"},
+        {"EUC codes",
+         [](const std::string& path) {
+             BdfFont font = SmallFont();
+             font.glyphs = {{0xB0A1, {"#"}, 0, 0}};
+             return WriteBdf(path, font);
+         },
+         "no glyph of the font lands on a GB2312 position; its codes are written in EUC form "
+         "(0xB0A1), where GB2312.1980-0 wants them without the high bits (0x3021)"},
         {"12 pixels high",
          [](const std::string& path) {
              BdfFont font = SmallFont();
@@ -112,7 +134,9 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString font = Path(QString("font-%1.bdf").arg(c.name).replace(' ', '-'));
+        const QString font = std::string(c.name) == "a font name too long"
+                                 ? Path(QString(300, 'f'))
+                                 : Path(QString("font-%1.bdf").arg(c.name).replace(' ', '-'));
         if (c.makeFont) {
             ASSERT_TRUE(c.makeFont(font.toStdString()));
         }
@@ -145,15 +169,13 @@ TEST_F(Hzk16Tool, FailedRunKeepsTheOldFile) {
 TEST_F(Hzk16Tool, UnwritableOutputLeavesNoFileBehind) {
     ASSERT_TRUE(WriteBdf(Path("gb.bdf").toStdString(), SmallFont()));
     ASSERT_TRUE(QDir(dir_.path()).mkdir("out"));
-    ASSERT_EQ(::mkfifo(Path("pipe").toLocal8Bit().constData(), 0600), 0);
     struct Case {
         const char* name;
         QString output;
     };
     const Case cases[] = {
         {"a folder", Path("out")},
-        // A rename would swap the pipe for a plain file.
-        {"a named pipe", Path("pipe")},
+        {"a name too long", Path(QString(300, 'n'))},
         {"in a missing folder", Path("missing/HZK16.dat")},
         {"in a plain file", Path("gb.bdf/HZK16.dat")},
     };
@@ -164,12 +186,105 @@ TEST_F(Hzk16Tool, UnwritableOutputLeavesNoFileBehind) {
         EXPECT_TRUE(IsOneLine(run.err)) << run.err;
         EXPECT_EQ(run.err.rfind("kestrova-hzk16: cannot write " + c.output.toStdString(), 0), 0u)
             << run.err;
-        EXPECT_EQ(Entries(), "gb.bdf out pipe");
+        EXPECT_EQ(Entries(), "gb.bdf out");
         EXPECT_TRUE(QDir(Path("out")).isEmpty());
-        struct stat pipe {};
-        EXPECT_EQ(::stat(Path("pipe").toLocal8Bit().constData(), &pipe), 0);
-        EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
     }
+}
+
+// Every kind of OUTPUT: what is left on disk (by lstat), and what a FIFO's reader, standard
+// output or the library file receives.
+TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
+    using testing_targets::Kind;
+    ASSERT_TRUE(WriteBdf(Path("gb.bdf").toStdString(), SmallFont()));
+    const ToolRun reference = RunTool({Path("gb.bdf"), "-"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const std::string library = reference.out;
+    ASSERT_EQ(library.size(), 282752u);
+    EXPECT_NE(reference.err.find("1 of the 8836 GB2312 positions"), std::string::npos);
+    const auto p = [this](const char* name) { return Path(name).toStdString(); };
+    const auto write = [&](const char* name, mode_t mode) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        file.close();
+        ASSERT_EQ(::chmod(p(name).c_str(), mode), 0);
+    };
+    const auto read = [&](const char* name) {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* output;
+        const char* message;  // part of the error line; empty on success
+        const char* kindAfter;
+        const char* holder;  // the file that must hold the library
+    };
+    const Case cases[] = {
+        {"a regular file keeps its mode", [&] { write("old.dat", 0640); }, "old.dat", "",
+         "file 640", "old.dat"},
+        {"a link stays a link",
+         [&] {
+             write("real.dat", 0600);
+             ASSERT_EQ(::symlink("real.dat", p("link.dat").c_str()), 0);
+         },
+         "link.dat", "", "link -> real.dat", "real.dat"},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("absent.dat", p("dangling").c_str()), 0); },
+         "dangling", "a dangling link", "link -> absent.dat", nullptr},
+        {"a loop of links",
+         [&] {
+             ASSERT_EQ(::symlink("loop-b", p("loop-a").c_str()), 0);
+             ASSERT_EQ(::symlink("loop-a", p("loop-b").c_str()), 0);
+         },
+         "loop-a", "a loop of links", "link -> loop-b", nullptr},
+        {"the font itself", [] {}, "gb.bdf", "is the font", "file 644", nullptr},
+        {"a link to the font", [&] { ASSERT_EQ(::symlink("gb.bdf", p("font-link").c_str()), 0); },
+         "font-link", "is the font", "link -> gb.bdf", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::string before = read(c.output);
+        const ToolRun run = RunTool({Path("gb.bdf"), Path(c.output)});
+        if (*c.message == '\0') {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(read(c.holder), library);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(read(c.output), before);
+        }
+        EXPECT_EQ(Kind(p(c.output)), c.kindAfter);
+        EXPECT_EQ(Entries().find(".tmp"), std::string::npos) << Entries();
+    }
+
+    ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
+    {
+        testing_targets::FifoReader reader(p("pipe"));
+        ASSERT_TRUE(reader.IsOpen());
+        const ToolRun run = RunTool({Path("gb.bdf"), Path("pipe")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(reader.Finish(), library);
+    }
+    {
+        // A font that fails: the reader gets nothing.
+        BdfFont bad = SmallFont();
+        bad.glyphs.push_back({0x7E7E, {"#"}, 0, 14});
+        ASSERT_TRUE(WriteBdf(p("bad.bdf"), bad));
+        testing_targets::FifoReader reader(p("pipe"));
+        EXPECT_EQ(RunTool({Path("bad.bdf"), Path("pipe")}).status, 1);
+        EXPECT_EQ(reader.Finish(), "");
+    }
+    EXPECT_EQ(Kind(p("pipe")), "fifo");
+    std::string reason;
+    if (!testing_targets::MakeNullDevice(p("null"), reason)) {
+        std::cout << "skipped the character device: " << reason << "\n";
+        return;
+    }
+    EXPECT_EQ(RunTool({Path("gb.bdf"), Path("null")}).status, 0);
+    EXPECT_EQ(Kind(p("null")), "chardev 1:3");
 }
 
 TEST_F(Hzk16Tool, HelpVersionAndUsage) {

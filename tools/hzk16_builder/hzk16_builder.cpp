@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "output_target.h"
 #include "platform/code_page.h"
 
 namespace kestrova {
@@ -37,14 +40,45 @@ using FreeTypeLibrary = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
 using FreeTypeFace = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 std::string Hex(unsigned long code) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "0x%04lX", code);
     return text;
 }
 
-std::string FreeTypeError(FT_Error error) {
-    const char* text = FT_Error_String(error);
-    return text != nullptr ? text : "FreeType error " + std::to_string(error);
+std::string LimitText(std::size_t limit) {
+    const bool mebibytes = limit % (std::size_t{1} << 20) == 0;
+    return std::to_string(mebibytes ? limit >> 20 : limit) + (mebibytes ? " MiB" : " bytes") +
+           ", the most a font may have";
+}
+
+// FreeType's own list of its errors, by name and meaning, as its error header gives them to
+// every program that includes it so.
+struct FreeTypeErrorText {
+    int code;
+    const char* name;
+    const char* meaning;
+};
+#define KESTROVA_NAME_OF(e) #e
+#define KESTROVA_NAME(e) KESTROVA_NAME_OF(e)
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, KESTROVA_NAME(e), s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST    \
+    { -1, nullptr, nullptr } \
+    }                        \
+    ;
+constexpr FreeTypeErrorText kFreeTypeErrors[] =
+#include FT_ERRORS_H
+
+    // "unknown file format (FT_Err_Unknown_File_Format)"; the number only for an error FreeType's
+    // list lacks.
+    std::string FreeTypeError(FT_Error error) {
+    for (const FreeTypeErrorText& e : kFreeTypeErrors) {
+        if (e.name != nullptr && e.code == error) {
+            return std::string(e.meaning) + " (" + e.name + ")";
+        }
+    }
+    return "FreeType error " + std::to_string(error) + ", which FreeType does not describe";
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -60,63 +94,216 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The font file's bytes, inflated when they are gzip-compressed: FreeType inflates PCF by
-// itself but not BDF, so every font goes to FreeType from memory.
-std::optional<std::vector<FT_Byte>> ReadFontBytes(const std::string& path, std::string& error) {
+// The font file's bytes, at most `limit` of them.
+std::optional<std::vector<FT_Byte>> ReadFontFile(const std::string& path, std::size_t limit,
+                                                 std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path native(std::u8string(path.begin(), path.end()));
-    if (!fs::exists(native, ec)) {
-        error = "font not found: " + path;
+    const fs::file_status status = fs::status(native, ec);
+    if (!fs::exists(status)) {
+        error = ec && ec != std::errc::no_such_file_or_directory
+                    ? "cannot read font " + path + ": " + os::ErrorText(ec.value())
+                    : "font not found: " + path;
         return std::nullopt;
     }
-    if (!fs::is_regular_file(native, ec)) {
+    if (!fs::is_regular_file(status)) {
         error = "cannot read font " + path + ": not a file";
         return std::nullopt;
     }
     errno = 0;
     std::ifstream in(native, std::ios::binary);
     if (!in.is_open()) {
-        error = "cannot read font " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+        error = "cannot read font " + path + ": " + os::ErrorText(errno);
         return std::nullopt;
     }
-    std::vector<FT_Byte> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::vector<FT_Byte> bytes;
+    constexpr std::size_t kChunk = 1 << 16;
+    while (in) {
+        const std::size_t done = bytes.size();
+        if (done > limit) {
+            error = "cannot read font " + path + ": larger than " + LimitText(limit);
+            return std::nullopt;
+        }
+        bytes.resize(done + kChunk);
+        errno = 0;
+        in.read(reinterpret_cast<char*>(bytes.data() + done), static_cast<std::streamsize>(kChunk));
+        bytes.resize(done + static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
-        error = "cannot read font " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+        error = "cannot read font " + path + ": " + os::ErrorText(errno);
         return std::nullopt;
     }
-    if (bytes.size() < 2 || bytes[0] != 0x1F || bytes[1] != 0x8B) {
-        return bytes;
+    if (bytes.size() > limit) {
+        error = "cannot read font " + path + ": larger than " + LimitText(limit);
+        return std::nullopt;
     }
+    return bytes;
+}
 
+bool IsGzip(std::span<const FT_Byte> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+}
+
+// Inflates gzip data of one member or several one after the other, as gzip itself writes
+// them, but never to more than `limit` bytes: a small file that would inflate to gigabytes is
+// refused as soon as it passes the limit. Returns the error's reason, empty on success.
+std::string Inflate(std::span<const FT_Byte> bytes, std::size_t limit,
+                    std::vector<FT_Byte>& inflated) {
     z_stream zip{};
     // 16 + MAX_WBITS: a gzip header and trailer around the deflate data.
     if (inflateInit2(&zip, 16 + MAX_WBITS) != Z_OK) {
-        error = "cannot read font " + path + ": cannot start inflating it";
-        return std::nullopt;
+        return "cannot start inflating it";
     }
-    std::vector<FT_Byte> inflated;
-    zip.next_in = bytes.data();
+    constexpr std::size_t kChunk = 1 << 16;
+    zip.next_in = const_cast<FT_Byte*>(bytes.data());
     zip.avail_in = static_cast<uInt>(bytes.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
+    std::string reason;
+    for (;;) {
         const std::size_t done = inflated.size();
-        inflated.resize(done + 64 * 1024);
-        zip.next_out = inflated.data() + done;
-        zip.avail_out = 64 * 1024;
-        status = inflate(&zip, Z_NO_FLUSH);
-        inflated.resize(inflated.size() - zip.avail_out);
-        if (status == Z_BUF_ERROR && zip.avail_in > 0) {
-            status = Z_OK;  // the output buffer was full; give it more room
+        if (done > limit) {
+            reason = "it inflates to more than " + LimitText(limit);
+            break;
         }
+        inflated.resize(done + kChunk);
+        zip.next_out = inflated.data() + done;
+        zip.avail_out = static_cast<uInt>(kChunk);
+        const int status = inflate(&zip, Z_NO_FLUSH);
+        inflated.resize(inflated.size() - zip.avail_out);
+        if (status == Z_STREAM_END) {
+            // Another member may follow; anything else after the last one is broken data.
+            if (zip.avail_in == 0) {
+                break;
+            }
+            if (!IsGzip(std::span<const FT_Byte>(zip.next_in, zip.avail_in)) ||
+                inflateReset(&zip) != Z_OK) {
+                reason = "broken gzip data (something other than gzip after its end)";
+                break;
+            }
+            continue;
+        }
+        if (status == Z_OK || (status == Z_BUF_ERROR && zip.avail_out == 0)) {
+            continue;  // more to come, or the output was full; give it more room
+        }
+        reason = status == Z_BUF_ERROR ? "broken gzip data (it ends too soon)" : "broken gzip data";
+        break;
     }
     inflateEnd(&zip);
-    if (status != Z_STREAM_END) {
-        error = "cannot read font " + path + ": broken gzip data";
-        return std::nullopt;
+    if (inflated.size() > limit && reason.empty()) {
+        reason = "it inflates to more than " + LimitText(limit);
     }
-    return inflated;
+    return reason;
+}
+
+// The checks of BDF text that FreeType's reader leaves out, which it would otherwise read
+// half: every glyph's bitmap rows are hexadecimal, as long as its bounding box is wide and as
+// many as it is high, and no encoding is given twice. Returns "line N: reason", empty when the
+// text passes.
+std::string CheckBdf(std::string_view text) {
+    std::map<long, std::size_t> encodings;  // encoding -> line it was given on
+    std::size_t lineNumber = 0;
+    bool inGlyph = false;
+    bool inBitmap = false;
+    std::string glyphName;
+    long encoding = -1;
+    long width = -1;
+    long height = -1;
+    long rows = 0;
+    std::size_t glyphLine = 0;
+    const auto glyph = [&] {
+        return encoding >= 0 ? "glyph " + Hex(static_cast<unsigned long>(encoding))
+                             : "glyph " + glyphName;
+    };
+    const auto at = [&](const std::string& reason) {
+        return "line " + std::to_string(lineNumber) + ": " + reason;
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;  // FreeType skips blank lines, in a bitmap too
+        }
+        std::istringstream words{std::string(line)};
+        std::string keyword;
+        words >> keyword;
+        if (inBitmap && keyword != "ENDCHAR") {
+            const std::size_t digits = 2 * static_cast<std::size_t>((width + 7) / 8);
+            if (line.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos) {
+                return at("a bitmap row of " + glyph() + " is not hexadecimal");
+            }
+            if (line.size() != digits) {
+                return at("a bitmap row of " + glyph() + " has " + std::to_string(line.size()) +
+                          " hexadecimal digits; its bounding box " + std::to_string(width) +
+                          " dots wide needs " + std::to_string(digits));
+            }
+            if (++rows > height) {
+                return at(glyph() + " has more bitmap rows than its bounding box is high (" +
+                          std::to_string(height) + ")");
+            }
+            continue;
+        }
+        if (keyword == "STARTCHAR") {
+            if (inGlyph) {
+                return at(glyph() + " (from line " + std::to_string(glyphLine) +
+                          ") has no ENDCHAR");
+            }
+            inGlyph = true;
+            std::getline(words >> std::ws, glyphName);
+            encoding = -1;
+            width = height = -1;
+            rows = 0;
+            glyphLine = lineNumber;
+        } else if (keyword == "ENCODING" && inGlyph) {
+            if (!(words >> encoding)) {
+                return at("ENCODING of glyph " + glyphName + " is not a number");
+            }
+            if (encoding >= 0) {
+                const auto [known, added] = encodings.emplace(encoding, lineNumber);
+                if (!added) {
+                    return at("encoding " + Hex(static_cast<unsigned long>(encoding)) +
+                              " is given twice (first on line " + std::to_string(known->second) +
+                              ")");
+                }
+            }
+        } else if (keyword == "BBX" && inGlyph) {
+            long x = 0;
+            long y = 0;
+            if (!(words >> width >> height >> x >> y) || width < 0 || height < 0) {
+                return at("BBX of " + glyph() + " is not four numbers, width and height >= 0");
+            }
+        } else if (keyword == "BITMAP" && inGlyph) {
+            if (width < 0) {
+                return at(glyph() + " has a BITMAP but no BBX before it");
+            }
+            inBitmap = true;
+        } else if (keyword == "ENDCHAR" && inGlyph) {
+            if (width < 0) {
+                return at(glyph() + " has no bounding box (BBX)");
+            }
+            if (rows != height) {
+                return at(glyph() + " has " + std::to_string(rows) +
+                          (rows == 1 ? " bitmap row" : " bitmap rows") + "; its bounding box " +
+                          std::to_string(width) + " x " + std::to_string(height) + " needs " +
+                          std::to_string(height));
+            }
+            inGlyph = inBitmap = false;
+        }
+    }
+    if (inGlyph) {
+        return at("the font ends inside " + glyph() + " (from line " + std::to_string(glyphLine) +
+                  ")");
+    }
+    return {};
 }
 
 // How the face's character codes relate to GB2312 positions.
@@ -146,6 +333,21 @@ std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std:
     return std::nullopt;
 }
 
+// Why a GB2312.1980-0 font fills nothing, when its codes are written in EUC form, with the
+// high bit of both bytes set: 0xB0A1 for zone 16, position 1, where 0x3021 is meant.
+std::string EucHint(FT_Face face) {
+    FT_UInt glyph = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0;
+         code = FT_Get_Next_Char(face, code, &glyph)) {
+        if (code >= 0xA1A1 && code <= 0xFEFE && (code & 0xFF) >= 0xA1) {
+            return "; its codes are written in EUC form (" + Hex(code) +
+                   "), where GB2312.1980-0 wants them without the high bits (" +
+                   Hex(code & 0x7F7F) + ")";
+        }
+    }
+    return " (GB2312.1980-0 codes are 0x2121 to 0x7E7E)";
+}
+
 // The font's character code for zone z and position p (both from 1); nothing where code page
 // 936 has no character.
 std::optional<FT_ULong> FontCode(Charset charset, int zone, int position) {
@@ -161,7 +363,18 @@ std::optional<FT_ULong> FontCode(Charset charset, int zone, int position) {
     return static_cast<FT_ULong>(text[0]);
 }
 
+// Whether a loaded bitmap has the bytes its size needs: a glyph whose bounding box is not
+// empty may still come without any.
+bool HasBitmap(const FT_Bitmap& bitmap) {
+    if (bitmap.rows == 0 || bitmap.width == 0) {
+        return true;
+    }
+    const auto pitch = static_cast<unsigned>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+    return bitmap.buffer != nullptr && pitch * 8 >= bitmap.width;
+}
+
 // Puts the glyph loaded in the face's slot into the cell; false when ink falls outside it.
+// The bitmap has its bytes (see HasBitmap).
 bool PlaceGlyph(const FT_GlyphSlot slot, int ascent, DotMatrix& dots) {
     const FT_Bitmap& bitmap = slot->bitmap;
     const int top = ascent - slot->bitmap_top;
@@ -185,11 +398,34 @@ bool PlaceGlyph(const FT_GlyphSlot slot, int ascent, DotMatrix& dots) {
 
 }  // namespace
 
-LibraryBuild BuildGlyphLibrary(const std::string& fontPath) {
+LibraryBuild BuildGlyphLibrary(const std::string& fontPath, std::size_t limit) {
     LibraryBuild build;
-    std::optional<std::vector<FT_Byte>> fontBytes = ReadFontBytes(fontPath, build.error);
-    if (!fontBytes) {
+    const std::optional<std::vector<FT_Byte>> file = ReadFontFile(fontPath, limit, build.error);
+    if (!file) {
         return build;
+    }
+    return BuildGlyphLibraryFromBytes(*file, fontPath, limit);
+}
+
+LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
+                                        const std::string& fontPath, std::size_t limit) {
+    LibraryBuild build;
+    std::vector<FT_Byte> inflated;
+    std::span<const FT_Byte> font = file;
+    if (IsGzip(file)) {
+        // FreeType inflates PCF by itself but not BDF, so every font goes to it from memory.
+        if (const std::string reason = Inflate(file, limit, inflated); !reason.empty()) {
+            build.error = "cannot read font " + fontPath + ": " + reason;
+            return build;
+        }
+        font = inflated;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(font.data()), font.size());
+    if (text.substr(0, 9) == "STARTFONT") {
+        if (const std::string problem = CheckBdf(text); !problem.empty()) {
+            build.error = fontPath + ": " + problem;
+            return build;
+        }
     }
 
     FT_Library rawLibrary = nullptr;
@@ -199,8 +435,8 @@ LibraryBuild BuildGlyphLibrary(const std::string& fontPath) {
     }
     const FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
-    if (const FT_Error error = FT_New_Memory_Face(
-            library.get(), fontBytes->data(), static_cast<FT_Long>(fontBytes->size()), 0, &rawFace);
+    if (const FT_Error error = FT_New_Memory_Face(library.get(), font.data(),
+                                                  static_cast<FT_Long>(font.size()), 0, &rawFace);
         error != 0) {
         build.error = "cannot read font " + fontPath + ": not a font FreeType reads (" +
                       FreeTypeError(error) + ")";
@@ -255,6 +491,12 @@ LibraryBuild BuildGlyphLibrary(const std::string& fontPath) {
                 build.error = fontPath + ": glyph " + Hex(*code) + " is not a one-bit bitmap";
                 return build;
             }
+            if (!HasBitmap(face->glyph->bitmap)) {
+                build.error = fontPath + ": glyph " + Hex(*code) + " has a bounding box of " +
+                              std::to_string(face->glyph->bitmap.width) + " x " +
+                              std::to_string(face->glyph->bitmap.rows) + " dots but no bitmap";
+                return build;
+            }
             DotMatrix dots;
             if (!PlaceGlyph(face->glyph, ascent, dots)) {
                 build.error = fontPath + ": glyph " + Hex(*code) +
@@ -274,39 +516,32 @@ LibraryBuild BuildGlyphLibrary(const std::string& fontPath) {
             ++build.glyphCount;
         }
     }
+    if (build.glyphCount == 0) {
+        build.error = fontPath + ": no glyph of the font lands on a GB2312 position" +
+                      (*charset == Charset::Gb2312 ? EucHint(face.get()) : std::string());
+        return build;
+    }
     build.bytes = std::move(bytes);
     return build;
 }
 
-std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // The rename would put a plain file in the place of a device or a pipe; only a plain file
-    // is replaced.
-    std::error_code ec;
-    const std::filesystem::file_status status =
-        std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-    if (std::filesystem::exists(status) && std::filesystem::is_directory(status)) {
-        return "cannot write " + path + ": it is a folder";
+std::string WriteGlyphLibrary(const OutputPlan& plan, std::span<const std::uint8_t> bytes) {
+    OutputStream stream(plan);
+    std::string error;
+    if (!stream.Open(error)) {
+        return error;
     }
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return "cannot write " + path + ": not a plain file";
-    }
-    QSaveFile file(QString::fromStdString(path));
-    const auto failure = [&] {
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure();
-    }
-    if (file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        std::string message = failure();
-        file.cancelWriting();
-        return message;
-    }
-    if (!file.commit()) {
-        return failure();
+    stream.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!stream.Commit(error)) {
+        return error;
     }
     return {};
+}
+
+std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::string error;
+    const std::optional<OutputPlan> plan = PlanOutput(path, error);
+    return plan ? WriteGlyphLibrary(*plan, bytes) : error;
 }
 
 }  // namespace kestrova

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "glyph/glyph_library.h"
+#include "output_target.h"
 
 namespace kestrova {
 
 // A whole library: one record for every one of the 94 x 94 GB2312 positions.
 inline constexpr std::size_t kLibrarySize =
     static_cast<std::size_t>(kZones) * kPositions * kRecordSize;  // 282,752 bytes
+
+// The most bytes a font may have, after it is inflated: 64 MiB, where the largest 16-pixel
+// fonts have a few.
+inline constexpr std::size_t kFontLimit = std::size_t{64} << 20;
 
 struct LibraryBuild {
     std::vector<std::uint8_t> bytes;  // kLibrarySize bytes when error is empty
@@ -31,12 +36,21 @@ struct LibraryBuild {
 // which lies `ascent` rows below the top of the cell, and its left column bitmap_left columns
 // right of the cell's left edge. Blank margins of a bitmap may hang over the cell, ink may not:
 // a lit dot outside the cell is an error that names the glyph's code.
-LibraryBuild BuildGlyphLibrary(const std::string& fontPath);
+//
+// The font, inflated too, may have at most `limit` bytes. BDF text is checked line by line
+// first, for what FreeType would read half; an error names the line. A font that fills no
+// position at all is an error.
+LibraryBuild BuildGlyphLibrary(const std::string& fontPath, std::size_t limit = kFontLimit);
+// The same from the bytes of a font file; `fontPath` names it in messages.
+LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
+                                        const std::string& fontPath,
+                                        std::size_t limit = kFontLimit);
 
-// Writes the bytes to a temporary file beside `path` and renames it over `path`, so that a
-// failed write leaves no partial file and keeps whatever `path` held before. Only a plain file
-// is replaced: a folder, a device or a pipe at `path` is an error. Returns an error line, empty
-// on success.
+// Writes the library where the plan says (see OutputPlan): a regular file or a new name is
+// replaced whole or not at all, a device or a FIFO is written into, "-" is standard output.
+// Returns an error line, empty on success.
+std::string WriteGlyphLibrary(const OutputPlan& plan, std::span<const std::uint8_t> bytes);
+// The same for a path, planned first.
 std::string WriteGlyphLibrary(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrova

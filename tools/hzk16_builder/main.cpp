@@ -1,6 +1,7 @@
 // kestrova-hzk16: writes an HZK16 glyph library from a 16-pixel GB2312 bitmap font.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,12 @@ constexpr const char* kUsage =
     "GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a\n"
     "16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded\n"
     "GB2312.1980-0 or ISO10646; an ISO10646 font is looked up through code page 936.\n"
-    "A position the font has no glyph for is left blank.\n"
+    "A position the font has no glyph for is left blank; a font that fills none is an\n"
+    "error. On success it says how many positions it filled.\n"
+    "\n"
+    "OUTPUT may be a new name or a regular file, replaced whole or not at all (a link\n"
+    "stays a link), a device or a FIFO, written into where it is, or \"-\" for standard\n"
+    "output. It may not be FONT. A font, inflated, may have at most 64 MiB.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -48,7 +54,7 @@ int main(int argc, char** argv) {
         if (options && arg == "--") {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return Fail("unknown option " + std::string(arg) + " (try --help)", 2);
+            return Fail("unknown option " + kestrova::ShownName(arg) + " (try --help)", 2);
         } else {
             operands.emplace_back(arg);
         }
@@ -57,13 +63,31 @@ int main(int argc, char** argv) {
         return Fail("expects a FONT and an OUTPUT (try --help)", 2);
     }
 
-    const kestrova::LibraryBuild build = kestrova::BuildGlyphLibrary(operands[0]);
+    // Where the library goes, and that it is not the font, before the font is read.
+    const std::string& font = operands[0];
+    std::string error;
+    const std::optional<kestrova::OutputPlan> plan = kestrova::PlanOutput(operands[1], error);
+    if (!plan) {
+        return Fail(error, 1);
+    }
+    if (kestrova::IsSameFile(*plan, kestrova::os::IdentityOfPath(font))) {
+        return Fail("the output " + kestrova::ShownName(operands[1]) + " is the font " +
+                        kestrova::ShownName(font) + "; give another output",
+                    1);
+    }
+    const kestrova::LibraryBuild build = kestrova::BuildGlyphLibrary(font);
     if (!build.error.empty()) {
         return Fail(build.error, 1);
     }
-    if (const std::string error = kestrova::WriteGlyphLibrary(operands[1], build.bytes);
-        !error.empty()) {
+    if (error = kestrova::WriteGlyphLibrary(*plan, build.bytes); !error.empty()) {
         return Fail(error, 1);
     }
+    // The count goes with the messages when the library itself goes to standard output.
+    const bool toStandardOutput = plan->way == kestrova::OutputPlan::Way::Descriptor &&
+                                  plan->descriptor == kestrova::os::kStandardOutput;
+    std::fprintf(toStandardOutput ? stderr : stdout,
+                 "%s: %s: %d of the %d GB2312 positions filled from %s\n", kProgram,
+                 operands[1].c_str(), build.glyphCount, kestrova::kZones * kestrova::kPositions,
+                 font.c_str());
     return 0;
 }

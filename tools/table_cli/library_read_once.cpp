@@ -22,8 +22,10 @@ LibraryFiles::ReadResult LibraryReadOnce::ReadRecord(const std::string& path, st
         const ReadResult result = LibraryFiles::ReadRecord(path, offset, buffer);
         if (result.ok && cached == contents_.end()) {
             QFile file(QString::fromStdString(path));
+            // Only the records of the 94 x 94 positions: whatever follows them is never read,
+            // however large the file.
             if (file.open(QIODevice::ReadOnly)) {
-                contents_[path] = file.readAll();
+                contents_[path] = file.read(kLibraryBytes);
             }
         }
         return result;
@@ -38,11 +40,6 @@ LibraryFiles::ReadResult LibraryReadOnce::ReadRecord(const std::string& path, st
         buffer[i] = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at)]);
     }
     return {true, 0, {}};
-}
-
-bool FromLibrary(const std::string& cp936) {
-    const std::int16_t code = CharCode(cp936);
-    return code < 0 && IsGb2312(SplitCode(code));
 }
 
 }  // namespace kestrova

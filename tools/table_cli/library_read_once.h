@@ -8,9 +8,12 @@
 
 namespace kestrova {
 
-// The library for a run of many characters: the file is tested and read once, then every
-// record comes from memory. Opening the file for each character would cost more than all the
-// rest of a long text. The first read goes through the ordinary reader, so that a file that
+// The bytes of every record of a library, 282,752.
+inline constexpr qint64 kLibraryBytes = qint64{kZones} * kPositions * kRecordSize;
+
+// The library for a run of many characters: the file is tested and its records are read once,
+// then every record comes from memory. Opening the file for each character would cost more than all
+// the rest of a long text. The first read goes through the ordinary reader, so that a file that
 // cannot be read fails with the same error as in the window.
 class LibraryReadOnce : public LibraryFiles {
   public:
@@ -22,8 +25,5 @@ class LibraryReadOnce : public LibraryFiles {
     mutable std::map<std::string, bool> regular_;
     mutable std::map<std::string, QByteArray> contents_;
 };
-
-// A GB2312 character, whose dots come from the library alone.
-bool FromLibrary(const std::string& cp936);
 
 }  // namespace kestrova

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "output_target.h"
 #include "table/table_generator.h"
 
 namespace kestrova {
@@ -99,7 +100,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
         if (isFlag) {
             if (inlineValue) {
-                return fail("option '" + name + "' takes no value");
+                return fail("option '" + ShownName(name) + "' takes no value");
             }
             continue;
         }
@@ -107,15 +108,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         const bool takesValue = name == "--mode" || name == "--syntax" || name == "--format" ||
                                 name == "--library" || name == "--input" || name == "--output";
         if (!takesValue) {
-            return fail("unknown option '" + name + "'");
+            return fail("unknown option '" + ShownName(name) + "'");
         }
         if (!takeValue()) {
-            return fail("option '" + name + "' needs a value");
+            return fail("option '" + ShownName(name) + "' needs a value");
         }
         if (name == "--mode") {
             const std::optional<ScanMode> mode = ScanModeNamed(*value);
             if (!mode) {
-                return fail("unknown scan mode '" + *value +
+                return fail("unknown scan mode '" + ShownName(*value) +
                             "': give 0 to 5 or a caption such as \"AB CD\"");
             }
             o.scanMode = *mode;
@@ -126,7 +127,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             } else if (syntax == "c51") {
                 o.outputSyntax = OutputSyntax::kC51;
             } else {
-                return fail("unknown syntax '" + *value + "': give asm or c51");
+                return fail("unknown syntax '" + ShownName(*value) + "': give asm or c51");
             }
         } else if (name == "--format") {
             const std::string format = Lower(*value);
@@ -137,10 +138,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             } else if (format == "asm") {
                 o.format = OutputFormat::Asm;
             } else {
-                return fail("unknown format '" + *value + "': give table, c or asm");
+                return fail("unknown format '" + ShownName(*value) + "': give table, c or asm");
             }
         } else if (value->empty()) {
-            return fail("option '" + name + "' needs a value");
+            return fail("option '" + ShownName(name) + "' needs a value");
         } else if (name == "--library") {
             o.libraryFolders.push_back(*value);
         } else if (name == "--input") {
@@ -170,8 +171,11 @@ Text:
   --input FILE         read the text from FILE ("-": standard input); without TEXT and
                        without --input the text is read from standard input
                        Line breaks (CR, LF) are skipped: they separate nothing. A UTF-8
-                       byte order mark at the start is skipped. Any other control character
-                       has no glyph and is an error.
+                       byte order mark at the start is skipped. Any other control character,
+                       an invisible character (zero-width space, direction marks, line and
+                       paragraph separators, variation selectors) and a non-character
+                       (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) has no glyph and is an error.
+                       A text larger than 64 MiB is refused.
 
 Font (for drawn characters; each has a --no- form, e.g. --no-bold):
   --bold --italic --underline --strike --wide
@@ -193,15 +197,21 @@ Table:
                        then the kestrova data folders such as ~/.local/share/kestrova)
 
 Output:
-  --output FILE        write to FILE, replaced whole or not at all (default: standard
-                       output)
+  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its mode; a link
+                       stays a link and its target is replaced; a device or a FIFO is
+                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
+                       already open. A folder, a dangling link, a loop of links, the input
+                       file and the glyph library the run reads are refused.
 
   -h, --help           show this help
   --version            show the version
 
 Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control character, text that is not UTF-8); 2 a bad command line or no characters;
-3 the input cannot be read or the output cannot be written. On an error nothing is written.
+read, a control, invisible or non-character, text that is not UTF-8); 2 a bad command line or no characters;
+3 the input cannot be read or is too large, the output cannot be written or is one of the
+files read. Every error in the text is found before anything is written; a failure while
+writing leaves a replaced file as it was.
 )";
 }
 

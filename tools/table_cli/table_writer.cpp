@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "glyph/char_code.h"
 #include "table/table_generator.h"
@@ -60,30 +61,29 @@ std::string CodeNote(const GlyphEntry& entry) {
     return "not in GB2312";
 }
 
-std::string WriteTables(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode,
-                        OutputSyntax outputSyntax) {
-    std::string out;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+void WriteTables(const GlyphSequence& glyphs, ScanMode scanMode, OutputSyntax outputSyntax,
+                 TextSink& sink) {
+    // What the extract command puts in the output box, made once for each distinct glyph.
+    std::vector<std::string> blocks(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        std::string& block = blocks[glyphs.order[i]];
+        if (block.empty()) {
+            block = outputSyntax == OutputSyntax::kAsm ? "DB " : "";
+            block += EncodeScanMode(glyphs.distinct[glyphs.order[i]].dots, outputSyntax, scanMode);
+        }
         if (i > 0) {
-            out += "\r\n\r\n";
+            sink.Put("\r\n\r\n");
         }
-        // What the extract command puts in the output box.
-        out += outputSyntax == OutputSyntax::kAsm ? "DB " : "";
-        out += EncodeScanMode(glyphs[i].dots, outputSyntax, scanMode);
-        if (i == 0) {
-            // Every table is about as long as the first (an assembler byte may take a '0').
-            out.reserve(glyphs.size() * (out.size() + 40));
-        }
+        sink.Put(block);
     }
-    out += "\r\n";
-    return out;
+    sink.Put("\r\n");
 }
 
-std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode) {
+void WriteCSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink) {
     // The glyphs are written as numbers only, never as characters in string literals, so
     // the source file's own encoding cannot change them.
-    std::string out = "/* " + Heading(glyphs.size(), scanMode) + " */\n\n";
-    out +=
+    sink.Put("/* " + Heading(glyphs.order.size(), scanMode) + " */\n\n");
+    sink.Put(
         "#ifndef KESTROVA_CODE\n"
         "#if defined(__SDCC) || defined(SDCC)\n"
         "#define KESTROVA_CODE __code\n"
@@ -92,31 +92,40 @@ std::string WriteCSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMod
         "#else\n"
         "#define KESTROVA_CODE\n"
         "#endif\n"
-        "#endif\n";
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const GlyphEntry& g = glyphs[i];
-        const std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kC51);
-        out += "\n/* " + CharacterNote(g.character) + ", " + CodeNote(g) + " */\n";
-        out += "const unsigned char KESTROVA_CODE glyph_" + std::to_string(i) + "[32] = {\n";
-        out += "    " + lines[0] + "\n";
-        out += "    " + lines[1] + "\n";
-        out += "};\n";
+        "#endif\n");
+    // The comment line, then what follows the array's name, for each distinct glyph.
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        auto& [note, body] = parts[glyphs.order[i]];
+        if (note.empty()) {
+            const GlyphEntry& g = glyphs.distinct[glyphs.order[i]];
+            const std::array<std::string, 2> lines =
+                TableLines(g.dots, scanMode, OutputSyntax::kC51);
+            note = "\n/* " + CharacterNote(g.character) + ", " + CodeNote(g) + " */\n";
+            body = "[32] = {\n    " + lines[0] + "\n    " + lines[1] + "\n};\n";
+        }
+        sink.Put(note);
+        sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
+        sink.Put(body);
     }
-    return out;
 }
 
-std::string WriteAsmSource(const std::vector<GlyphEntry>& glyphs, ScanMode scanMode) {
-    std::string out = "; " + Heading(glyphs.size(), scanMode) + "\n";
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const GlyphEntry& g = glyphs[i];
-        std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kAsm);
-        lines[0].pop_back();  // the first line's comma carries on to the second in the window
-        out += "\n; " + CharacterNote(g.character) + ", " + CodeNote(g) + "\n";
-        out += "GLYPH_" + std::to_string(i) + ":\n";
-        out += "        DB      " + lines[0] + "\n";
-        out += "        DB      " + lines[1] + "\n";
+void WriteAsmSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink) {
+    sink.Put("; " + Heading(glyphs.order.size(), scanMode) + "\n");
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        auto& [note, body] = parts[glyphs.order[i]];
+        if (note.empty()) {
+            const GlyphEntry& g = glyphs.distinct[glyphs.order[i]];
+            std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kAsm);
+            lines[0].pop_back();  // the first line's comma carries on to the second in the window
+            note = "\n; " + CharacterNote(g.character) + ", " + CodeNote(g) + "\n";
+            body = ":\n        DB      " + lines[0] + "\n        DB      " + lines[1] + "\n";
+        }
+        sink.Put(note);
+        sink.Put("GLYPH_" + std::to_string(i));
+        sink.Put(body);
     }
-    return out;
 }
 
 }  // namespace kestrova

@@ -1,0 +1,120 @@
+// The output target module on its own: names that stand for descriptors, error texts, and a
+// replaced file that is whole or absent.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+
+#include "output_target.h"
+#include "target_fixture.h"
+
+namespace kestrova {
+namespace {
+
+TEST(OutputTarget, NamesThatStandForDescriptors) {
+    struct Case {
+        const char* path;
+        std::optional<int> descriptor;
+    };
+    const Case cases[] = {
+        {"-", 1},
+        {"/dev/stdout", 1},
+        {"/dev/stderr", 2},
+        {"/dev/fd/0", 0},
+        {"/dev/fd/7", 7},
+        {"/proc/self/fd/12", 12},
+        {"/dev/fd/", std::nullopt},
+        {"/dev/fd/3x", std::nullopt},
+        {"/dev/fd/-1", std::nullopt},
+        {"--", std::nullopt},
+        {"/dev/null", std::nullopt},
+        {"./-", std::nullopt},
+        {"/dev/stdout2", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DescriptorNamed(c.path), c.descriptor) << c.path;
+    }
+}
+
+TEST(OutputTarget, ErrorTextsAreTheSystemsNeverUnknown) {
+    EXPECT_EQ(os::ErrorText(ENOSPC), "No space left on device");
+    EXPECT_EQ(os::ErrorText(ENAMETOOLONG), "File name too long");
+    EXPECT_EQ(os::ErrorText(0), "Input/output error");
+    EXPECT_EQ(os::ErrorText(100000), "error number 100000");
+}
+
+TEST(OutputTarget, ReplacedFileIsWholeOrUntouched) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("out.txt").toStdString();
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    std::string error;
+    const std::optional<OutputPlan> plan = PlanOutput(path, error);
+    ASSERT_TRUE(plan) << error;
+    EXPECT_EQ(plan->way, OutputPlan::Way::Replace);
+    const std::string big(600 * 1024, 'x');  // more than the buffer holds
+    {
+        // Abandoned half-way, by hand and by going out of scope: the old file stays, and no
+        // temporary file is left.
+        OutputStream stream(*plan);
+        ASSERT_TRUE(stream.Open(error)) << error;
+        stream.Write(big);
+        stream.Abandon();
+        OutputStream dropped(*plan);
+        ASSERT_TRUE(dropped.Open(error)) << error;
+        dropped.Write(big);
+    }
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"out.txt"});
+
+    OutputStream stream(*plan);
+    ASSERT_TRUE(stream.Open(error)) << error;
+    stream.Write("a");
+    stream.Write(big);
+    stream.Write("z");
+    ASSERT_TRUE(stream.Commit(error)) << error;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "a" + QByteArray::fromStdString(big) + "z");
+    EXPECT_EQ(testing_targets::Kind(path), "file 604");
+}
+
+TEST(OutputTarget, PlanErrorsSayWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString();
+    const std::string longName(300, 'n');
+    ASSERT_EQ(::symlink("self", (base + "/self").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {base + "/" + longName, "cannot write " + base + "/" + longName + ": File name too long"},
+        {base + "/self", "cannot write " + base + "/self: a loop of links"},
+        {base + "/self/x", "cannot write " + base + "/self/x: a loop of links"},
+        {base, "cannot write " + base + ": it is a folder"},
+        {"", "cannot write : No such file or directory"},
+        {"/dev/fd/999", "cannot write /dev/fd/999: Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(PlanOutput(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

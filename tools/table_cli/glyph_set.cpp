@@ -1,0 +1,143 @@
+#include "glyph_set.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+
+#include "glyph/char_code.h"
+#include "glyph/character_rules.h"
+#include "glyph/glyph_library.h"
+#include "library_read_once.h"
+#include "platform/desktop.h"
+#include "render/glyph_renderer.h"
+
+namespace kestrova {
+namespace {
+
+std::vector<std::string> Folders(const TableOptions& options) {
+    std::vector<std::string> folders = options.libraryFolders;
+    if (folders.empty()) {
+        for (const QString& folder : platform::LibraryFolders()) {
+            folders.push_back(folder.toStdString());
+        }
+    }
+    return folders;
+}
+
+std::string Describe(const GlyphEntry& entry) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X",
+                  static_cast<unsigned>(entry.character.toUcs4().value(0)));
+    return entry.character.toStdString() + " (" + code + ", " + CodeNote(entry) + ")";
+}
+
+// The style the window's input box would give the character, with the options on top.
+RenderStyle StyleFor(const TableOptions& options, const QString& character) {
+    const InputStyle policy = CharacterInputStyle(character);
+    RenderStyle style;
+    style.wide = options.wide.value_or(policy.wide);
+    style.bold = options.bold.value_or(policy.bold);
+    style.italic = options.italic.value_or(false);
+    style.underline = options.underline.value_or(false);
+    style.strikeOut = options.strikeOut.value_or(false);
+    return style;
+}
+
+// A character and the style it is drawn in, as one key; a library glyph has no style.
+std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
+    const unsigned bits = drawn ? (style.wide ? 1u : 0u) | (style.bold ? 2u : 0u) |
+                                      (style.italic ? 4u : 0u) | (style.underline ? 8u : 0u) |
+                                      (style.strikeOut ? 16u : 0u) | 32u
+                                : 0u;
+    return std::uint64_t{code} << 8 | bits;
+}
+
+}  // namespace
+
+std::string LibraryToRead(const TableOptions& options) {
+    for (const std::string& folder : Folders(options)) {
+        const std::string path = LibraryPath(folder);
+        if (RealLibraryFiles().IsRegularFile(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+bool NeedsCanvas(const std::vector<char32_t>& characters) {
+    std::unordered_map<char32_t, bool> seen;
+    return std::any_of(characters.begin(), characters.end(), [&seen](char32_t code) {
+        const auto [at, added] = seen.try_emplace(code, false);
+        if (added) {
+            at->second = !GlyphFromLibrary(FirstCharacterBytes(QString::fromUcs4(&code, 1)));
+        }
+        return at->second;
+    });
+}
+
+Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
+                   GlyphSequence& glyphs) {
+    const std::vector<std::string> folders = Folders(options);
+    const LibraryReadOnce library;
+    std::optional<GlyphRenderer> renderer;
+    std::unordered_map<char32_t, std::string> bytesOf;
+    std::unordered_map<std::uint64_t, std::uint32_t> known;
+    glyphs.order.clear();
+    glyphs.order.reserve(characters.size());
+    for (const char32_t code : characters) {
+        auto bytes = bytesOf.find(code);
+        if (bytes == bytesOf.end()) {
+            bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
+        }
+        const bool drawn = !GlyphFromLibrary(bytes->second);
+        const RenderStyle style = StyleFor(options, QString::fromUcs4(&code, 1));
+        const std::uint64_t key = Key(code, style, drawn);
+        if (const auto it = known.find(key); it != known.end()) {
+            glyphs.order.push_back(it->second);
+            continue;
+        }
+        GlyphEntry entry{QString::fromUcs4(&code, 1), bytes->second, DotMatrix()};
+        LibraryOutcome outcome;
+        if (!drawn) {
+            // The window draws such a character too, for the user to see; here no one would.
+            outcome = LoadLibraryGlyph(entry.cp936, folders, entry.dots, library);
+        } else {
+            if (!renderer) {
+                renderer.emplace();
+            }
+            if (!renderer->SetStyle(style)) {
+                return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+            }
+            LoadGlyph(
+                renderer->Canvas(), entry.character,
+                [&](const std::string& cp936) {
+                    outcome = LoadLibraryGlyph(cp936, folders, entry.dots, library);
+                    return outcome.status;
+                },
+                entry.dots);
+        }
+        if (outcome.status == LibraryStatus::NotFound) {
+            std::string paths;
+            for (const std::string& path : outcome.searched) {
+                paths += (paths.empty() ? "" : ", ") + path;
+            }
+            return {kExitNoGlyph, Describe(entry) +
+                                      " has no glyph source: the glyph library was not found at " +
+                                      paths};
+        }
+        if (outcome.status == LibraryStatus::ReadFailed) {
+            return {kExitNoGlyph, Describe(entry) + " has no glyph source: cannot read " +
+                                      outcome.path + ": " + outcome.errorDescription + " (error " +
+                                      std::to_string(outcome.errorNumber) + ")"};
+        }
+        const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
+        glyphs.distinct.push_back(std::move(entry));
+        known.emplace(key, index);
+        glyphs.order.push_back(index);
+    }
+    return {};
+}
+
+}  // namespace kestrova

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "output_system.h"
+
+namespace kestrova {
+
+// The most text a run reads, in bytes of UTF-8: 64 MiB, about 22 million Chinese characters.
+inline constexpr std::size_t kTextLimit = std::size_t{64} << 20;
+
+// A reason to stop, with the exit code it gives.
+struct Failure {
+    int exitCode = kExitOk;
+    std::string message;
+
+    bool Failed() const { return exitCode != kExitOk; }
+};
+
+// The text to convert, from the arguments, a file or standard input, decoded from UTF-8; a
+// byte order mark at the start of a file or of standard input is dropped. `source` receives
+// the file the text came from, when it did, so that the output can be checked against it.
+Failure ReadText(const TableOptions& options, QString& text,
+                 std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit);
+
+// Why a code point has no glyph to draw, or nothing when it has one: a control character, an
+// invisible one (Unicode categories Cf, Zl and Zp, and the variation selectors) and a
+// non-character (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) would each give a blank glyph that no one
+// asked for and that shifts the numbering of the rest.
+std::optional<std::string> UndrawableReason(char32_t code);
+
+// The code points to convert; line breaks (CR, LF) are dropped. A code point with no glyph is
+// an error that names it and its position in the text, counted in code points from 1.
+Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters);
+
+}  // namespace kestrova
