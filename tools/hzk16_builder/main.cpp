@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_info.h"
 #include "hzk16_builder.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (options && (arg == "-V" || arg == "--version")) {
-            std::printf("%s %s\n", kProgram, KESTROVA_VERSION);
+            std::printf("%s %s\n", kProgram, kestrova::kVersion);
             return 0;
         }
         if (options && arg == "--") {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "build_info.h"
 #include "glyph/char_code.h"
 #include "glyph/glyph_library.h"
 #include "library_read_once.h"
@@ -20,10 +21,6 @@
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "table_writer.h"
-
-#ifndef KESTROVA_VERSION
-#define KESTROVA_VERSION "0"
-#endif
 
 namespace kestrova {
 namespace {
@@ -240,7 +237,7 @@ int Run(int argc, char* argv[]) {
         return kExitOk;
     }
     if (options.version) {
-        std::puts("kestrova-table " KESTROVA_VERSION);
+        std::printf("kestrova-table %s\n", kVersion);
         return kExitOk;
     }
 
