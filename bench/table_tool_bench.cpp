@@ -1,4 +1,4 @@
-// (6) kestrova-table over every GB2312 character to C51 text: the tool's own steps in this
+// kestrova-table over every GB2312 character to C51 text: the tool's own steps in this
 // process, and the built tool as a process of its own.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
