@@ -10,7 +10,7 @@ with_library=$3
 built_table=$4
 
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    if ! command -v "$tool" >/dev/null; then
+    if [ -z "$(command -v "$tool")" ]; then
         echo "package: $tool is not installed (scripts/deps installs it)" >&2
         exit 1
     fi
@@ -46,7 +46,10 @@ expect -f usr/share/applications/kestrova.desktop "the desktop entry"
 expect -f usr/share/icons/hicolor/scalable/apps/kestrova.svg "the icon"
 if [ "$with_library" = 1 ]; then
     expect -s usr/share/kestrova/HZK16.dat "the glyph library"
-    size=$(stat -c %s "$work/tree/usr/share/kestrova/HZK16.dat" 2>/dev/null || echo 0)
+    size=0
+    if [ -f "$work/tree/usr/share/kestrova/HZK16.dat" ]; then
+        size=$(stat -c %s "$work/tree/usr/share/kestrova/HZK16.dat")
+    fi
     if [ "$size" -ne $((94 * 94 * 32)) ]; then
         echo "package: HZK16.dat holds $size bytes, not one 32-byte record per GB2312 place" >&2
         failed=1
@@ -70,7 +73,7 @@ fi
 
 desktop=$work/tree/usr/share/applications/kestrova.desktop
 if [ -f "$desktop" ]; then
-    if command -v desktop-file-validate >/dev/null; then
+    if [ -n "$(command -v desktop-file-validate)" ]; then
         desktop-file-validate "$desktop" || failed=1
     fi
     # The entry starts the packaged program and names the packaged icon.
