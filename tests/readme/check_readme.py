@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs every kestrova-table and kestrova-hzk16 command that README.md shows, as written, in a
 folder of its own whose build/release/bin is the build tree's program folder and whose home
-(HOME) lies inside it, so that nothing reaches the real user's data folder. The files the
-commands read are made here; what they write is checked afterwards.
+(HOME) lies inside it, so that nothing reaches the real user's data folder; then the same on
+an install of the build under a prefix of its own. The files the commands read are made here;
+what they write is checked afterwards.
 
-usage: check_readme.py --readme README.md --bin BUILD/bin --work DIR
+usage: check_readme.py --readme README.md --bin BUILD/bin --build BUILD --cmake CMAKE --work DIR
 """
 
 import argparse
@@ -80,7 +81,9 @@ def fail(message):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--readme", required=True)
-    parser.add_argument("--bin", required=True)
+    parser.add_argument("--bin", required=True, help="the build tree's program folder")
+    parser.add_argument("--build", required=True, help="the build tree, to install")
+    parser.add_argument("--cmake", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
 
@@ -93,10 +96,24 @@ def main():
 
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
+    # The same commands on the build tree's programs, then on the programs of an install
+    # under a prefix of its own, which have no library beside them.
+    prefix = os.path.join(work, "opt", "x")
+    install = subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix],
+                             capture_output=True)
+    if install.returncode != 0:
+        fail("cmake --install failed: " + install.stderr.decode(errors="replace"))
+    for name, programs in [("build-tree", args.bin), ("installed", os.path.join(prefix, "bin"))]:
+        run_commands(commands, os.path.abspath(programs), os.path.join(work, name))
+
+
+def run_commands(commands, programs, work):
+    """Runs the commands in the folder work, whose build/release/bin is the folder programs,
+    with a home inside work."""
     home = os.path.join(work, "home")
     os.makedirs(home)
     os.makedirs(os.path.join(work, "build", "release"))
-    os.symlink(os.path.abspath(args.bin), os.path.join(work, "build", "release", "bin"))
+    os.symlink(programs, os.path.join(work, "build", "release", "bin"))
     with open(os.path.join(work, "menu.txt"), "w", encoding="utf-8") as f:
         f.write(MENU_TEXT)
     with open(os.path.join(work, "my-font.bdf"), "w", encoding="ascii") as f:
@@ -107,17 +124,17 @@ def main():
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("XDG_") and k != "QT_QPA_PLATFORM"}
     env["HOME"] = home
-    env["PATH"] = os.path.abspath(args.bin) + os.pathsep + env.get("PATH", "")
+    env["PATH"] = programs + os.pathsep + env.get("PATH", "")
 
     outputs = {}
     for command in commands:
         run = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True,
                              timeout=60)
         if run.returncode != 0 or run.stderr:
-            fail("`%s` exited with %d: %s" % (command, run.returncode,
-                                               run.stderr.decode(errors="replace")))
+            fail("`%s` on %s exited with %d: %s" % (command, programs, run.returncode,
+                                                    run.stderr.decode(errors="replace")))
         outputs[command] = run.stdout.decode("utf-8")
-        print("readme: ran `%s`" % command)
+        print("readme: ran `%s` on %s" % (command, programs))
 
     check_outputs(work, home, outputs)
 
