@@ -216,8 +216,8 @@ TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
             .toUtf8()))
         << run.err.toStdString();
 
-    // Filled from the last folder to the first, each library wins over those before it. An
-    // empty library reads as blank glyphs, the others hold the fixture's 中.
+    // Each step puts a library into the next folder up the search order, and that one wins.
+    // An empty library reads as blank glyphs, the others hold the fixture's 中.
     const std::array<std::uint8_t, 32> zhong = ScanBytes(kZhongGlyph, 0);
     const std::vector<std::uint8_t> fixture(zhong.begin(), zhong.end());
     const std::vector<std::uint8_t> blank(32, 0);
