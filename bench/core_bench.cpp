@@ -26,7 +26,7 @@ DotMatrix SampleGlyph() {
     return dots;
 }
 
-// (4) Each generator, by scan mode and syntax: the 32 bytes as table text.
+// Each generator, by scan mode and syntax: the 32 bytes as table text.
 void BM_Generator(benchmark::State& state) {
     const ScanMode mode = ScanModeAt(static_cast<int>(state.range(0)));
     const auto syntax = static_cast<OutputSyntax>(state.range(1));
@@ -39,7 +39,7 @@ void BM_Generator(benchmark::State& state) {
 }
 BENCHMARK(BM_Generator)->ArgNames({"mode", "syntax"})->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}});
 
-// (5) One library read: find the file, open it, read one record, close it, unpack the dots.
+// One library read: find the file, open it, read one record, close it, unpack the dots.
 void BM_LibraryRead(benchmark::State& state) {
     const std::vector<std::string> folders = Folders();
     DotMatrix dots;
@@ -54,7 +54,7 @@ void BM_LibraryRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMicrosecond);
 
-// (6, in process) Every GB2312 character to C51 text with the core: one library read and one
+// Every GB2312 character to C51 text with the core: one library read and one
 // "AB CD" table per character, as the window's reader does it, lines joined by CR LF.
 void BM_AllGb2312ToC51(benchmark::State& state) {
     const std::vector<std::string> folders = Folders();

@@ -1,4 +1,4 @@
-// (6) kestrova-table: every GB2312 character to C51 text, the tool's own steps in this process
+// kestrova-table: every GB2312 character to C51 text, the tool's own steps in this process
 // and the built tool as a process of its own; and long mixed texts through the built tool,
 // with its peak memory.
 #include <benchmark/benchmark.h>

@@ -76,7 +76,7 @@ bool Broken(benchmark::State& state) {
     return false;
 }
 
-// (1) The keystroke with the most glyph loads: a character of the other kind than the one
+// The keystroke with the most glyph loads: a character of the other kind than the one
 // before it flips both " 加宽" and " 粗体", and each flip, like the keystroke itself, loads
 // the glyph again: four loads, with the repaint of everything they changed.
 void BM_Keystroke(benchmark::State& state, const QString& before, const QString& typed) {
@@ -112,7 +112,7 @@ BENCHMARK_CAPTURE(BM_Keystroke, DoubleByteAfterSingleByte, kA, kAh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// (2) One glyph load: the canvas drawing and, for a library glyph, the file read, or, for a
+// One glyph load: the canvas drawing and, for a library glyph, the file read, or, for a
 // drawn one, the 1,024-point sampling; then RefreshDotGrid. The same glyph each time, so the
 // grid marks no cell: this is the load without its repaint.
 void BM_ShowGlyph(benchmark::State& state, const QString& text) {
@@ -128,7 +128,7 @@ void BM_ShowGlyph(benchmark::State& state, const QString& text) {
 BENCHMARK_CAPTURE(BM_ShowGlyph, Library, kAh)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ShowGlyph, Sampled, kA)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// (3) RefreshDotGrid after an inversion, which changes every cell: 256 fill colours and 256
+// RefreshDotGrid after an inversion, which changes every cell: 256 fill colours and 256
 // cell updates. withPaint adds the flush that repaints them.
 void BM_RefreshDotGrid(benchmark::State& state) {
     const bool withPaint = state.range(0) != 0;

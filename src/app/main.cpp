@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "build_info.h"
 #include "startup_probe.h"
 #include "window/form1.h"
 #include "window/qt_translations.h"
@@ -12,7 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    QApplication::setApplicationVersion(QString::fromUtf8(kestrova::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
     kestrova::InstallQtTranslations();

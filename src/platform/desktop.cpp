@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "build_info.h"
+
 namespace kestrova::platform {
 
 namespace {
@@ -93,13 +95,20 @@ QString ProgramFolder() {
 }
 
 QStringList LibraryFolders() {
-    QStringList folders{ProgramFolder()};
-    for (const QString& folder :
-         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
-        const QString native = QDir::toNativeSeparators(folder);
-        if (!folders.contains(native)) {
+    QStringList folders;
+    const auto add = [&folders](const QString& folder) {
+        const QString native = QDir::toNativeSeparators(QDir::cleanPath(folder));
+        if (!folder.isEmpty() && !folders.contains(native)) {
             folders << native;
         }
+    };
+    const QString program = QCoreApplication::applicationDirPath();
+    add(program);
+    add(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    add(QDir(program).filePath(QString::fromUtf8(kLibraryFromProgram)));
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+        add(folder);
     }
     return folders;
 }

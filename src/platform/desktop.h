@@ -47,8 +47,11 @@ void SetClipboardText(const QString& text);
 
 // The folder of the running program, without a trailing separator.
 QString ProgramFolder();
-// Where a glyph library is looked for: the program's folder first, then the platform's
-// application data folders (such as ~/.local/share/kestrova and /usr/share/kestrova).
+// Where a glyph library is looked for, in this order: the program's folder (the build tree, an
+// unpacked archive); the user's data folder (~/.local/share/kestrova), so that a library the
+// user puts there wins over an installed one; the installed library's folder relative to the
+// program (../share/kestrova, whatever the install prefix); then the other data folders
+// (/usr/local/share/kestrova, /usr/share/kestrova). Each folder once.
 QStringList LibraryFolders();
 
 // The seam for tests: replaces the message box, the link opener and the file dialog with

@@ -5,16 +5,10 @@
 #include <QUrl>
 #include <cmath>
 
+#include "build_info.h"
 #include "platform/desktop.h"
 #include "platform/fonts.h"
 #include "platform/units.h"
-
-#ifndef KESTROVA_MAIL_ADDRESS
-#define KESTROVA_MAIL_ADDRESS "kestrova@example.org"
-#endif
-#ifndef KESTROVA_WEB_ADDRESS
-#define KESTROVA_WEB_ADDRESS "https://example.org/kestrova"
-#endif
 
 namespace kestrova {
 
@@ -356,11 +350,11 @@ void Form1::Form_Unload() {
 }
 
 void Form1::lblMail_Click() {
-    platform::OpenLink(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(KESTROVA_MAIL_ADDRESS)));
+    platform::OpenLink(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(kMailAddress)));
 }
 
 void Form1::lblWeb_Click() {
-    platform::OpenLink(QUrl(QString::fromUtf8(KESTROVA_WEB_ADDRESS)));
+    platform::OpenLink(QUrl(QString::fromUtf8(kWebAddress)));
 }
 
 }  // namespace kestrova

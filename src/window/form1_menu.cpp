@@ -4,15 +4,12 @@
 #include <QMenu>
 #include <QSaveFile>
 
+#include "build_info.h"
 #include "platform/desktop.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 #include "window/dot_undo.h"
 #include "window/form1.h"
-
-#ifndef KESTROVA_VERSION
-#define KESTROVA_VERSION "0"
-#endif
 
 namespace kestrova {
 
@@ -250,7 +247,7 @@ void Form1::mnuCopy_Click() {
 
 void Form1::mnuAbout_Click() {
     platform::ShowMessage(
-        this, {U("Kestrova ") + QStringLiteral(KESTROVA_VERSION) +
+        this, {U("Kestrova ") + QString::fromLatin1(kVersion) +
                    U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
                      "许可证：MIT\r\n\r\n"
                      "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "

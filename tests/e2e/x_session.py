@@ -212,7 +212,7 @@ class Session:
         self.stdout_path = os.path.join(self.work_dir, "kestrova.stdout")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.app = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
-                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        stdin=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
         found = self.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                           "^Kestrova$"], timeout=60, what="the window titled Kestrova")
@@ -278,7 +278,7 @@ class Session:
     def clipboard(self):
         try:
             result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                     timeout=10)
         except subprocess.TimeoutExpired:
             raise Failure("xclip did not read the clipboard within 10 s")

@@ -18,6 +18,7 @@
 
 #include "../table_cli/target_fixture.h"
 #include "bdf_fixture.h"
+#include "build_info.h"
 
 namespace kestrova {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(Hzk16Tool, HelpVersionAndUsage) {
     const Case cases[] = {
         {{"--help"}, 0, "Usage: kestrova-hzk16 FONT OUTPUT\n", ""},
         {{"-h"}, 0, "Usage: kestrova-hzk16 FONT OUTPUT\n", ""},
-        {{"--version"}, 0, "kestrova-hzk16 " KESTROVA_VERSION "\n", ""},
+        {{"--version"}, 0, "kestrova-hzk16 ", ""},
         {{}, 2, "", "kestrova-hzk16: expects a FONT and an OUTPUT (try --help)\n"},
         {{"only-one"}, 2, "", "kestrova-hzk16: expects a FONT and an OUTPUT (try --help)\n"},
         {{"--frobnicate"}, 2, "", "kestrova-hzk16: unknown option --frobnicate (try --help)\n"},
@@ -309,7 +310,7 @@ TEST_F(Hzk16Tool, HelpVersionAndUsage) {
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
         EXPECT_EQ(run.err, c.err);
     }
-    EXPECT_EQ(RunTool({"--version"}).out, "kestrova-hzk16 " KESTROVA_VERSION "\n");
+    EXPECT_EQ(RunTool({"--version"}).out, std::string("kestrova-hzk16 ") + kVersion + "\n");
 }
 
 }  // namespace

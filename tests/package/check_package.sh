@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build, unpacks it into a throwaway folder and checks that every
-# file is where a desktop looks for it.
-# usage: check_package.sh BUILD_DIR WORK_DIR WITH_LIBRARY(0|1)
+# file is where a desktop looks for it, and that the unpacked kestrova-table, wherever the tree
+# lies, finds the library unpacked with it.
+# usage: check_package.sh BUILD_DIR WORK_DIR WITH_LIBRARY(0|1) BUILT_KESTROVA_TABLE
 set -euo pipefail
 build=$1
 work=$2
 with_library=$3
+built_table=$4
 
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    if ! command -v "$tool" >/dev/null; then
+    if [ -z "$(command -v "$tool")" ]; then
         echo "package: $tool is not installed (scripts/deps installs it)" >&2
         exit 1
     fi
@@ -16,7 +18,7 @@ done
 
 rm -rf "$work"
 mkdir -p "$work"
-trap 'rm -rf "$work/_CPack_Packages" "$work/tree"' EXIT
+trap 'rm -rf "$work/_CPack_Packages" "$work/tree" "$work/home"' EXIT
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
     exit 1
@@ -37,20 +39,41 @@ expect() {  # expect TEST PATH WHAT
     fi
 }
 expect -x usr/bin/kestrova "the program"
+expect -x usr/bin/kestrova-table "the table tool"
+expect -x usr/bin/kestrova-hzk16 "the library builder"
+expect -s usr/share/doc/kestrova/LICENSE "the licence"
 expect -f usr/share/applications/kestrova.desktop "the desktop entry"
 expect -f usr/share/icons/hicolor/scalable/apps/kestrova.svg "the icon"
 if [ "$with_library" = 1 ]; then
     expect -s usr/share/kestrova/HZK16.dat "the glyph library"
-    size=$(stat -c %s "$work/tree/usr/share/kestrova/HZK16.dat" 2>/dev/null || echo 0)
+    size=0
+    if [ -f "$work/tree/usr/share/kestrova/HZK16.dat" ]; then
+        size=$(stat -c %s "$work/tree/usr/share/kestrova/HZK16.dat")
+    fi
     if [ "$size" -ne $((94 * 94 * 32)) ]; then
         echo "package: HZK16.dat holds $size bytes, not one 32-byte record per GB2312 place" >&2
+        failed=1
+    fi
+    # Run from the unpacked tree with a home of its own and no other data folder, the tool
+    # has only the library under ../share/kestrova; its table is the one the build tree's
+    # tool makes from the built library.
+    mkdir -p "$work/home"
+    run_table() {
+        env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/home" XDG_DATA_DIRS="$work/home" \
+            "$1" 啊 2>&1
+    }
+    if ! unpacked=$(run_table "$work/tree/usr/bin/kestrova-table"); then
+        echo "package: the unpacked kestrova-table failed: $unpacked" >&2
+        failed=1
+    elif [ "$unpacked" != "$(run_table "$built_table")" ]; then
+        echo "package: the unpacked kestrova-table wrote another table: $unpacked" >&2
         failed=1
     fi
 fi
 
 desktop=$work/tree/usr/share/applications/kestrova.desktop
 if [ -f "$desktop" ]; then
-    if command -v desktop-file-validate >/dev/null; then
+    if [ -n "$(command -v desktop-file-validate)" ]; then
         desktop-file-validate "$desktop" || failed=1
     fi
     # The entry starts the packaged program and names the packaged icon.
@@ -72,4 +95,5 @@ if [ $failed -ne 0 ]; then
     dpkg-deb -c "$deb" >&2
     exit 1
 fi
-echo "package: $(basename "$deb") holds the program, the library, the desktop entry and the icon"
+echo "package: $(basename "$deb") holds the programs, the library, the licence, the desktop entry" \
+    "and the icon"

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "build_info.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -219,23 +220,41 @@ TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
     ASSERT_TRUE(QDir().mkpath(bin));
     ASSERT_TRUE(QFile::copy(tool, bin + "/kestrova-table"));
     tool = bin + "/kestrova-table";
-    const QString data = Path(QStringLiteral("data"));
-    const QString shared = Path(QStringLiteral("shared"));
+    const QString data = Path(QStringLiteral("data/kestrova"));
+    const QString installed = Path(QStringLiteral("share/kestrova"));  // ../share/kestrova
+    const QString shared = Path(QStringLiteral("shared/kestrova"));
 
     RunResult run = RunTool({QString::fromUtf8("中")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(
-        QString("not found at %1/HZK16.dat, %2/kestrova/HZK16.dat, %3/kestrova/HZK16.dat\n")
-            .arg(bin, data, shared)
+        QString("not found at %1/HZK16.dat, %2/HZK16.dat, %3/HZK16.dat, %4/HZK16.dat\n")
+            .arg(bin, data, installed, shared)
             .toUtf8()))
         << run.err.toStdString();
 
-    ASSERT_TRUE(QDir().mkpath(shared + "/kestrova"));
-    WriteLibrary(shared + "/kestrova/HZK16.dat");
-    run = RunTool({QString::fromUtf8("中")});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const std::array<std::uint8_t, 32> expected = ScanBytes(kZhongGlyph, ScanMode::kModeABCD);
-    EXPECT_EQ(TableBytes(run.out), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    // Each step puts a library into the next folder up the search order, and that one wins.
+    // An empty library reads as blank glyphs, the others hold the fixture's 中.
+    const std::array<std::uint8_t, 32> zhong = ScanBytes(kZhongGlyph, ScanMode::kModeABCD);
+    const std::vector<std::uint8_t> fixture(zhong.begin(), zhong.end());
+    const std::vector<std::uint8_t> blank(32, 0);
+    const struct {
+        QString folder;
+        bool empty;
+    } steps[] = {{shared, false}, {installed, true}, {data, false}, {bin, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.folder.toStdString());
+        const QString file = step.folder + "/HZK16.dat";
+        ASSERT_TRUE(QDir().mkpath(step.folder));
+        if (step.empty) {
+            QFile empty(file);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        } else {
+            WriteLibrary(file);
+        }
+        run = RunTool({QString::fromUtf8("中")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(TableBytes(run.out), step.empty ? blank : fixture);
+    }
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {
@@ -252,7 +271,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(run.exitCode, 2);
     run = RunTool({"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "kestrova-table " KESTROVA_VERSION "\n");
+    EXPECT_EQ(run.out, QByteArray("kestrova-table ") + kVersion + "\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_info.h"
 #include "hzk16_builder.h"
 
 namespace {
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (options && (arg == "-V" || arg == "--version")) {
-            std::printf("%s %s\n", kProgram, KESTROVA_VERSION);
+            std::printf("%s %s\n", kProgram, kestrova::kVersion);
             return 0;
         }
         if (options && arg == "--") {

@@ -1,21 +1,18 @@
 #include "table_tool.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "build_info.h"
 #include "glyph_set.h"
 #include "options.h"
 #include "output_target.h"
 #include "table_writer.h"
 #include "text_input.h"
-
-#ifndef KESTROVA_VERSION
-#define KESTROVA_VERSION "0"
-#endif
 
 namespace kestrova {
 namespace {
@@ -84,7 +81,7 @@ int RunTableTool(int argc, char* argv[]) {
         return kExitOk;
     }
     if (options.version) {
-        std::puts("kestrova-table " KESTROVA_VERSION);
+        std::printf("kestrova-table %s\n", kVersion);
         return kExitOk;
     }
 
@@ -119,18 +116,18 @@ int RunTableTool(int argc, char* argv[]) {
         }
     }
 
-    // The canvas is a widget: drawing needs a widget application, with no display of its
-    // own. Characters that all come from the library need only the core of Qt, which starts
-    // without a platform plugin. The application sees none of the arguments, which are the
-    // user's text and options.
+    // The canvas is an image: drawing needs a GUI application for its fonts, with no display
+    // of its own. Characters that all come from the library need only the core of Qt, which
+    // starts without a platform plugin. The application sees none of the arguments, which are
+    // the user's text and options.
     int appArgc = 1;
-    std::optional<QApplication> widgetApp;
+    std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(characters)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        widgetApp.emplace(appArgc, argv);
+        guiApp.emplace(appArgc, argv);
     } else {
         coreApp.emplace(appArgc, argv);
     }

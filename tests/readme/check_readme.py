@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Runs every kestrova-table and kestrova-hzk16 command that README.md shows, as written, in a
+folder of its own whose build/release/bin is the build tree's program folder and whose home
+(HOME) lies inside it, so that nothing reaches the real user's data folder; then the same on
+an install of the build under a prefix of its own. The files the commands read are made here;
+what they write is checked afterwards.
+
+usage: check_readme.py --readme README.md --bin BUILD/bin --build BUILD --cmake CMAKE --work DIR
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+PROGRAMS = ("kestrova-table", "kestrova-hzk16")
+LIBRARY_SIZE = 94 * 94 * 32
+
+# The inputs that the README's commands name.
+MENU_TEXT = "温度\n设置 OK\n"
+# 啊 (GB2312 B0A1, position 0x3021 of the font) in a one-glyph 16-pixel font: a frame with a
+# dot in its middle.
+FONT_GLYPH = ["#" * 16] + ["#" + "." * 14 + "#"] * 6 + ["#......##......#"] + \
+    ["#" + "." * 14 + "#"] * 7 + ["#" * 16]
+
+
+def bdf_font():
+    rows = ["%04X" % int(row.replace("#", "1").replace(".", "0"), 2) for row in FONT_GLYPH]
+    return "\n".join([
+        "STARTFONT 2.1",
+        "FONT -readme-test-medium-r-normal--16-160-75-75-c-160-GB2312.1980-0",
+        "SIZE 16 75 75",
+        "FONTBOUNDINGBOX 16 16 0 -2",
+        "STARTPROPERTIES 5",
+        "PIXEL_SIZE 16",
+        "FONT_ASCENT 14",
+        "FONT_DESCENT 2",
+        'CHARSET_REGISTRY "GB2312.1980"',
+        'CHARSET_ENCODING "0"',
+        "ENDPROPERTIES",
+        "CHARS 1",
+        "STARTCHAR ah",
+        "ENCODING %d" % 0x3021,
+        "SWIDTH 1000 0",
+        "DWIDTH 16 0",
+        "BBX 16 16 0 -2",
+        "BITMAP",
+    ] + rows + ["ENDCHAR", "ENDFONT", ""])
+
+
+def program_words(line):
+    """The words of a command line that starts one of the programs; none for another line."""
+    words = shlex.split(line, comments=True)
+    return words if words and os.path.basename(words[0]) in PROGRAMS else []
+
+
+def readme_commands(text):
+    """The command lines that start one of the programs, in the order of the README: every
+    line of an sh block that has one (the others prepare for it), and inline code with
+    arguments (a bare name there is only a name)."""
+    commands = []
+    for match in re.finditer(r"```sh\n(.*?)```|`([^`\n]+)`", text, re.S):
+        block, inline = match.groups()
+        if block is not None:
+            lines = [line.strip() for line in block.splitlines()]
+            if any(program_words(line) for line in lines):
+                commands += [line for line in lines if shlex.split(line, comments=True)]
+        elif len(program_words(inline)) > 1:
+            commands.append(inline.strip())
+    return commands
+
+
+def fail(message):
+    print("readme: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--bin", required=True, help="the build tree's program folder")
+    parser.add_argument("--build", required=True, help="the build tree, to install")
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    with open(args.readme, encoding="utf-8") as f:
+        commands = readme_commands(f.read())
+    for program in PROGRAMS:
+        if not any(os.path.basename(program_words(c)[0]) == program
+                   for c in commands if program_words(c)):
+            fail("README.md shows no command of %s" % program)
+
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    # The same commands on the build tree's programs, then on the programs of an install
+    # under a prefix of its own, which have no library beside them.
+    prefix = os.path.join(work, "opt", "x")
+    install = subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix],
+                             capture_output=True)
+    if install.returncode != 0:
+        fail("cmake --install failed: " + install.stderr.decode(errors="replace"))
+    for name, programs in [("build-tree", args.bin), ("installed", os.path.join(prefix, "bin"))]:
+        run_commands(commands, os.path.abspath(programs), os.path.join(work, name))
+
+
+def run_commands(commands, programs, work):
+    """Runs the commands in the folder work, whose build/release/bin is the folder programs,
+    with a home inside work."""
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    os.makedirs(os.path.join(work, "build", "release"))
+    os.symlink(programs, os.path.join(work, "build", "release", "bin"))
+    with open(os.path.join(work, "menu.txt"), "w", encoding="utf-8") as f:
+        f.write(MENU_TEXT)
+    with open(os.path.join(work, "my-font.bdf"), "w", encoding="ascii") as f:
+        f.write(bdf_font())
+
+    # The user's shell: a home inside the work folder, the default data folders, the
+    # programs also on PATH for a command written without its folder.
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("XDG_") and k != "QT_QPA_PLATFORM"}
+    env["HOME"] = home
+    env["PATH"] = programs + os.pathsep + env.get("PATH", "")
+
+    outputs = {}
+    for command in commands:
+        run = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True,
+                             timeout=60)
+        if run.returncode != 0 or run.stderr:
+            fail("`%s` on %s exited with %d: %s" % (command, programs, run.returncode,
+                                                    run.stderr.decode(errors="replace")))
+        outputs[command] = run.stdout.decode("utf-8")
+        print("readme: ran `%s` on %s" % (command, programs))
+
+    check_outputs(work, home, outputs)
+
+
+def check_outputs(work, home, outputs):
+    def read(name):
+        path = os.path.join(work, name)
+        if not os.path.isfile(path):
+            fail("no command made %s" % name)
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
+    # One array per character of "温度 25°C", one label per character of the menu.
+    c_source = read("glyphs.c")
+    if c_source.count("[32] = {") != 7:
+        fail("glyphs.c does not hold seven glyph arrays:\n" + c_source)
+    asm = read("menu.asm")
+    characters = len(MENU_TEXT.replace("\n", ""))
+    if len(re.findall(r"^\s+DB\s", asm, re.M)) != 2 * characters:
+        fail("menu.asm does not hold two DB lines for each of %d characters:\n%s"
+             % (characters, asm))
+    for command, out in outputs.items():
+        if "--syntax c51" in command and not re.fullmatch(
+                r"(0x[0-9A-F]{2},){16}\r\n(0x[0-9A-F]{2},){15}0x[0-9A-F]{2}\s*", out):
+            fail("`%s` did not write a C51 table: %r" % (command, out))
+
+    # The library made from my-font.bdf in the user's data folder: the font's 啊 in its record
+    # (zone B0, position A1), every other record blank.
+    library = os.path.join(home, ".local", "share", "kestrova", "HZK16.dat")
+    if not os.path.isfile(library):
+        fail("no command made %s" % library)
+    with open(library, "rb") as f:
+        data = f.read()
+    if len(data) != LIBRARY_SIZE:
+        fail("the made library holds %d bytes, not %d" % (len(data), LIBRARY_SIZE))
+    expected = bytes(int(row[h * 8:h * 8 + 8].replace("#", "1").replace(".", "0"), 2)
+                     for row in FONT_GLYPH for h in range(2))
+    offset = ((0xB0 - 0xA1) * 94 + (0xA1 - 0xA1)) * 32
+    if data[offset:offset + 32] != expected or any(data[:offset] + data[offset + 32:]):
+        fail("the made library does not hold the font's one glyph")
+
+
+if __name__ == "__main__":
+    main()
