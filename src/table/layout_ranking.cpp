@@ -191,40 +191,69 @@ struct Candidate {
     bool named = false;
     std::uint16_t code = 0;
     int distance = 0;
-    double oddness = 0;
     double score = 0;
+    bool hasOddness = false;  // oddness is computed where the score counts it or ties need it
+    double oddness = 0;
 };
 
 // Turns the 24 readings (in AllTableLayouts order) into distinct interpretations, best first.
-std::vector<Interpretation> Group(const std::array<Candidate, kLayoutCount>& readings) {
+// Equal scores among the first three places go to the picture more like upright writing;
+// otherwise equal scores keep the list order.
+std::vector<Interpretation> Group(const std::array<Candidate, kLayoutCount>& readings,
+                                  const GlyphSet& set) {
     const auto& layouts = AllTableLayouts();
-    std::vector<Interpretation> out;
-    std::vector<PackedDots> pictures;
+    struct Entry {
+        Candidate reading;
+        std::vector<TableLayout> layouts;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(readings.size());
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Candidate& reading = readings[i];
-        const auto same = std::find(pictures.begin(), pictures.end(), reading.picture);
-        if (same != pictures.end()) {
-            out[static_cast<std::size_t>(same - pictures.begin())].layouts.push_back(layouts[i]);
-            continue;
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.reading.picture == reading.picture;
+        });
+        if (same != entries.end()) {
+            same->layouts.push_back(layouts[i]);
+        } else {
+            entries.push_back({reading, {layouts[i]}});
         }
-        pictures.push_back(reading.picture);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.reading.score < b.reading.score;
+    });
+    // Ties further down keep the list order: only the first places are worth the prior's cost.
+    constexpr std::ptrdiff_t kSettledPlaces = 3;
+    for (auto run = entries.begin();
+         run - entries.begin() < kSettledPlaces && run != entries.end();) {
+        const auto end = std::find_if(run, entries.end(), [&](const Entry& e) {
+            return e.reading.score != run->reading.score;
+        });
+        if (end - run > 1) {
+            for (auto e = run; e != end; ++e) {
+                if (!e->reading.hasOddness) {
+                    e->reading.oddness = set.Oddness(e->reading.picture);
+                    e->reading.hasOddness = true;
+                }
+            }
+            std::stable_sort(run, end, [](const Entry& a, const Entry& b) {
+                return a.reading.oddness < b.reading.oddness;
+            });
+        }
+        run = end;
+    }
+    std::vector<Interpretation> out;
+    out.reserve(entries.size());
+    for (Entry& entry : entries) {
         Interpretation interpretation;
-        interpretation.picture = UnpackDots(reading.picture);
-        interpretation.layouts.push_back(layouts[i]);
-        interpretation.named = reading.named;
-        interpretation.code = reading.code;
-        interpretation.distance = reading.distance;
-        interpretation.oddness = reading.oddness;
-        interpretation.score = reading.score;
+        interpretation.picture = UnpackDots(entry.reading.picture);
+        interpretation.layouts = std::move(entry.layouts);
+        interpretation.named = entry.reading.named;
+        interpretation.code = entry.reading.code;
+        interpretation.distance = entry.reading.distance;
+        interpretation.score = entry.reading.score;
         out.push_back(std::move(interpretation));
     }
-    // Equal scores go to the picture more like upright writing, then keep the list order.
-    std::stable_sort(out.begin(), out.end(), [](const Interpretation& a, const Interpretation& b) {
-        if (a.score != b.score) {
-            return a.score < b.score;
-        }
-        return a.oddness < b.oddness;
-    });
     return out;
 }
 
@@ -267,11 +296,15 @@ LayoutRanking RankAgainstSet(const std::array<PackedDots, kLayoutCount>& picture
     }
     const double weight = PriorWeight(best);
     for (Candidate& reading : readings) {
-        reading.oddness = set.Oddness(reading.picture);
-        reading.score = reading.distance + weight * reading.oddness;
+        reading.score = reading.distance;
+        if (weight > 0) {
+            reading.oddness = set.Oddness(reading.picture);
+            reading.hasOddness = true;
+            reading.score += weight * reading.oddness;
+        }
     }
     LayoutRanking ranking;
-    ranking.interpretations = Group(readings);
+    ranking.interpretations = Group(readings, set);
     return ranking;
 }
 
@@ -370,7 +403,6 @@ LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSe
         reading.named = true;
         reading.code = known.code;
         reading.distance = DifferingDots(pictures[i], glyph);
-        reading.oddness = set.Oddness(reading.picture);
         reading.score = reading.distance;  // within reach, the prior only settles ties
         closest = std::min(closest, reading.distance);
     }
@@ -380,7 +412,7 @@ LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSe
         return ranking;
     }
     LayoutRanking ranking;
-    ranking.interpretations = Group(readings);
+    ranking.interpretations = Group(readings, set);
     return ranking;
 }
 

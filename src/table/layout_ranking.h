@@ -68,7 +68,6 @@ struct Interpretation {
     bool named = false;                // a glyph was found (false only for an empty set)
     std::uint16_t code = 0;            // the character found
     int distance = 0;                  // dots in which the picture differs from its glyph
-    double oddness = 0;                // GlyphSet::Oddness of the picture
     double score = 0;                  // what the order is by, lowest first
 };
 
