@@ -81,7 +81,7 @@ std::vector<CandidateGlyph> Letters() {
 }
 
 std::string Describe(const TableLayout& layout) {
-    return std::string(ScanModeCaption(static_cast<int>(layout.scanMode))) + " " +
+    return "mode " + std::to_string(static_cast<int>(layout.scanMode)) + " " +
            BitOrderShortName(layout.bitOrder) + " " + PolarityShortName(layout.polarity);
 }
 

@@ -26,7 +26,7 @@ std::uint8_t Reversed(std::uint8_t value) {
 }
 
 std::string Describe(const TableLayout& layout) {
-    return std::string(ScanModeCaption(static_cast<int>(layout.scanMode))) + " " +
+    return "mode " + std::to_string(static_cast<int>(layout.scanMode)) + " " +
            BitOrderShortName(layout.bitOrder) + " " + PolarityShortName(layout.polarity);
 }
 
@@ -99,7 +99,7 @@ TEST(TableLayout, DefaultsGiveTheScanModesBytes) {
         layout.scanMode = ModeAt(m);
         for (std::size_t g = 0; g < glyphs.size(); ++g) {
             EXPECT_EQ(EncodeLayout(glyphs[g], layout), ScanBytes(glyphs[g], ModeAt(m)))
-                << "mode " << ScanModeCaption(m) << ", glyph " << g;
+                << "mode " << m << ", glyph " << g;
         }
     }
     EXPECT_EQ(EncodeLayout(kNineDotGlyph, TableLayout{}), PackRecord(kNineDotGlyph));
@@ -111,7 +111,7 @@ TEST(TableLayout, BitOrderReversesAndPolarityInvertsEveryByte) {
         const auto plain = ScanBytes(glyph, ModeAt(m));
         // The fixture holds: a wrong bit order cannot go unseen on any byte.
         for (std::uint8_t b : plain) {
-            ASSERT_NE(b, Reversed(b)) << ScanModeCaption(m);
+            ASSERT_NE(b, Reversed(b)) << "mode " << m;
         }
         struct Case {
             BitOrder bitOrder;
