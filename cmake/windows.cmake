@@ -66,6 +66,8 @@ function(kestrova_windows_programs)
     target_sources(kestrova PRIVATE ${icon_dir}/kestrova.rc)
     add_dependencies(kestrova kestrova_windows_icon)
     set_target_properties(kestrova PROPERTIES WIN32_EXECUTABLE ON)
+    # CommandLineToArgvW.
+    target_link_libraries(kestrova_platform PRIVATE shell32)
 
     # HZK16.dat beside the programs.
     get_property(library GLOBAL PROPERTY KESTROVA_GLYPH_LIBRARY)
@@ -80,3 +82,6 @@ function(kestrova_windows_programs)
     endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrova_windows_programs)
+
+# Release programs without their symbols, for a smaller zip.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")

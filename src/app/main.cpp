@@ -5,6 +5,13 @@
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // Characters drawn on the canvas are rasterised with FreeType, as on Linux, so that the
+    // same font file gives the same dots; the Windows font engine's outlines differ.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));

@@ -17,6 +17,7 @@
 #include "glyph/glyph_library.h"
 #include "library_read_once.h"
 #include "options.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "table_writer.h"
@@ -229,7 +230,8 @@ int Fail(const Failure& failure) {
 }
 
 int Run(int argc, char* argv[]) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::UseBinaryStandardStreams();
+    const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
         return Fail({kExitUsage, parsed.error + " (see kestrova-table --help)"});
@@ -264,7 +266,13 @@ int Run(int argc, char* argv[]) {
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(glyphs)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+#ifdef _WIN32
+            // Windows' own platform, which has the system's fonts, drawing them with
+            // FreeType as Linux does: the same font file then gives the same dots.
+            qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#else
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         }
         widgetApp.emplace(appArgc, argv);
     } else {
