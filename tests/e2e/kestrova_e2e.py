@@ -8,6 +8,12 @@ code is asked. A click that misses its control shows up as an outcome that did n
 and the failure names that control.
 
 usage: kestrova_e2e.py --program PATH --library PATH --out DIR
+                      [--launcher COMMAND]... [--latin-table FILE] [--clipboard-lf]
+
+--launcher runs the program through a command (wine and its arguments, for the Windows
+build); --latin-table is the table that the Latin character must give, as kestrova-table of
+another build wrote it, so that two builds are held to the same dots. --clipboard-lf: the
+program's CR LF line breaks reach the X clipboard as LF (wine converts them on the way).
 """
 
 import argparse
@@ -123,9 +129,10 @@ def describe_cells(cells):
 
 
 class Run:
-    def __init__(self, session, out_dir):
+    def __init__(self, session, out_dir, clipboard_lf=False):
         self.s = session
         self.out = out_dir
+        self.clipboard_lf = clipboard_lf
         self.shots = 0
 
     def shot(self):
@@ -203,6 +210,8 @@ class Run:
         return text
 
     def expect_table(self, text, expected, what):
+        if self.clipboard_lf:
+            expected = expected.replace("\r\n", "\n")
         if text == expected:
             return
         raise Failure("%s: the clipboard holds\n%r\nexpected\n%r" % (what, text, expected))
@@ -213,17 +222,24 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--library", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--launcher", action="append", default=[])
+    parser.add_argument("--latin-table")
+    parser.add_argument("--clipboard-lf", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     if not args.library or not os.path.isfile(args.library):
         raise Failure("HZK16.dat was not made (%r): the build makes it from gb16st.pcf.gz of "
                       "xfonts-base, which scripts/deps installs" % args.library)
 
-    with x_session.Session(args.program, args.out) as session:
+    latin_table = None
+    if args.latin_table:
+        with open(args.latin_table, "rb") as f:
+            latin_table = f.read().decode("utf-8").rstrip("\r\n")
+    with x_session.Session(args.program, args.out, launcher=args.launcher) as session:
         session.start_program()
-        run = Run(session, args.out)
+        run = Run(session, args.out, args.clipboard_lf)
         try:
-            scenario(run, args.library)
+            scenario(run, args.library, latin_table)
         finally:
             if session.app.poll() is None:
                 screenshot = os.path.join(args.out, "e2e-window.xwd")
@@ -238,7 +254,7 @@ def main():
     print("e2e: passed")
 
 
-def scenario(run, library):
+def scenario(run, library, latin_table=None):
     s = run.s
     run.check_layout()
 
@@ -253,6 +269,9 @@ def scenario(run, library):
         raise Failure("the table of %r is not an ASM table: %r" % (LATIN, text))
     expected = table_text(scan_bytes(latin_grid, 0), asm=True)
     run.expect_table(text, expected, "%r in ASM, \"AB CD\" (the dots of the grid)" % LATIN)
+    if latin_table is not None:
+        run.expect_table(text, latin_table, "%r in ASM, \"AB CD\", as the other build draws it" %
+                         LATIN)
 
     # A Chinese character: its dots come from HZK16.dat.
     record = library_record(library, CHINESE)
