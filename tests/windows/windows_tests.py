@@ -226,6 +226,41 @@ def hzk16(args, wine):
     print("windows hzk16: passed")
 
 
+# DLLs that a program may import: Windows' own. A MinGW run time (libstdc++, libgcc,
+# libwinpthread) or a Qt DLL would have to ship beside the program, and nothing else does.
+SYSTEM_DLL_PREFIXES = ("api-ms-win-",)
+SYSTEM_DLLS = {
+    "advapi32", "authz", "comdlg32", "d3d11", "d3d9", "dwmapi", "dwrite", "dxgi", "gdi32",
+    "imm32", "kernel32", "msvcrt", "netapi32", "ole32", "oleaut32", "shcore", "shell32",
+    "shlwapi", "user32", "userenv", "uxtheme", "version", "winmm", "ws2_32", "wtsapi32",
+}
+
+
+def programs(args, objdump, wrestool):
+    """How each program is linked: the window a GUI program with its icon, the tools console
+    programs, and all of them importing Windows' own DLLs only."""
+    for name, subsystem in [("kestrova.exe", "Windows GUI"), ("kestrova-table.exe", "Windows CUI"),
+                            ("kestrova-hzk16.exe", "Windows CUI")]:
+        path = os.path.join(args.windows_bin, name)
+        headers = subprocess.run([objdump, "-p", path], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=60, check=True).stdout.decode()
+        if "(%s)" % subsystem not in headers:
+            raise Failure("%s is not a %s program" % (name, subsystem))
+        imported = [line.split("DLL Name:", 1)[1].strip() for line in headers.splitlines()
+                    if "DLL Name:" in line]
+        foreign = [dll for dll in imported if not dll.lower().startswith(SYSTEM_DLL_PREFIXES)
+                   and dll.lower().rsplit(".", 1)[0] not in SYSTEM_DLLS]
+        if not imported or foreign:
+            raise Failure("%s imports DLLs that Windows does not have: %s" %
+                          (name, ", ".join(foreign) or "(no imports were read)"))
+    resources = subprocess.run([wrestool, "-l", os.path.join(args.windows_bin, "kestrova.exe")],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=60).stdout.decode()
+    if "--name='IDI_ICON1'" not in resources or "type=group_icon" not in resources:
+        raise Failure("kestrova.exe has no icon IDI_ICON1 among its resources:\n%s" % resources)
+    print("windows programs: passed")
+
+
 def window(args, wine):
     # The table of the Latin character that the Linux build draws: the window must give it.
     latin = os.path.join(args.out, "linux-latin.txt")
@@ -245,7 +280,7 @@ def window(args, wine):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["table", "hzk16", "window"])
+    parser.add_argument("test", choices=["programs", "table", "hzk16", "window"])
     parser.add_argument("--wine", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--out", required=True)
@@ -254,6 +289,8 @@ def main():
     parser.add_argument("--linux-hzk16", required=True)
     parser.add_argument("--linux-library", required=True)
     parser.add_argument("--font")
+    parser.add_argument("--objdump")
+    parser.add_argument("--wrestool")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     for path in (args.linux_table, args.linux_hzk16, args.linux_library):
@@ -261,6 +298,9 @@ def main():
             raise Failure("%s is missing: build the Linux dev preset first (scripts/windows "
                           "--test does)" % path)
 
+    if args.test == "programs":
+        programs(args, args.objdump, args.wrestool)
+        return
     if args.test == "window":
         # The end-to-end run brings up its own X server.
         wine = Wine(args.wine, args.prefix, os.environ)
