@@ -66,6 +66,8 @@ function(kestrova_windows_programs)
     target_sources(kestrova PRIVATE ${icon_dir}/kestrova.rc)
     add_dependencies(kestrova kestrova_windows_icon)
     set_target_properties(kestrova PROPERTIES WIN32_EXECUTABLE ON)
+    # Library files through the Windows API.
+    target_sources(kestrova_core PRIVATE ${PROJECT_SOURCE_DIR}/src/glyph/library_file_win.cpp)
     # Code page 936 through the system's conversion; CommandLineToArgvW.
     target_sources(kestrova_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/code_page_win.cpp)
     target_link_libraries(kestrova_platform PRIVATE shell32)

@@ -10,6 +10,7 @@ usage: windows_tests.py table|hzk16|window --wine WINE --prefix DIR --out DIR [o
 """
 
 import argparse
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -130,15 +131,22 @@ def table(args, wine):
         ("with --input", ["--input", text_file], None),
         ("from standard input", [], text_file),
     ]
-    for style in FORMATS:
-        for name, source, stdin in sources:
-            what = "%s %s" % (" ".join(style), name)
-            windows = wine.run(exe, style + source, stdin_path=stdin)
-            linux = run_linux(args.linux_table, linux_library + style + source, stdin)
-            if linux.returncode != 0 or not linux.stdout:
-                raise Failure("%s: the Linux build failed (%d): %s" %
-                              (what, linux.returncode, linux.stderr.decode(errors="replace")))
-            expect_same(what, windows, linux)
+    cases = [(style, name, source, stdin) for style in FORMATS for name, source, stdin in sources]
+
+    def run_case(case):
+        style, _, source, stdin = case
+        return (wine.run(exe, style + source, stdin_path=stdin),
+                run_linux(args.linux_table, linux_library + style + source, stdin))
+
+    # A few at a time: each wine start waits mostly on the wine server.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(run_case, cases))
+    for (style, name, _, _), (windows, linux) in zip(cases, results):
+        what = "%s %s" % (" ".join(style), name)
+        if linux.returncode != 0 or not linux.stdout:
+            raise Failure("%s: the Linux build failed (%d): %s" %
+                          (what, linux.returncode, linux.stderr.decode(errors="replace")))
+        expect_same(what, windows, linux)
 
     # --output to a file whose name is not ASCII: the file holds what standard output got.
     target = os.path.join(out, "字模.inc")
@@ -163,6 +171,27 @@ def table(args, wine):
         linux = run_linux(args.linux_table, linux_library + [text])
         if linux.returncode == 0:
             raise Failure("%s: the Linux build succeeded" % what)
+        expect_same(what, windows, linux)
+
+    # Libraries given with --library that are not whole: a short file (records beyond its
+    # end read as blank), and a directory in the library's place (no library).
+    short_folder = os.path.join(out, "short")
+    directory_folder = os.path.join(out, "directory")
+    for folder in (short_folder, directory_folder):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+    with open(args.linux_library, "rb") as f:
+        head = f.read(32 * 94 * 16 + 7)  # zones 1 to 16 and a few bytes of zone 17
+    with open(os.path.join(short_folder, "HZK16.dat"), "wb") as f:
+        f.write(head)
+    os.makedirs(os.path.join(directory_folder, "HZK16.dat"))
+    for what, folder, text, status in [
+            ("a short library", short_folder, "啊阿薄汉", 0),  # 薄: the record the file cuts
+            ("a directory as the library", directory_folder, "汉", 1)]:
+        windows = wine.run(exe, ["--library", "Z:" + folder, text])
+        linux = run_linux(args.linux_table, ["--library", folder, text])
+        if linux.returncode != status:
+            raise Failure("%s: the Linux build exited %d" % (what, linux.returncode))
         expect_same(what, windows, linux)
 
     # The library is looked for beside the program, then in the user's application data
