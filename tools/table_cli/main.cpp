@@ -265,15 +265,17 @@ int Run(int argc, char* argv[]) {
     std::optional<QApplication> widgetApp;
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(glyphs)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
 #ifdef _WIN32
-            // Windows' own platform, which has the system's fonts, drawing them with
-            // FreeType as Linux does: the same font file then gives the same dots.
-            qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+        // Windows' own platform, which has the system's fonts, drawing them with FreeType as
+        // Linux does: the same font file then gives the same dots. It is the only platform
+        // the program has; any other would fail to start, with a message box that waits
+        // for a click where no console is attached.
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
 #else
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
         }
+#endif
         widgetApp.emplace(appArgc, argv);
     } else {
         coreApp.emplace(appArgc, argv);
