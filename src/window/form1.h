@@ -156,7 +156,7 @@ class Form1 : public QWidget {
     void CreateControls();
     void ConnectHandlers();
     void TabStopsAtSelectedOptions();
-    void StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool));
+    void StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool));
     void ShowLibraryMessage(const platform::MessageRequest& request);
 
     bool unloaded_ = false;

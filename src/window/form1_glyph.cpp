@@ -157,10 +157,10 @@ void Form1::chkWH_Click() {
     ApplyRenderFont(picOutput);
 }
 
-void Form1::StyleBox_Click(QCheckBox* box, void (QFont::*setStyle)(bool)) {
+void Form1::StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool)) {
     const UserAction action(*this);
     QFont font = txtInput->font();
-    (font.*setStyle)(box->isChecked());
+    (font.*setFontStyle)(box->isChecked());
     txtInput->setFont(font);
     ApplyRenderFont(picOutput);
     ShowGlyph(picOutput, txtInput->text());
