@@ -19,6 +19,7 @@ program's CR LF line breaks reach the X clipboard as LF (wine converts them on t
 import argparse
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -139,6 +140,18 @@ class Run:
         self.shots += 1
         return self.s.dump(os.path.join(self.out, "e2e-step.xwd"))
 
+    def check_layout_once_painted(self, timeout=10):
+        """check_layout, again until it holds or the time is up: a window can be on the
+        screen a moment before its first paint (under wine it is)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.check_layout()
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
+
     def check_layout(self):
         """At start-up: the window's size, the 256 unlit cells and the colour options, each
         where the design puts it, by the colours of the screen."""
@@ -256,7 +269,7 @@ def main():
 
 def scenario(run, library, latin_table=None):
     s = run.s
-    run.check_layout()
+    run.check_layout_once_painted()
 
     # A Latin character: drawn on the canvas and sampled. Its table (ASM, "AB CD") must be
     # the glyph that the grid shows.
