@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef _WIN32
+#include "glyph/library_file_win.h"
+#endif
 
 namespace kestrova {
 
@@ -107,13 +110,11 @@ LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::
     }
     ::close(fd);
     return result;
+#elif defined(_WIN32)
+    return ReadLibraryRecordWin(NativePath(path), offset, buffer);
 #else
     errno = 0;
-#ifdef _WIN32
-    std::FILE* file = _wfopen(NativePath(path).c_str(), L"rb");
-#else
     std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
-#endif
     if (file == nullptr) {
         return Failure(errno != 0 ? errno : EIO);
     }

@@ -4,34 +4,11 @@
 #include <QStringEncoder>
 #include <optional>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace kestrova::platform {
 
-#ifdef _WIN32
+#ifndef _WIN32
 
-QByteArray ToCp936(const QString& text) {
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int n = WideCharToMultiByte(936, 0, wide, static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    QByteArray out(n, '\0');
-    WideCharToMultiByte(936, 0, wide, static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
-QString FromCp936(const QByteArray& bytes) {
-    const int n =
-        MultiByteToWideChar(936, 0, bytes.constData(), static_cast<int>(bytes.size()), nullptr, 0);
-    QString out(n, QChar());
-    MultiByteToWideChar(936, 0, bytes.constData(), static_cast<int>(bytes.size()),
-                        reinterpret_cast<wchar_t*>(out.data()), n);
-    return out;
-}
-
-#else
+// Windows converts through the operating system: code_page_win.cpp.
 
 namespace {
 

@@ -8,11 +8,18 @@ code is asked. A click that misses its control shows up as an outcome that did n
 and the failure names that control.
 
 usage: kestrova_e2e.py --program PATH --library PATH --out DIR
+                      [--launcher COMMAND]... [--latin-table FILE] [--clipboard-lf]
+
+--launcher runs the program through a command (wine and its arguments, for the Windows
+build); --latin-table is the table that the Latin character must give, as kestrova-table of
+another build wrote it, so that two builds are held to the same dots. --clipboard-lf: the
+program's CR LF line breaks reach the X clipboard as LF (wine converts them on the way).
 """
 
 import argparse
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -123,14 +130,27 @@ def describe_cells(cells):
 
 
 class Run:
-    def __init__(self, session, out_dir):
+    def __init__(self, session, out_dir, clipboard_lf=False):
         self.s = session
         self.out = out_dir
+        self.clipboard_lf = clipboard_lf
         self.shots = 0
 
     def shot(self):
         self.shots += 1
         return self.s.dump(os.path.join(self.out, "e2e-step.xwd"))
+
+    def check_layout_once_painted(self, timeout=10):
+        """check_layout, again until it holds or the time is up: a window can be on the
+        screen a moment before its first paint (under wine it is)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.check_layout()
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
     def check_layout(self):
         """At start-up: the window's size, the 256 unlit cells and the colour options, each
@@ -206,6 +226,8 @@ class Run:
         return text
 
     def expect_table(self, text, expected, what):
+        if self.clipboard_lf:
+            expected = expected.replace("\r\n", "\n")
         if text == expected:
             return
         raise Failure("%s: the clipboard holds\n%r\nexpected\n%r" % (what, text, expected))
@@ -216,17 +238,24 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--library", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--launcher", action="append", default=[])
+    parser.add_argument("--latin-table")
+    parser.add_argument("--clipboard-lf", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     if not args.library or not os.path.isfile(args.library):
         raise Failure("HZK16.dat was not made (%r): the build makes it from gb16st.pcf.gz of "
                       "xfonts-base, which scripts/deps installs" % args.library)
 
-    with x_session.Session(args.program, args.out) as session:
+    latin_table = None
+    if args.latin_table:
+        with open(args.latin_table, "rb") as f:
+            latin_table = f.read().decode("utf-8").rstrip("\r\n")
+    with x_session.Session(args.program, args.out, launcher=args.launcher) as session:
         session.start_program()
-        run = Run(session, args.out)
+        run = Run(session, args.out, args.clipboard_lf)
         try:
-            scenario(run, args.library)
+            scenario(run, args.library, latin_table)
             # Closed as a user closes it; under the asan preset LeakSanitizer checks the exit.
             status = session.close_window()
             if status != 0:
@@ -247,9 +276,9 @@ def main():
     print("e2e: passed")
 
 
-def scenario(run, library):
+def scenario(run, library, latin_table=None):
     s = run.s
-    run.check_layout()
+    run.check_layout_once_painted()
 
     # A Latin character: drawn on the canvas and sampled. Its table (ASM, "AB CD") must be
     # the glyph that the grid shows.
@@ -262,6 +291,9 @@ def scenario(run, library):
         raise Failure("the table of %r is not an ASM table: %r" % (LATIN, text))
     expected = table_text(scan_bytes(latin_grid, 0), asm=True)
     run.expect_table(text, expected, "%r in ASM, \"AB CD\" (the dots of the grid)" % LATIN)
+    if latin_table is not None:
+        run.expect_table(text, latin_table, "%r in ASM, \"AB CD\", as the other build draws it" %
+                         LATIN)
 
     # A Chinese character: its dots come from HZK16.dat.
     record = library_record(library, CHINESE)

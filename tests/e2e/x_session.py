@@ -137,8 +137,10 @@ class Session:
     """Xvfb on a free display, the program on it, and the tools that drive it. Use it as a
     context manager: the program and the server are stopped on leaving, whatever happens."""
 
-    def __init__(self, program, work_dir, environment=None):
+    def __init__(self, program, work_dir, environment=None, launcher=()):
         self.program = program
+        # Put before the program, such as wine for a Windows build.
+        self.launcher = list(launcher)
         self.work_dir = work_dir
         self.extra_environment = environment or {}
         self.server = None
@@ -211,7 +213,7 @@ class Session:
         self.stderr_path = os.path.join(self.work_dir, "kestrova.stderr")
         self.stdout_path = os.path.join(self.work_dir, "kestrova.stdout")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.app = subprocess.Popen([self.program], env=self.env, stdout=out, stderr=err,
+            self.app = subprocess.Popen(self.launcher + [self.program], env=self.env, stdout=out, stderr=err,
                                         stdin=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
         found = self.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",

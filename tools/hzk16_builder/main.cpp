@@ -8,6 +8,7 @@
 
 #include "build_info.h"
 #include "hzk16_builder.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ int Fail(const std::string& message, int status) {
 int main(int argc, char** argv) {
     std::vector<std::string> operands;
     bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& argument : kestrova::platform::CommandLineArguments(argc, argv)) {
+        const std::string_view arg = argument;
         if (options && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
             return 0;

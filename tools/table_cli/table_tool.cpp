@@ -10,6 +10,7 @@
 #include "build_info.h"
 #include "glyph_set.h"
 #include "options.h"
+#include "platform/console.h"
 #include "output_target.h"
 #include "table_writer.h"
 #include "text_input.h"
@@ -70,7 +71,8 @@ Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
 }  // namespace
 
 int RunTableTool(int argc, char* argv[]) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::UseBinaryStandardStreams();
+    const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
         return Fail({kExitUsage, parsed.error + " (see kestrova-table --help)"});
@@ -124,9 +126,17 @@ int RunTableTool(int argc, char* argv[]) {
     std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(characters)) {
+#ifdef _WIN32
+        // Windows' own platform, which has the system's fonts, drawing them with FreeType as
+        // Linux does: the same font file then gives the same dots. It is the only platform
+        // the program has; any other would fail to start, with a message box that waits
+        // for a click where no console is attached.
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#else
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
+#endif
         guiApp.emplace(appArgc, argv);
     } else {
         coreApp.emplace(appArgc, argv);

@@ -1,0 +1,87 @@
+#include "glyph/library_file_win.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestrova {
+
+namespace {
+
+LibraryFiles::ReadResult Failure(int error) {
+    return {false, error, std::strerror(error)};
+}
+
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        default:
+            return EIO;
+    }
+}
+
+struct HandleCloser {
+    HANDLE handle;
+    ~HandleCloser() { CloseHandle(handle); }
+};
+
+}  // namespace
+
+LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
+                                              std::int64_t offset, GlyphRecord& buffer) {
+    // Backup semantics: a directory opens too, so that it is reported as one.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Failure(ErrnoOf(GetLastError()));
+    }
+    const HandleCloser closer{handle};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return Failure(EINVAL);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return Failure(ErrnoOf(GetLastError()));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Failure(EISDIR);
+    }
+    DWORD got = 0;
+    while (got < buffer.size()) {
+        const auto at = static_cast<std::uint64_t>(offset) + got;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD n = 0;
+        if (!ReadFile(handle, buffer.data() + got, static_cast<DWORD>(buffer.size()) - got, &n,
+                      &position)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) {
+                break;  // the end of the file: the rest stays as it is
+            }
+            return Failure(ErrnoOf(error));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    return {true, 0, {}};
+}
+
+}  // namespace kestrova

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""The Windows programs under wine, on an X server of the test's own, held to the Linux build:
+the same bytes from kestrova-table and kestrova-hzk16, and the window's end-to-end steps with
+the Linux tables.
+
+wine passes no QT_* variable to a program, so nothing here sets one: the programs must choose
+their platform themselves.
+
+usage: windows_tests.py table|hzk16|window --wine WINE --prefix DIR --out DIR [options]
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import kestrova_e2e  # noqa: E402
+import x_session  # noqa: E402
+from x_session import Failure  # noqa: E402
+
+# Every kind of character that takes its own path: Latin letters and a space (drawn bold and
+# wide), GB2312 hanzi, punctuation, a Roman numeral and a Latin letter with a tone mark (from
+# the library), a GBK character outside GB2312 (drawn), and characters that code page 936
+# lacks, inside and outside the Basic Multilingual Plane (drawn as themselves).
+MIXED = "Kestrova 汉字，丂é한Ⅻ😀~"
+
+# Output formats and styles; each is run over the mixed text.
+FORMATS = [
+    ["--format", "table"],
+    ["--format", "table", "--syntax", "c51", "--mode", "4"],
+    ["--format", "c", "--mode", "2"],
+    ["--format", "asm", "--mode", "5"],
+    ["--italic", "--underline", "--strike", "--no-wide", "--mode", "1"],
+]
+
+
+class Wine:
+    """Runs Windows programs in one wine prefix with the test's display; stop() ends that
+    prefix's wine server and with it every Windows process the test left."""
+
+    def __init__(self, wine, prefix, env):
+        self.wine = wine
+        self.prefix = os.path.abspath(prefix)
+        self.env = dict(env)
+        self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        os.makedirs(self.prefix, exist_ok=True)
+
+    def launcher(self):
+        return [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                             "wine_run"), self.wine, self.prefix]
+
+    def run(self, program, args, cwd=None, stdin_path=None):
+        stdin = open(stdin_path, "rb") if stdin_path else subprocess.PIPE
+        try:
+            result = subprocess.run([self.wine, program] + args, env=self.env, cwd=cwd,
+                                    stdin=stdin, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=120)
+        finally:
+            if stdin_path:
+                stdin.close()
+        return result
+
+    def appdata(self):
+        """The user's application data folder (%APPDATA%) as a path of this machine."""
+        result = subprocess.run([self.wine, "cmd", "/c", "echo", "%APPDATA%"], env=self.env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=60)
+        windows_path = result.stdout.decode("utf-8", errors="replace").strip()
+        if not windows_path.upper().startswith("C:\\"):
+            raise Failure("wine gave no application data folder (%r)" % windows_path)
+        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+
+    def stop(self):
+        server = os.path.join(os.path.dirname(os.path.realpath(self.wine)), "wineserver")
+        if os.path.exists(server):
+            subprocess.run([server, "-k"], env=self.env, stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+
+def run_linux(program, args, stdin_path=None):
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.PIPE
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    try:
+        return subprocess.run([program] + args, env=env, stdin=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=120)
+    finally:
+        if stdin_path:
+            stdin.close()
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i
+    return min(len(a), len(b))
+
+
+def expect_same(what, windows, linux):
+    """Windows' result against Linux's: the exit status and every byte of standard output."""
+    if windows.returncode != linux.returncode:
+        raise Failure("%s: kestrova-table.exe exited %d, the Linux build %d; stderr:\n%s" %
+                      (what, windows.returncode, linux.returncode,
+                       windows.stderr.decode(errors="replace")))
+    if windows.stdout != linux.stdout:
+        at = first_difference(windows.stdout, linux.stdout)
+        raise Failure("%s: the output differs from the Linux build's at byte %d:\n"
+                      "windows: %r\nlinux:   %r" % (what, at, windows.stdout[max(0, at - 40):at + 40],
+                                                    linux.stdout[max(0, at - 40):at + 40]))
+
+
+def table(args, wine):
+    exe = os.path.join(args.windows_bin, "kestrova-table.exe")
+    linux_library = ["--library", os.path.dirname(args.linux_library)]
+    out = args.out
+
+    # The same text three ways: as arguments (joined with nothing between them), from a file
+    # whose name is not ASCII, with a byte order mark and CR LF line breaks, and from
+    # standard input.
+    text_file = os.path.join(out, "文字.txt")
+    with open(text_file, "wb") as f:
+        f.write(b"\xEF\xBB\xBF" + MIXED[:9].encode() + b"\r\n" + MIXED[9:].encode() + b"\r\n")
+    sources = [
+        ("as arguments", [MIXED[:5], MIXED[5:]], None),
+        ("with --input", ["--input", text_file], None),
+        ("from standard input", [], text_file),
+    ]
+    cases = [(style, name, source, stdin) for style in FORMATS for name, source, stdin in sources]
+
+    def run_case(case):
+        style, _, source, stdin = case
+        return (wine.run(exe, style + source, stdin_path=stdin),
+                run_linux(args.linux_table, linux_library + style + source, stdin))
+
+    # A few at a time: each wine start waits mostly on the wine server.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(run_case, cases))
+    for (style, name, _, _), (windows, linux) in zip(cases, results):
+        what = "%s %s" % (" ".join(style), name)
+        if linux.returncode != 0 or not linux.stdout:
+            raise Failure("%s: the Linux build failed (%d): %s" %
+                          (what, linux.returncode, linux.stderr.decode(errors="replace")))
+        expect_same(what, windows, linux)
+
+    # --output to a file whose name is not ASCII: the file holds what standard output got.
+    target = os.path.join(out, "字模.inc")
+    if os.path.exists(target):
+        os.remove(target)
+    windows = wine.run(exe, ["--format", "asm", "--output", target, MIXED])
+    linux = run_linux(args.linux_table, linux_library + ["--format", "asm", MIXED])
+    if windows.returncode != 0 or windows.stdout:
+        raise Failure("--output %s: exit %d, standard output %r, stderr %s" %
+                      (target, windows.returncode, windows.stdout,
+                       windows.stderr.decode(errors="replace")))
+    with open(target, "rb") as f:
+        written = f.read()
+    if written != linux.stdout:
+        raise Failure("--output %s: the file differs from the Linux build's output at byte %d" %
+                      (target, first_difference(written, linux.stdout)))
+
+    # Errors: a control character, and no characters at all, end the same way with nothing
+    # written.
+    for what, text in [("a control character", "A\a"), ("no characters", "\r\n")]:
+        windows = wine.run(exe, [text])
+        linux = run_linux(args.linux_table, linux_library + [text])
+        if linux.returncode == 0:
+            raise Failure("%s: the Linux build succeeded" % what)
+        expect_same(what, windows, linux)
+
+    # Libraries given with --library that are not whole: a short file (records beyond its
+    # end read as blank), and a directory in the library's place (no library).
+    short_folder = os.path.join(out, "short")
+    directory_folder = os.path.join(out, "directory")
+    for folder in (short_folder, directory_folder):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+    with open(args.linux_library, "rb") as f:
+        head = f.read(32 * 94 * 16 + 7)  # zones 1 to 16 and a few bytes of zone 17
+    with open(os.path.join(short_folder, "HZK16.dat"), "wb") as f:
+        f.write(head)
+    os.makedirs(os.path.join(directory_folder, "HZK16.dat"))
+    for what, folder, text, status in [
+            ("a short library", short_folder, "啊阿薄汉", 0),  # 薄: the record the file cuts
+            ("a directory as the library", directory_folder, "汉", 1)]:
+        windows = wine.run(exe, ["--library", "Z:" + folder, text])
+        linux = run_linux(args.linux_table, ["--library", folder, text])
+        if linux.returncode != status:
+            raise Failure("%s: the Linux build exited %d" % (what, linux.returncode))
+        expect_same(what, windows, linux)
+
+    # The library is looked for beside the program, then in the user's application data
+    # folder: a copy of the program in a folder of its own finds it only there.
+    alone = os.path.join(out, "alone")
+    shutil.rmtree(alone, ignore_errors=True)
+    os.makedirs(alone)
+    shutil.copy(exe, alone)
+    alone_exe = os.path.join(alone, "kestrova-table.exe")
+    missing = wine.run(alone_exe, ["汉"])
+    if missing.returncode != 1 or missing.stdout:
+        raise Failure("without HZK16.dat beside the program or in %%APPDATA%%\\kestrova, "
+                      "汉 gave exit %d and %r" % (missing.returncode, missing.stdout))
+    data_folder = os.path.join(wine.appdata(), "kestrova")
+    os.makedirs(data_folder, exist_ok=True)
+    placed = os.path.join(data_folder, "HZK16.dat")
+    shutil.copy(os.path.join(args.windows_bin, "HZK16.dat"), placed)
+    try:
+        windows = wine.run(alone_exe, ["汉字"])
+    finally:
+        os.remove(placed)
+    expect_same("HZK16.dat from %APPDATA%\\kestrova", windows,
+                run_linux(args.linux_table, linux_library + ["汉字"]))
+    print("windows table: passed")
+
+
+def hzk16(args, wine):
+    exe = os.path.join(args.windows_bin, "kestrova-hzk16.exe")
+    # An output folder whose name is not ASCII: the command line arrives whole.
+    folder = os.path.join(args.out, "字库")
+    os.makedirs(folder, exist_ok=True)
+    windows_library = os.path.join(folder, "HZK16.dat")
+    linux_library = os.path.join(args.out, "linux-HZK16.dat")
+    for path in (windows_library, linux_library):
+        if os.path.exists(path):
+            os.remove(path)
+    windows = wine.run(exe, [args.font, windows_library])
+    if windows.returncode != 0:
+        raise Failure("kestrova-hzk16.exe %s %s: exit %d: %s" %
+                      (args.font, windows_library, windows.returncode,
+                       windows.stderr.decode(errors="replace")))
+    linux = run_linux(args.linux_hzk16, [args.font, linux_library])
+    if linux.returncode != 0:
+        raise Failure("the Linux kestrova-hzk16 failed: %s" % linux.stderr.decode(errors="replace"))
+    with open(windows_library, "rb") as f:
+        made = f.read()
+    with open(linux_library, "rb") as f:
+        expected = f.read()
+    if made != expected:
+        raise Failure("HZK16.dat of kestrova-hzk16.exe (%d bytes) differs from the Linux "
+                      "tool's (%d bytes) at byte %d" %
+                      (len(made), len(expected), first_difference(made, expected)))
+    # A font that is missing fails as on Linux, and leaves no library behind.
+    missing = os.path.join(args.out, "no-such-font.pcf.gz")
+    broken_target = os.path.join(args.out, "broken-HZK16.dat")
+    windows = wine.run(exe, [missing, broken_target])
+    if windows.returncode != 1 or os.path.exists(broken_target):
+        raise Failure("kestrova-hzk16.exe with a missing font: exit %d, output %s" %
+                      (windows.returncode, "written" if os.path.exists(broken_target)
+                       else "not written"))
+    print("windows hzk16: passed")
+
+
+# DLLs that a program may import: Windows' own. A MinGW run time (libstdc++, libgcc,
+# libwinpthread) or a Qt DLL would have to ship beside the program, and nothing else does.
+SYSTEM_DLL_PREFIXES = ("api-ms-win-",)
+SYSTEM_DLLS = {
+    "advapi32", "authz", "comdlg32", "d3d11", "d3d9", "dwmapi", "dwrite", "dxgi", "gdi32",
+    "imm32", "kernel32", "msvcrt", "netapi32", "ole32", "oleaut32", "shcore", "shell32",
+    "shlwapi", "user32", "userenv", "uxtheme", "version", "winmm", "ws2_32", "wtsapi32",
+}
+
+
+def programs(args, objdump, wrestool):
+    """How each program is linked: the window a GUI program with its icon, the tools console
+    programs, and all of them importing Windows' own DLLs only."""
+    for name, subsystem in [("kestrova.exe", "Windows GUI"), ("kestrova-table.exe", "Windows CUI"),
+                            ("kestrova-hzk16.exe", "Windows CUI")]:
+        path = os.path.join(args.windows_bin, name)
+        headers = subprocess.run([objdump, "-p", path], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=60, check=True).stdout.decode()
+        if "(%s)" % subsystem not in headers:
+            raise Failure("%s is not a %s program" % (name, subsystem))
+        imported = [line.split("DLL Name:", 1)[1].strip() for line in headers.splitlines()
+                    if "DLL Name:" in line]
+        foreign = [dll for dll in imported if not dll.lower().startswith(SYSTEM_DLL_PREFIXES)
+                   and dll.lower().rsplit(".", 1)[0] not in SYSTEM_DLLS]
+        if not imported or foreign:
+            raise Failure("%s imports DLLs that Windows does not have: %s" %
+                          (name, ", ".join(foreign) or "(no imports were read)"))
+    resources = subprocess.run([wrestool, "-l", os.path.join(args.windows_bin, "kestrova.exe")],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=60).stdout.decode()
+    if "--name='IDI_ICON1'" not in resources or "type=group_icon" not in resources:
+        raise Failure("kestrova.exe has no icon IDI_ICON1 among its resources:\n%s" % resources)
+    print("windows programs: passed")
+
+
+def window(args, wine):
+    # The table of the Latin character that the Linux build draws: the window must give it.
+    latin = os.path.join(args.out, "linux-latin.txt")
+    linux = run_linux(args.linux_table, ["--library", os.path.dirname(args.linux_library),
+                                         kestrova_e2e.LATIN])
+    if linux.returncode != 0:
+        raise Failure("the Linux kestrova-table failed: %s" % linux.stderr.decode(errors="replace"))
+    with open(latin, "wb") as f:
+        f.write(linux.stdout)
+    sys.argv = ["kestrova_e2e.py", "--program", os.path.join(args.windows_bin, "kestrova.exe"),
+                "--library", os.path.join(args.windows_bin, "HZK16.dat"), "--out", args.out,
+                "--latin-table", latin, "--clipboard-lf"]
+    for part in wine.launcher():
+        sys.argv += ["--launcher", part]
+    kestrova_e2e.main()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("test", choices=["programs", "table", "hzk16", "window"])
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--windows-bin", required=True)
+    parser.add_argument("--linux-table", required=True)
+    parser.add_argument("--linux-hzk16", required=True)
+    parser.add_argument("--linux-library", required=True)
+    parser.add_argument("--font")
+    parser.add_argument("--objdump")
+    parser.add_argument("--wrestool")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for path in (args.linux_table, args.linux_hzk16, args.linux_library):
+        if not os.path.isfile(path):
+            raise Failure("%s is missing: build the Linux dev preset first (scripts/windows "
+                          "--test does)" % path)
+
+    if args.test == "programs":
+        programs(args, args.objdump, args.wrestool)
+        return
+    if args.test == "window":
+        # The end-to-end run brings up its own X server.
+        wine = Wine(args.wine, args.prefix, os.environ)
+        try:
+            window(args, wine)
+        finally:
+            wine.stop()
+        return
+    with x_session.Session(None, args.out) as session:
+        wine = Wine(args.wine, args.prefix, session.env)
+        try:
+            {"table": table, "hzk16": hzk16}[args.test](args, wine)
+        finally:
+            wine.stop()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print("windows: FAILED: %s" % failure, file=sys.stderr)
+        sys.exit(1)
