@@ -10,8 +10,8 @@
 #include "build_info.h"
 #include "glyph_set.h"
 #include "options.h"
-#include "platform/console.h"
 #include "output_target.h"
+#include "platform/console.h"
 #include "table_writer.h"
 #include "text_input.h"
 
