@@ -11,6 +11,7 @@
 #include "glyph_set.h"
 #include "options.h"
 #include "output_target.h"
+#include "read_back.h"
 #include "table_writer.h"
 #include "text_input.h"
 
@@ -97,6 +98,13 @@ int RunTableTool(int argc, char* argv[]) {
         IsSameFile(*plan, os::IdentityOfPath(*options.inputFile))) {
         return Fail({kExitFile, outputName + " is the input file " + ShownName(*options.inputFile) +
                                     "; give another output"});
+    }
+    // Reading tables back instead of converting a text (read_back.h).
+    if (options.readBack.Action() != ReadBackAction::kNone) {
+        if (const Failure f = RunReadBack(options, *plan, argv[0]); f.Failed()) {
+            return Fail(f);
+        }
+        return kExitOk;
     }
     qInstallMessageHandler(QuietMessages);
 
