@@ -11,8 +11,7 @@
 
 #include "glyph/char_code.h"
 #include "glyph_set.h"
-#include "platform/code_page.h"
-#include "render/glyph_renderer.h"
+#include "render/candidate_glyphs.h"
 
 namespace kestrova {
 namespace {
@@ -21,12 +20,6 @@ std::string Hex(unsigned value, int digits) {
     std::array<char, 16> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
     return buffer.data();
-}
-
-// The character of a GB2312 pair, through code page 936.
-QString PairCharacter(DoubleByte pair) {
-    const char bytes[] = {static_cast<char>(pair.lead), static_cast<char>(pair.trail)};
-    return platform::FromCp936(QByteArray(bytes, 2));
 }
 
 std::string CodePointText(char32_t code) {
@@ -95,44 +88,27 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
-// Every GB2312 glyph of the library the run reads, and the printable ASCII characters drawn
-// in the style the window's input box gives them. Needs a GUI application.
+// Every GB2312 glyph of the library the run reads, and the printable ASCII characters as the
+// window draws them. Without the library a table could name only ASCII characters, which
+// would misname every Chinese one: that is an error. Needs a GUI application.
 Failure LoadCandidateGlyphs(const TableOptions& options, std::vector<CandidateGlyph>& glyphs) {
-    std::vector<char32_t> characters;
-    for (char32_t c = 0x20; c <= 0x7E; ++c) {
-        characters.push_back(c);
-    }
-    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
-            const DoubleByte pair{static_cast<std::uint8_t>(lead),
-                                  static_cast<std::uint8_t>(trail)};
-            if (!IsGb2312(pair)) {
-                continue;
-            }
-            const QString text = PairCharacter(pair);
-            if (text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate())) {
-                characters.push_back(text.toUcs4().value(0));
-            }
+    CandidateGlyphs set = BuildCandidateGlyphs(LibrarySearchFolders(options));
+    const LibraryOutcome& library = set.library;
+    if (library.status == LibraryStatus::NotFound) {
+        std::string paths;
+        for (const std::string& path : library.searched) {
+            paths += (paths.empty() ? "" : ", ") + path;
         }
+        return {kExitNoGlyph,
+                "--identify compares the tables with the glyph library, which was not found at " +
+                    paths};
     }
-    TableOptions style;
-    style.libraryFolders = options.libraryFolders;
-    GlyphSequence loaded;
-    if (const Failure f = LoadGlyphs(style, characters, loaded); f.Failed()) {
-        return f;
+    if (library.status == LibraryStatus::ReadFailed) {
+        return {kExitNoGlyph, "--identify compares the tables with the glyph library, but " +
+                                  library.path + " cannot be read: " + library.errorDescription +
+                                  " (error " + std::to_string(library.errorNumber) + ")"};
     }
-    glyphs.clear();
-    glyphs.reserve(loaded.distinct.size());
-    for (const GlyphEntry& entry : loaded.distinct) {
-        CandidateGlyph glyph;
-        const std::string& b = entry.cp936;
-        glyph.code = b.size() == 2
-                         ? static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]) * 256 +
-                                                      static_cast<unsigned char>(b[1]))
-                         : static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]));
-        glyph.dots = entry.dots;
-        glyphs.push_back(glyph);
-    }
+    glyphs = std::move(set.glyphs);
     return {};
 }
 
@@ -226,20 +202,17 @@ std::string TableHeading(const NumberedTable& table) {
 
 GlyphEntry EntryOfCode(std::uint16_t code) {
     GlyphEntry entry;
-    if (code >= 0x20 && code <= 0x7E) {
-        entry.cp936 = std::string(1, static_cast<char>(code));
-        entry.character = QString(QChar(code));
-        return entry;
-    }
+    const bool printable = code >= 0x20 && code <= 0x7E;
     const DoubleByte pair{static_cast<std::uint8_t>(code >> 8),
                           static_cast<std::uint8_t>(code & 0xFF)};
-    if (pair.lead < 0xA1 || !IsGb2312(pair)) {
+    if (!printable && (pair.lead < 0xA1 || !IsGb2312(pair))) {
         return entry;
     }
-    const QString text = PairCharacter(pair);
-    if (text.toUcs4().size() == 1) {
-        entry.cp936 = {static_cast<char>(pair.lead), static_cast<char>(pair.trail)};
-        entry.character = text;
+    entry.character = CandidateCharacter(code);
+    if (!entry.character.isEmpty()) {
+        entry.cp936 =
+            printable ? std::string(1, static_cast<char>(code))
+                      : std::string{static_cast<char>(pair.lead), static_cast<char>(pair.trail)};
     }
     return entry;
 }
