@@ -214,9 +214,10 @@ standard input: assembler DB lines, C arrays, values alone, Kestrova's own outpu
   --from-preset NAME   the layout of a display preset: )" +
            PresetNames() + R"(
                        (instead of the three above)
-  With --identify and --decode the exit status is 1 when the text holds no whole tables
-  (the message says where and what was found) or, for --identify, when the glyph library
-  or --char's glyph cannot be had.
+  An option that would do nothing in such a run (--mode with --identify, --syntax with
+  --decode but no --format) is refused. The exit status is 1 when the text is not UTF-8 or
+  holds no whole tables (the message says where and what was found), or when --identify
+  cannot have the glyph library or the glyph of --char; 2 for a --record beyond the last.
 )";
 }
 
