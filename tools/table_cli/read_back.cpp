@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -78,13 +79,6 @@ void WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, Te
         case OutputFormat::Asm:
             WriteAsmSource(glyphs, options.scanMode, sink);
             break;
-    }
-}
-
-// Qt's diagnostics stay quiet, as in an ordinary run; a fatal one is said before Qt aborts.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "kestrova-table: %s\n", message.toLocal8Bit().constData());
     }
 }
 
@@ -299,7 +293,6 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
     if (options.readBack.Action() == ReadBackAction::kIdentify) {
         // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
         // display of its own; it sees none of the user's arguments.
-        qInstallMessageHandler(QuietMessages);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }

@@ -99,6 +99,7 @@ int RunTableTool(int argc, char* argv[]) {
         return Fail({kExitFile, outputName + " is the input file " + ShownName(*options.inputFile) +
                                     "; give another output"});
     }
+    qInstallMessageHandler(QuietMessages);
     // Reading tables back instead of converting a text (read_back.h).
     if (options.readBack.Action() != ReadBackAction::kNone) {
         if (const Failure f = RunReadBack(options, *plan, argv[0]); f.Failed()) {
@@ -106,7 +107,6 @@ int RunTableTool(int argc, char* argv[]) {
         }
         return kExitOk;
     }
-    qInstallMessageHandler(QuietMessages);
 
     std::vector<char32_t> characters;
     {
