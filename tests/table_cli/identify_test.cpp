@@ -409,6 +409,35 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
     }
 }
 
+TEST_F(IdentifyTest, OutputIsNeverAFileTheRunReads) {
+    const QByteArray table = QByteArray::fromStdString(AsmTable(kZhongGlyph, {}));
+    Write(QStringLiteral("tables.asm"), table);
+    const QString library = LibraryFolder() + QStringLiteral("/HZK16.dat");
+    const QByteArray libraryBytes = Read(QStringLiteral("lib/HZK16.dat"));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the library identify reads",
+         {"--identify", "--library", LibraryFolder(), "--input", "tables.asm", "--output", library},
+         "the output " + library + " is the glyph library " + library +
+             " that the run reads; give another output"},
+        {"the tables' file",
+         {"--decode", "--input", "tables.asm", "--output", "tables.asm"},
+         "the output tables.asm is the input file tables.asm; give another output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(QString::fromUtf8(run.err), "kestrova-table: " + c.message + "\n");
+        EXPECT_EQ(Read(QStringLiteral("tables.asm")), table);
+        EXPECT_EQ(Read(QStringLiteral("lib/HZK16.dat")), libraryBytes);
+    }
+}
+
 // A table's per-glyph comment names its character, which a table read back without a key
 // does not know; everything else of a rewritten source is the direct output's.
 QByteArray WithoutGlyphNotes(const QByteArray& source) {
