@@ -80,7 +80,7 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--format", "hex", "A"},
          {},
          2,
-         "unknown format 'hex': give table, c or asm (see kestrova-table --help)"},
+         "unknown format 'hex': give table, c, asm, sdas or bin (see kestrova-table --help)"},
         {"a flag with a value",
          {"--bold=1", "A"},
          {},
