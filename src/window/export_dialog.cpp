@@ -30,16 +30,22 @@ QString FromStd(const std::string& text) {
 
 // The formats in list order, with what the save dialog offers for each.
 struct FormatChoice {
-    const char* caption;
     OutputFormat format;
+    const char* caption;
     const char* filter;
     const char* suffix;
 };
 
 const FormatChoice kFormats[] = {
-    {"C 源文件 (c)", OutputFormat::C, "C 源文件 (*.c *.h)", "c"},
-    {"汇编 A51 (asm)", OutputFormat::Asm, "汇编源文件 (*.asm *.a51 *.inc)", "asm"},
+    {OutputFormat::C, "C 源文件 (c)", "C 源文件 (*.c *.h)", "c"},
+    {OutputFormat::Asm, "A51 汇编 (asm)", "汇编源文件 (*.asm *.a51 *.inc)", "asm"},
+    {OutputFormat::Sdas, "SDCC 汇编 (sdas)", "SDCC 汇编源文件 (*.asm *.s)", "asm"},
+    {OutputFormat::Bin, "二进制 (bin)", "二进制文件 (*.bin)", "bin"},
 };
+
+constexpr IndexKind kIndexes[] = {IndexKind::Gb2312, IndexKind::Unicode, IndexKind::None};
+const char* const kIndexCaptions[] = {"GB2312 编码 (gb2312)", "Unicode 码位 (unicode)",
+                                      "无 (none)"};
 
 // The output stream as a writer's sink.
 class StreamSink : public TextSink {
@@ -51,18 +57,8 @@ class StreamSink : public TextSink {
     OutputStream& stream_;
 };
 
-void Write(const GlyphSequence& glyphs, const TableOptions& options, TextSink& sink) {
-    switch (options.format) {
-        case OutputFormat::Table:
-            WriteTables(glyphs, options.scanMode, options.outputSyntax, sink);
-            break;
-        case OutputFormat::C:
-            WriteCSource(glyphs, options.scanMode, sink);
-            break;
-        case OutputFormat::Asm:
-            WriteAsmSource(glyphs, options.scanMode, sink);
-            break;
-    }
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
@@ -109,10 +105,11 @@ void GlyphStrip::paintEvent(QPaintEvent* event) {
     }
 }
 
-// What one export writes: the glyphs, and the options that the writer reads.
+// What one export writes: the writer's options, the glyphs and the records of the table.
 struct ExportDialog::Prepared {
-    TableOptions options;
+    WriterOptions options;
     GlyphSequence glyphs;
+    std::vector<TableRecord> records;
 };
 
 ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& libraryFolders,
@@ -131,15 +128,19 @@ ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& library
     cmdLoad->setObjectName(QStringLiteral("cmdLoad"));
     cboEncoding = new QComboBox(this);
     cboEncoding->setObjectName(QStringLiteral("cboEncoding"));
-    cboEncoding->addItems({U("UTF-8"), U("GB18030")});
+    cboEncoding->addItem(U("UTF-8"), QStringLiteral("utf-8"));
+    cboEncoding->addItem(U("GB18030"), QStringLiteral("gb18030"));
+    // Each item's data is the tool's name of the choice.
     cboFormat = new QComboBox(this);
     cboFormat->setObjectName(QStringLiteral("cboFormat"));
     for (const FormatChoice& choice : kFormats) {
-        cboFormat->addItem(U(choice.caption));
+        cboFormat->addItem(U(choice.caption), QString::fromLatin1(FormatShortName(choice.format)));
     }
     cboIndex = new QComboBox(this);
     cboIndex->setObjectName(QStringLiteral("cboIndex"));
-    cboIndex->addItems({U("GB2312 编码 (gb2312)"), U("Unicode 码位 (unicode)"), U("无 (none)")});
+    for (std::size_t i = 0; i < std::size(kIndexes); ++i) {
+        cboIndex->addItem(U(kIndexCaptions[i]), QString::fromLatin1(IndexShortName(kIndexes[i])));
+    }
     chkArt = new QCheckBox(U("注释中画出字形(&P)"), this);
     chkArt->setObjectName(QStringLiteral("chkArt"));
     lblLayout = new QLabel(this);
@@ -209,49 +210,66 @@ ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& library
     Refresh();
 }
 
+std::size_t ExportDialog::FormatIndex() const {
+    return static_cast<std::size_t>(std::max(0, cboFormat->currentIndex()));
+}
+
+WriterOptions ExportDialog::Options() const {
+    WriterOptions options;
+    options.format = kFormats[FormatIndex()].format;
+    options.index = kIndexes[static_cast<std::size_t>(std::max(0, cboIndex->currentIndex()))];
+    options.art = chkArt->isChecked() && FormatTakesArt(options.format);
+    options.layout = layout_;
+    return options;
+}
+
 bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
-    TableOptions& options = prepared.options;
-    options.libraryFolders = libraryFolders_;
-    options.scanMode = layout_.scanMode;
-    options.format =
-        kFormats[static_cast<std::size_t>(std::max(0, cboFormat->currentIndex()))].format;
+    prepared.options = Options();
+    TableOptions loading;
+    loading.libraryFolders = libraryFolders_;
     std::vector<char32_t> characters;
     if (const Failure f = SplitCharacters(txtText->text(), characters); f.Failed()) {
         error = f.message;
         return false;
     }
-    if (const Failure f = LoadGlyphs(options, characters, prepared.glyphs); f.Failed()) {
+    if (const Failure f = LoadGlyphs(loading, characters, prepared.glyphs); f.Failed()) {
         error = f.message;
         return false;
     }
-    return true;
+    return MakeRecords(prepared.glyphs, prepared.options.index, prepared.records, error);
 }
 
 void ExportDialog::Refresh() {
+    chkArt->setEnabled(FormatTakesArt(kFormats[FormatIndex()].format));
     Prepared prepared;
     std::string error;
-    if (txtText->text().isEmpty()) {
-        picGlyphs->SetGlyphs({});
-        lblCount->setText(U("字形 0 个，0 字节"));
-        lblNotify->clear();
-        return;
-    }
-    if (!Prepare(prepared, error)) {
+    const bool empty = txtText->text().isEmpty();
+    if (empty || !Prepare(prepared, error)) {
         picGlyphs->SetGlyphs({});
         lblCount->setText(U("字形 0 个，0 字节"));
         lblNotify->setText(FromStd(error));
         return;
     }
+    // Each distinct glyph once: in key order with an index, else in order of first use.
     std::vector<DotMatrix> pictures;
-    pictures.reserve(prepared.glyphs.distinct.size());
-    for (const GlyphEntry& entry : prepared.glyphs.distinct) {
-        pictures.push_back(entry.dots);
+    if (prepared.options.index == IndexKind::None) {
+        for (const GlyphEntry& entry : prepared.glyphs.distinct) {
+            pictures.push_back(entry.dots);
+        }
+    } else {
+        for (const TableRecord& record : prepared.records) {
+            pictures.push_back(prepared.glyphs.distinct[record.glyph].dots);
+        }
     }
-    const std::size_t count = prepared.glyphs.order.size();
     picGlyphs->SetGlyphs(std::move(pictures));
-    lblCount->setText(U("字形 ") + QString::number(count) + U(" 个，") +
-                      QString::number(count * 32) + U(" 字节"));
-    lblNotify->clear();
+    const TableSize size = MeasureTable(prepared.records.size(), prepared.options);
+    QString count = U("字形 ") + QString::number(size.glyphs) + U(" 个，") +
+                    QString::number(size.bytes) + U(" 字节");
+    if (size.indexBytes > 0) {
+        count += U("，索引 ") + QString::number(size.indexBytes) + U(" 字节");
+    }
+    lblCount->setText(count);
+    lblNotify->setText(FromStd(SizeWarning(size, prepared.options)));
 }
 
 void ExportDialog::txtText_Change() {
@@ -277,7 +295,7 @@ void ExportDialog::cmdLoad_Click() {
         return;  // cancelled
     }
     TableOptions options;
-    options.inputFile = QFile::encodeName(path).toStdString();
+    options.inputFile = LocalPath(path);
     QString text;
     std::optional<os::FileIdentity> source;
     if (const Failure f = ReadText(options, text, source); f.Failed()) {
@@ -291,6 +309,17 @@ void ExportDialog::cmdLoad_Click() {
     txtText->setText(text);
 }
 
+QString ExportDialog::AskSavePath(const QString& caption, const QString& filter,
+                                  const QString& suffix, const QString& start) {
+    platform::SaveFileRequest request;
+    request.caption = caption;
+    request.filters = {filter};
+    request.selectedFilter = filter;
+    request.defaultSuffix = suffix;
+    request.folder = start;
+    return platform::GetSaveFileName(this, request);
+}
+
 void ExportDialog::cmdSave_Click() {
     Prepared prepared;
     std::string error;
@@ -298,31 +327,57 @@ void ExportDialog::cmdSave_Click() {
         Fail(U("未能导出："), error, QString());
         return;
     }
-    const FormatChoice& choice =
-        kFormats[static_cast<std::size_t>(std::max(0, cboFormat->currentIndex()))];
-    platform::SaveFileRequest request;
-    request.caption = U("导出字符串");
-    request.filters = {U(choice.filter)};
-    request.selectedFilter = request.filters[0];
-    request.defaultSuffix = U(choice.suffix);
-    request.folder = lastFolder_;
-    const QString path = platform::GetSaveFileName(this, request);
+    const FormatChoice& choice = kFormats[FormatIndex()];
+    const QString path =
+        AskSavePath(U("导出字符串"), U(choice.filter), U(choice.suffix), lastFolder_);
     if (path.isEmpty()) {
         return;  // cancelled
     }
-    const std::optional<OutputPlan> plan = PlanOutput(QFile::encodeName(path).toStdString(), error);
+    // The keys of a binary file go into a file of their own, beside it by default.
+    QString indexPath;
+    if (prepared.options.format == OutputFormat::Bin && prepared.options.index != IndexKind::None) {
+        const QFileInfo info(path);
+        indexPath = AskSavePath(U("保存索引文件"), U("二进制文件 (*.bin)"), U("bin"),
+                                info.dir().filePath(info.completeBaseName() + U("_index.bin")));
+        if (indexPath.isEmpty()) {
+            return;  // cancelled: nothing is written
+        }
+    }
+    const std::optional<OutputPlan> plan = PlanOutput(LocalPath(path), error);
     if (!plan) {
         Fail(U("未能保存："), error, path);
         return;
     }
+    std::optional<OutputPlan> indexPlan;
+    if (!indexPath.isEmpty()) {
+        indexPlan = PlanOutput(LocalPath(indexPath), error);
+        if (!indexPlan) {
+            Fail(U("未能保存："), error, indexPath);
+            return;
+        }
+        if (IsSameTarget(*plan, *indexPlan)) {
+            Fail(U("未能保存："), "the index file is the glyph file; give two files", indexPath);
+            return;
+        }
+    }
+    // Both files are finished before either replaces what is there: whole, or not at all.
     OutputStream stream(*plan);
-    if (!stream.Open(error)) {
+    std::optional<OutputStream> indexStream;
+    if (indexPlan) {
+        indexStream.emplace(*indexPlan);
+    }
+    if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
         Fail(U("未能保存："), error, path);
         return;
     }
     StreamSink sink(stream);
-    Write(prepared.glyphs, prepared.options, sink);
-    if (!stream.Commit(error)) {
+    std::optional<StreamSink> indexSink;
+    if (indexStream) {
+        indexSink.emplace(*indexStream);
+    }
+    if (!WriteGlyphTables(prepared.glyphs, prepared.options, sink,
+                          indexSink ? &*indexSink : nullptr, error) ||
+        !CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
         Fail(U("未能保存："), error, path);
         return;
     }

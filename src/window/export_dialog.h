@@ -17,6 +17,8 @@
 
 namespace kestrova {
 
+struct WriterOptions;
+
 // A row of small glyph pictures, one dot a square of kDot pixels, left to right.
 class GlyphStrip : public QWidget {
     Q_OBJECT
@@ -74,9 +76,14 @@ class ExportDialog : public QDialog {
 
   private:
     struct Prepared;
+    // The chosen format's place in the list, and the writer's options as the dialog sets them.
+    std::size_t FormatIndex() const;
+    WriterOptions Options() const;
     // The glyphs of the text in the chosen options, or the reason there are none.
     bool Prepare(Prepared& prepared, std::string& error) const;
     void Refresh();
+    QString AskSavePath(const QString& caption, const QString& filter, const QString& suffix,
+                        const QString& start);
     void Fail(const QString& lead, const std::string& reason, const QString& path);
 
     TableLayout layout_;
