@@ -403,12 +403,10 @@ TEST_F(CommandLineTest, HelpPicturesTheBitOrderAsTheTablesHaveIt) {
         EXPECT_EQ(EncodeLayout(glyph, {ScanMode::kModeABCD, order, Polarity::kLitIsOne})[0], shown);
         const std::uint8_t inverted =
             EncodeLayout(glyph, {ScanMode::kModeABCD, order, Polarity::kLitIsZero})[0];
-        EXPECT_TRUE(
-            help.contains(QStringLiteral("%1 becomes %2")
-                              .arg(shown, 2, 16, QLatin1Char('0'))
-                              .arg(inverted, 2, 16, QLatin1Char('0'))
-                              .toUpper()
-                              .replace(QStringLiteral("BECOMES"), QStringLiteral("becomes"))));
+        auto hex = [](std::uint8_t byte) {
+            return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        };
+        EXPECT_TRUE(help.contains(hex(shown) + " becomes " + hex(inverted)));
     }
 }
 
