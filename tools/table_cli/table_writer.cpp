@@ -114,20 +114,23 @@ std::string Heading(std::size_t count, const TableLayout& layout) {
            "; made by kestrova-table.";
 }
 
-std::string IndexedHeading(std::size_t count, const WriterOptions& options) {
-    std::string key;
-    if (options.index == IndexKind::Gb2312) {
-        key =
-            "its code page 936 bytes as a 16-bit number, lead byte high (00 and the byte for "
-            "a single-byte character)";
-    } else {
-        key = "its Unicode code point";
-    }
-    return std::string("format ") + FormatShortName(options.format) + ", index " +
-           IndexShortName(options.index) + ": " + std::to_string(count) +
-           (count == 1 ? " glyph" : " glyphs") +
-           " of 16 x 16 dots, 32 bytes each, one per character in ascending order of its key, " +
-           key + "; " + LayoutNote(options.layout, true) + "; made by kestrova-table.";
+// The heading of a keyed table, as lines without a comment's marks: what it holds and how
+// it is laid out, never the text or a path, so that the same glyphs give the same file
+// wherever they are made.
+std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& options) {
+    const std::string key =
+        options.index == IndexKind::Gb2312
+            ? "the key is the code page 936 code, lead byte high (00 and the byte for a "
+              "single-byte character)"
+            : "the key is the Unicode code point";
+    return {
+        "Glyph table made by kestrova-table.",
+        std::string("format ") + FormatShortName(options.format) + ", index " +
+            IndexShortName(options.index) + ": " + key,
+        "layout: " + LayoutNote(options.layout, true),
+        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
+            " of 16 x 16 dots, 32 bytes each, one per character, in ascending order of the key",
+    };
 }
 
 // The glyph's picture, 16 lines of '#' (lit) and '.', each line after `prefix` and before
@@ -238,7 +241,10 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
                    TextSink& sink) {
     const bool gb = options.index == IndexKind::Gb2312;
-    sink.Put("/* " + IndexedHeading(records.size(), options) + " */\n\n");
+    const std::vector<std::string> heading = IndexedHeading(records.size(), options);
+    for (std::size_t i = 0; i < heading.size(); ++i) {
+        sink.Put((i == 0 ? "/* " : "   ") + heading[i] + (i + 1 < heading.size() ? "\n" : " */\n\n"));
+    }
     sink.Put(CodeMacro("const"));
     sink.Put(std::string("\n/* One glyph: its key and its 32 bytes. */\n"
                          "typedef struct {\n    ") +
@@ -295,10 +301,12 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                      const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
                      bool sdas, TextSink& sink) {
     const std::string db = sdas ? "        .db     " : "        DB      ";
-    sink.Put("; " + IndexedHeading(records.size(), options) + "\n");
+    for (const std::string& line : IndexedHeading(records.size(), options)) {
+        sink.Put("; " + line + "\n");
+    }
     sink.Put(
-        "; The table: the count as two bytes, high byte first, then each record: the key, high "
-        "byte first, and the glyph's 32 bytes.\n\n");
+        "; The count in two bytes, high byte first; then for each glyph its key, high byte "
+        "first, and its 32 bytes.\n\n");
     const auto count = static_cast<std::uint16_t>(records.size());
     const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
                                         static_cast<std::uint8_t>(count)};
