@@ -294,8 +294,19 @@ void ExportDialog::cmdLoad_Click() {
     if (path.isEmpty()) {
         return;  // cancelled
     }
+    // A FIFO or a device would hold the window until someone writes to it, or forever.
+    if (const QFileInfo info(path); !info.isFile()) {
+        Fail(U("未能载入文本文件："),
+             ShownName(LocalPath(path)) +
+                 (info.exists() ? " is not a regular file" : " does not exist"),
+             path);
+        return;
+    }
     TableOptions options;
     options.inputFile = LocalPath(path);
+    options.inputEncoding = cboEncoding->currentData().toString() == QStringLiteral("gb18030")
+                                ? InputEncoding::Gb18030
+                                : InputEncoding::Utf8;
     QString text;
     std::optional<os::FileIdentity> source;
     if (const Failure f = ReadText(options, text, source); f.Failed()) {

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -491,6 +492,120 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         EXPECT_EQ(messages[0].caption, U("导出字符串"));
         EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
         EXPECT_FALSE(messages[0].detail.isEmpty());
+    }
+}
+
+// A text file in either encoding fills the text line, and the dialog's file is the tool's for
+// the same file; a file that is not text in its encoding says where, and changes nothing.
+TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+        const char* text;     // what the text line shows after loading, or nullptr
+        const char* message;  // a part of the message, or nullptr
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte order mark and line breaks",
+         QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\xE5\x95\x8A\r\n\xE3\x80\x82"
+                    "A\n"),
+         "utf-8", "中啊。A", nullptr},
+        {"GB18030 with line breaks",
+         QByteArray("\xD6\xD0\xB0\xA1\r\n\xA1\xA3"
+                    "A"),
+         "gb18030", "中啊。A", nullptr},
+        {"GB18030, four bytes for a character outside GBK", QByteArray("\xD6\xD0\x81\x32\xCE\x39"),
+         "gb18030", "中ก", nullptr},
+        {"UTF-8 broken at byte 3", QByteArray("\xE4\xB8\xAD\xFF\xE5\x95\x8A"), "utf-8", nullptr,
+         "is not UTF-8 (at byte 3)"},
+        {"GB18030 read as UTF-8", QByteArray("A\xD6\xD0"), "utf-8", nullptr,
+         "is not UTF-8 (at byte 1)"},
+        {"GB18030 broken at byte 2",
+         QByteArray("\xD6\xD0\xFF"
+                    "A"),
+         "gb18030", nullptr, "is not GB18030 (at byte 2)"},
+        {"GB18030 cut short after byte 2", QByteArray("\xD6\xD0\xB0"), "gb18030", nullptr,
+         "is not GB18030 (at byte 2)"},
+    };
+    ExportDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->cboFormat, "c");
+    Choose(dialog->cboIndex, "unicode");  // ก has no GB2312 key
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        const QString input = dir.filePath(QStringLiteral("text%1.txt").arg(run));
+        Write(input, c.bytes);
+        test::TypeOver(dialog->txtText, U("。"));
+        Choose(dialog->cboEncoding, c.encoding);
+        answers = {input};
+        messages.clear();
+        Click(dialog->cmdLoad);
+        EXPECT_TRUE(answers.empty());
+        if (c.message != nullptr) {
+            EXPECT_EQ(dialog->txtText->text(), U("。"));
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].style, platform::kMbIconStop);
+            EXPECT_EQ(messages[0].caption, U("导出字符串"));
+            EXPECT_TRUE(messages[0].text.startsWith(U("未能载入文本文件：")));
+            EXPECT_TRUE(messages[0].text.contains(U(c.message))) << messages[0].text.toStdString();
+            EXPECT_EQ(messages[0].detail, input);
+            continue;
+        }
+        EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+        EXPECT_EQ(dialog->txtText->text(), U(c.text));
+        const QString mine = Out("dialog") + QString::number(run);
+        const QString theirs = Out("tool") + QString::number(run);
+        answers = {mine};
+        Click(dialog->cmdSave);
+        QByteArray err;
+        ASSERT_EQ(
+            RunTool({QStringLiteral("--format"), QStringLiteral("c"), QStringLiteral("--index"),
+                     QStringLiteral("unicode"), QStringLiteral("--art"), QStringLiteral("--input"),
+                     input, QStringLiteral("--input-encoding"), U(c.encoding),
+                     QStringLiteral("--output"), theirs},
+                    &err),
+            0)
+            << err.toStdString();
+        EXPECT_FALSE(Read(theirs).isEmpty());
+        EXPECT_EQ(FirstDifference(Read(mine), Read(theirs)), "");
+    }
+    EXPECT_EQ(openDialogs.size(), std::size(cases));
+    EXPECT_EQ(fileDialogs.size(), 3u);  // the saves of the three good files
+}
+
+// Only a regular file is read: a FIFO would hold the window until someone wrote to it. A
+// file that is not there, and a cancelled dialog, change nothing either.
+TEST_F(ExportDialogTest, LoadsNothingButARegularFile) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString answer;
+        const char* message;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, "is not a regular file"},
+        {"a folder", dir.filePath(QStringLiteral("lib")), "is not a regular file"},
+        {"a file that is not there", dir.filePath(QStringLiteral("gone.txt")), "does not exist"},
+        {"the dialog cancelled", QString(), nullptr},
+    };
+    ExportDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    test::TypeOver(dialog->txtText, U("中"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers = {c.answer};
+        messages.clear();
+        Click(dialog->cmdLoad);
+        EXPECT_EQ(dialog->txtText->text(), U("中"));
+        if (c.message == nullptr) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(U(c.message))) << messages[0].text.toStdString();
     }
 }
 
