@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "glyph_set.h"
@@ -354,31 +356,42 @@ void ExportDialog::cmdSave_Click() {
             return;  // cancelled: nothing is written
         }
     }
-    const std::optional<OutputPlan> plan = PlanOutput(LocalPath(path), error);
-    if (!plan) {
-        Fail(U("未能保存："), error, path);
-        return;
-    }
-    std::optional<OutputPlan> indexPlan;
-    if (!indexPath.isEmpty()) {
-        indexPlan = PlanOutput(LocalPath(indexPath), error);
-        if (!indexPlan) {
-            Fail(U("未能保存："), error, indexPath);
+    const QStringList paths =
+        indexPath.isEmpty() ? QStringList{path} : QStringList{path, indexPath};
+    const QString detail = paths.join(QLatin1Char('\n'));
+    // Where each file goes, and that it is neither the other nor the library the glyphs come
+    // from: a binary file saved over HZK16.dat would destroy it.
+    TableOptions loading;
+    loading.libraryFolders = libraryFolders_;
+    const std::string library = LibraryToRead(loading);
+    std::vector<OutputPlan> plans;
+    for (const QString& target : paths) {
+        std::optional<OutputPlan> plan = PlanOutput(LocalPath(target), error);
+        if (!plan) {
+            Fail(U("未能保存："), error, detail);
             return;
         }
-        if (IsSameTarget(*plan, *indexPlan)) {
-            Fail(U("未能保存："), "the index file is the glyph file; give two files", indexPath);
+        if (!library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
+            Fail(U("未能保存："),
+                 ShownName(LocalPath(target)) +
+                     " is the glyph library that the glyphs are read from; give another file",
+                 detail);
             return;
         }
+        if (!plans.empty() && IsSameTarget(plans[0], *plan)) {
+            Fail(U("未能保存："), "the index file is the glyph file; give two files", detail);
+            return;
+        }
+        plans.push_back(std::move(*plan));
     }
     // Both files are finished before either replaces what is there: whole, or not at all.
-    OutputStream stream(*plan);
+    OutputStream stream(plans[0]);
     std::optional<OutputStream> indexStream;
-    if (indexPlan) {
-        indexStream.emplace(*indexPlan);
+    if (plans.size() > 1) {
+        indexStream.emplace(plans[1]);
     }
     if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
-        Fail(U("未能保存："), error, path);
+        Fail(U("未能保存："), error, detail);
         return;
     }
     StreamSink sink(stream);
@@ -389,7 +402,7 @@ void ExportDialog::cmdSave_Click() {
     if (!WriteGlyphTables(prepared.glyphs, prepared.options, sink,
                           indexSink ? &*indexSink : nullptr, error) ||
         !CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
-        Fail(U("未能保存："), error, path);
+        Fail(U("未能保存："), error, detail);
         return;
     }
     lastFolder_ = QFileInfo(path).absolutePath();

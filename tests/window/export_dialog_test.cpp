@@ -455,6 +455,17 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
              return std::deque<QString>{d.filePath(U("glyphs.bin")), d.filePath(U("keys.bin"))};
          },
          40},
+        // The library the glyphs come from is never written over.
+        {"over the glyph library", "bin",
+         [this](const QDir& d) {
+             return std::deque<QString>{Lib("HZK16.dat"), d.filePath(U("keys.bin"))};
+         },
+         RLIM_INFINITY},
+        {"the keys over the glyph library", "bin",
+         [this](const QDir& d) {
+             return std::deque<QString>{d.filePath(U("glyphs.bin")), Lib("HZK16.dat")};
+         },
+         RLIM_INFINITY},
         {"over a C file, the disk full after 40 bytes", "c",
          [](const QDir& d) {
              Write(d.filePath(U("glyphs.c")), "/* old */\n");
@@ -471,6 +482,7 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         ASSERT_TRUE(folder.isValid());
         answers = c.prepare(QDir(folder.path()));
         const auto before = Listing(folder.path());
+        const auto libraryBefore = Listing(dir.filePath(QStringLiteral("lib")));
         Choose(dialog->cboFormat, c.format);
         messages.clear();
 
@@ -487,6 +499,7 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
 
         EXPECT_TRUE(answers.empty());
         EXPECT_EQ(Listing(folder.path()), before);  // no stray temporary file either
+        EXPECT_EQ(Listing(dir.filePath(QStringLiteral("lib"))), libraryBefore);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].style, platform::kMbIconStop);
         EXPECT_EQ(messages[0].caption, U("导出字符串"));
