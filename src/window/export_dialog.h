@@ -43,10 +43,12 @@ class GlyphStrip : public QWidget {
     std::vector<DotMatrix> glyphs_;
 };
 
-// 文件 → 导出字符串: the glyphs of a whole string written as one file for firmware, by the
-// same writer as kestrova-table, so that the dialog and the tool give the same bytes for the
-// same text and options. The layout is the window's when the dialog opened; the glyphs come
-// from the window's library folders, drawn characters in the input box's style.
+// 文件 → 导出字符串: the glyphs of a whole string written as one file for firmware (two for
+// bin with an index: the glyphs and their keys), by the same writer as kestrova-table, so
+// that the dialog and the tool give the same bytes for the same text and options. The layout
+// is the window's when the dialog opened. The glyphs come from the window's library folders;
+// a drawn character takes the style the input box's policy gives it, not the window's font
+// boxes, as the tool draws it without style options.
 class ExportDialog : public QDialog {
     Q_OBJECT
   public:
