@@ -116,7 +116,10 @@ void BM_TableToolInProcess(benchmark::State& state) {
             return;
         }
         StringSink sink;
-        WriteTables(glyphs, ScanMode::kModeABCD, OutputSyntax::kC51, sink);
+        WriterOptions writer;
+        writer.syntax = OutputSyntax::kC51;
+        std::string error;
+        WriteGlyphTables(glyphs, writer, sink, nullptr, error);
         size = sink.Text().size();
         benchmark::DoNotOptimize(sink.Text().data());
     }

@@ -65,21 +65,22 @@ void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& 
     }
 }
 
-// The tables of --decode with --format, in the layout of an ordinary run's options.
-// (The ordinary run writes scan mode `options.scanMode` with the first dot in bit 7 and a lit
-// dot as 1; the writers take the rest of the layout once the table options have it.)
-void WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
-    switch (options.format) {
-        case OutputFormat::Table:
-            WriteTables(glyphs, options.scanMode, options.outputSyntax, sink);
-            break;
-        case OutputFormat::C:
-            WriteCSource(glyphs, options.scanMode, sink);
-            break;
-        case OutputFormat::Asm:
-            WriteAsmSource(glyphs, options.scanMode, sink);
-            break;
+// The tables of --decode with --format, written by the ordinary run's writer in the layout of
+// its options. A table read back carries no character to key it by, so no index is written.
+Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
+    if (options.index != IndexKind::None) {
+        return {kExitUsage, "--decode writes the tables in text order; leave out --index"};
     }
+    WriterOptions writer;
+    writer.format = options.format;
+    writer.art = options.art;
+    writer.layout = options.Layout();
+    writer.syntax = options.outputSyntax;
+    std::string error;
+    if (!WriteGlyphTables(glyphs, writer, sink, nullptr, error)) {
+        return {kExitUsage, error};
+    }
+    return {};
 }
 
 // Every GB2312 glyph of the library the run reads, and the printable ASCII characters as the
@@ -293,9 +294,7 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
     if (options.readBack.Action() == ReadBackAction::kIdentify) {
         // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
         // display of its own; it sees none of the user's arguments.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        ChooseDrawingPlatform();
         guiApp.emplace(appArgc, appArgv);
         // The window's name, so that the library is looked for in the window's data folders.
         QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
@@ -304,7 +303,11 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         }
     } else if (std::find(options.readBack.others.begin(), options.readBack.others.end(),
                          "--format") != options.readBack.others.end()) {
-        WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
+        if (const Failure f =
+                WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
+            f.Failed()) {
+            return f;
+        }
     } else {
         WritePictures(selected, options.readBack.from, out);
     }

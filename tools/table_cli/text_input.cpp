@@ -4,9 +4,11 @@
 
 #include "glyph/character_rules.h"
 
+#include <iconv.h>
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -98,16 +100,54 @@ Failure ReadText(const TableOptions& options, QString& text,
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
                                ", the most one run converts"};
     }
-    if (fromFile && bytes.startsWith("\xEF\xBB\xBF")) {
+    const bool utf8 = options.inputEncoding == InputEncoding::Utf8;
+    if (fromFile && utf8 && bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const char* encoding = utf8 ? "UTF-8" : "GB18030";
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        return {kExitNoGlyph, std::string("this system cannot decode ") + encoding};
+    }
     text = decoder.decode(bytes);
     if (decoder.hasError()) {
         text.clear();
-        return {kExitNoGlyph, "the text of " + name + " is not UTF-8"};
+        std::string where;
+        if (const std::optional<std::size_t> offset = MalformedOffset(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                encoding)) {
+            where = " (at byte " + std::to_string(*offset) + ")";
+        }
+        return {kExitNoGlyph, "the text of " + name + " is not " + encoding + where};
     }
     return {};
+}
+
+std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
+    const iconv_t converter = iconv_open("UTF-8", encoding);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    // iconv takes a non-const input pointer but does not write through it.
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::array<char, 4096> out{};
+    std::optional<std::size_t> offset;
+    while (inLeft > 0) {
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        if (iconv(converter, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            continue;
+        }
+        // EILSEQ: an invalid sequence starts here; EINVAL: the input ends inside one.
+        offset = bytes.size() - inLeft;
+        break;
+    }
+    iconv_close(converter);
+    return offset;
 }
 
 std::optional<std::string> UndrawableReason(char32_t code) {
