@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "glyph/glyph_library.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 
 namespace kestrova::bench {
 namespace {
@@ -38,6 +39,20 @@ void BM_Generator(benchmark::State& state) {
     state.SetLabel(ScanModeCaption(mode));
 }
 BENCHMARK(BM_Generator)->ArgNames({"mode", "syntax"})->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}});
+
+// The extract of the window in any layout: the 32 bytes in the scan mode, bit order and
+// polarity, then the table text, for every layout in C51.
+void BM_ExtractInLayout(benchmark::State& state) {
+    const TableLayout layout = AllTableLayouts().at(static_cast<std::size_t>(state.range(0)));
+    const DotMatrix dots = SampleGlyph();
+    for (auto _ : state) {
+        std::string text = FormatTable(EncodeLayout(dots, layout), OutputSyntax::kC51);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetLabel(std::string(ScanModeCaption(layout.scanMode)) + " " +
+                   BitOrderShortName(layout.bitOrder) + " " + PolarityShortName(layout.polarity));
+}
+BENCHMARK(BM_ExtractInLayout)->ArgName("layout")->DenseRange(0, kLayoutCount - 1);
 
 // One library read: find the file, open it, read one record, close it, unpack the dots.
 void BM_LibraryRead(benchmark::State& state) {
