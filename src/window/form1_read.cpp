@@ -46,7 +46,6 @@ void Form1::mnuReadOutput_Click() {
 }
 
 void Form1::ReadTable(const QString& text) {
-    StopAnimation();
     const QByteArray utf8 = text.toUtf8();
     TableParseResult parsed =
         ParseTables(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
@@ -80,6 +79,7 @@ void Form1::ReadTable(const QString& text) {
     const TableLayout layout = dialog.SelectedLayout(SelectedLayout());
 
     const UserAction action(*this);  // the new dots are one step of the undo history
+    StopAnimation();
     // The picked dots come from no character: the input box is emptied first, so that no
     // later click on a style box loads a glyph over them.
     txtInput->clear();

@@ -280,11 +280,15 @@ TEST_F(ReadTableTest, TakingIsOneUndoStepAndEscapeChangesNothing) {
     Type(kZhong);
     const int steps = form->undoStack->count();
 
+    Click(form->CmdLook);  // the scan order's animation runs through a cancelled read
+    ASSERT_TRUE(form->Timer1->isActive());
     const WindowState before = StateOf(*form);
     EXPECT_TRUE(ReadOutput({Qt::Key_Escape}));
     EXPECT_TRUE(StateOf(*form) == before);
+    EXPECT_TRUE(form->Timer1->isActive());
 
     ASSERT_TRUE(ReadOutput({Qt::Key_Return}));
+    EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->dots, kAhGlyph);
     EXPECT_EQ(form->undoStack->count(), steps + 1);
     // The input box is empty, so that a style box no longer loads a glyph over the dots.
