@@ -214,8 +214,10 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
 
     if (tableList_ != nullptr) {
         tableList_->setCurrentRow(0);  // shows the first table
-    } else {
+    } else if (!tables_.empty()) {
         ShowTable(0);
+    } else {
+        take->setEnabled(false);  // nothing to take
     }
     pictureList_->setFocus();
 }

@@ -53,7 +53,7 @@ class ReadTableDialog : public QDialog {
     ReadTableDialog(QWidget* parent, std::vector<ParsedTable> tables, ReadTableSource source);
 
     // The table and the way to read it that are selected; after the dialog is accepted, those
-    // taken.
+    // taken. Only for a dialog of one table or more.
     const ParsedTable& SelectedTable() const;
     const Interpretation& SelectedInterpretation() const;
     // Of the selected interpretation's layouts, the one to set: the current layout when it is
