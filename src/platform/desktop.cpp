@@ -113,6 +113,10 @@ void SetClipboardText(const QString& text) {
     clipboard->setText(text);
 }
 
+QString ClipboardText() {
+    return QApplication::clipboard()->text();
+}
+
 QString ProgramFolder() {
     return QDir::toNativeSeparators(QApplication::applicationDirPath());
 }

@@ -56,6 +56,8 @@ void OpenLink(const QUrl& url);
 
 // Clears the clipboard and puts plain text on it.
 void SetClipboardText(const QString& text);
+// The plain text on the clipboard; empty when it holds none.
+QString ClipboardText();
 
 // The folder of the running program, without a trailing separator.
 QString ProgramFolder();

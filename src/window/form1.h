@@ -28,6 +28,7 @@
 #include "table/table_layout.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
+#include "window/read_table_dialog.h"
 
 namespace kestrova {
 
@@ -112,12 +113,16 @@ class Form1 : public QWidget {
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuCopy = nullptr;
+    QAction* mnuReadTable = nullptr;        // "读入字模(&I)...": a table from the clipboard
+    QAction* mnuReadOutput = nullptr;       // "从输出框读入": a table from the output box
     std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
     std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
     std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
     QAction* mnuAbout = nullptr;
     // The changes of dots, one step per user action that changed them.
     QUndoStack* undoStack = nullptr;
+    // What tables read back are compared with, made on first use.
+    CandidateSetCache candidateSet;
 
     // --- procedures ---
     void InitLayout();
@@ -138,6 +143,13 @@ class Form1 : public QWidget {
     TableLayout SelectedLayout() const;
     // Checks the display preset of the selected layout, and none when no preset has it.
     void ShowPresetOfLayout();
+    // Selects the layout's scan mode option, bit order and polarity, as a click on each does.
+    void SelectLayout(const TableLayout& layout);
+    // The style the style boxes give the rendering font.
+    RenderStyle SelectedRenderStyle() const;
+    // Reads tables from text and lets the user take one way to read one of them into the
+    // grid; a text that holds no table is refused with a message, changing nothing.
+    void ReadTable(const QString& text);
 
     // --- handlers ---
     void Form_Unload();
@@ -173,6 +185,8 @@ class Form1 : public QWidget {
     void mnuUndo_Click();
     void mnuRedo_Click();
     void mnuCopy_Click();
+    void mnuReadTable_Click();
+    void mnuReadOutput_Click();
     void mnuBitOrder_Click(int index);
     void mnuPolarity_Click(int index);
     void mnuPreset_Click(int index);

@@ -32,14 +32,18 @@ void Form1::InitCanvas(platform::Canvas* canvas) {
     ApplyRenderFont(canvas);
 }
 
-void Form1::ApplyRenderFont(platform::Canvas* canvas) {
+RenderStyle Form1::SelectedRenderStyle() const {
     RenderStyle style;
     style.wide = Checked(chkWH);
     style.bold = Checked(chkBold);
     style.italic = Checked(chkItalic);
     style.underline = Checked(chkUnderline);
     style.strikeOut = Checked(chkStrikeThrough);
-    renderFont.Select(*canvas, style);
+    return style;
+}
+
+void Form1::ApplyRenderFont(platform::Canvas* canvas) {
+    renderFont.Select(*canvas, SelectedRenderStyle());
     ShowGlyph(canvas, txtInput->text());
 }
 

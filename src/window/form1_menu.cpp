@@ -68,6 +68,10 @@ void Form1::CreateMenuBar() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
     mnuCopy = edit->addAction(U("复制字模"));
+    edit->addSeparator();
+    mnuReadTable = edit->addAction(U("读入字模(&I)..."));
+    mnuReadTable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    mnuReadOutput = edit->addAction(U("从输出框读入"));
 
     QMenu* options = mnuBar->addMenu(U("选项(&T)"));
     QMenu* bitOrder = options->addMenu(U("位序"));
@@ -100,6 +104,8 @@ void Form1::ConnectMenuBar() {
     connect(mnuUndo, &QAction::triggered, this, [this] { mnuUndo_Click(); });
     connect(mnuRedo, &QAction::triggered, this, [this] { mnuRedo_Click(); });
     connect(mnuCopy, &QAction::triggered, this, [this] { mnuCopy_Click(); });
+    connect(mnuReadTable, &QAction::triggered, this, [this] { mnuReadTable_Click(); });
+    connect(mnuReadOutput, &QAction::triggered, this, [this] { mnuReadOutput_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
     for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
         connect(mnuBitOrder[i], &QAction::toggled, this, [this, i](bool on) {
@@ -174,7 +180,10 @@ void Form1::mnuPolarity_Click(int /*index*/) {
 }
 
 void Form1::mnuPreset_Click(int index) {
-    const TableLayout& layout = DisplayPresets()[static_cast<std::size_t>(index)].layout;
+    SelectLayout(DisplayPresets()[static_cast<std::size_t>(index)].layout);
+}
+
+void Form1::SelectLayout(const TableLayout& layout) {
     // Selecting the option button in code runs its handlers, as a click does.
     optMode[static_cast<std::size_t>(layout.scanMode)]->setChecked(true);
     mnuBitOrder[IndexOf(layout.bitOrder)]->setChecked(true);

@@ -88,6 +88,8 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
          "重做(&R)",
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
         {&Form1::mnuCopy, "复制字模", {}},
+        {&Form1::mnuReadTable, "读入字模(&I)...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}},
+        {&Form1::mnuReadOutput, "从输出框读入", {}},
         {&Form1::mnuAbout, "关于 Kestrova", {}},
     };
     for (const Item& item : items) {

@@ -1,0 +1,319 @@
+#include "window/read_table_dialog.h"
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "render/candidate_glyphs.h"
+#include "table/table_generator.h"
+
+namespace kestrova {
+
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The first three pictures are drawn large: a person should recognise the character at a
+// glance. The rest are smaller, and still large enough to read.
+constexpr int kProminent = 3;
+constexpr int kLargeDot = 8;  // pixels per dot: a 128-pixel picture
+constexpr int kSmallDot = 4;  // a 64-pixel picture
+constexpr int kLargeWidth = 210;
+constexpr int kSmallWidth = 168;
+constexpr int kPadding = 6;
+
+enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole };
+
+QByteArray DotBytes(const DotMatrix& dots) {
+    QByteArray bytes(DotMatrix::kSize * DotMatrix::kSize, '\0');
+    for (int r = 0; r < DotMatrix::kSize; ++r) {
+        for (int c = 0; c < DotMatrix::kSize; ++c) {
+            bytes[r * DotMatrix::kSize + c] = dots.Get(r, c) ? '\1' : '\0';
+        }
+    }
+    return bytes;
+}
+
+QString Hex(unsigned value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+QString CodeText(std::uint16_t code) {
+    return Hex(code, code > 0xFF ? 4 : 2);
+}
+
+QString LayoutText(const TableLayout& layout) {
+    return U(ScanModeCaption(layout.scanMode)) + U("，") + U(BitOrderCaption(layout.bitOrder)) +
+           U("，") + U(PolarityCaption(layout.polarity));
+}
+
+// Paints one way to read the table: its picture, and below it the character found and the
+// layouts, in a tile of a fixed width; the first three tiles are larger.
+class PictureDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool large = index.data(kProminentRole).toBool();
+        const int width = large ? kLargeWidth : kSmallWidth;
+        const int side = (large ? kLargeDot : kSmallDot) * DotMatrix::kSize;
+        const QRect text = TextFont(option, large)
+                               .boundingRect(QRect(0, 0, width - 2 - 2 * kPadding, 10000),
+                                             Qt::AlignHCenter | Qt::TextWordWrap,
+                                             index.data(Qt::DisplayRole).toString());
+        return {width, 1 + kPadding + side + 1 + kPadding + text.height() + kPadding + 1};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool large = index.data(kProminentRole).toBool();
+        const int dot = large ? kLargeDot : kSmallDot;
+        const int side = dot * DotMatrix::kSize;
+        const QRect tile = option.rect.adjusted(1, 1, -1, -1);
+        painter->save();
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        if (selected) {
+            painter->fillRect(tile, option.palette.highlight());
+        }
+        // The picture: lit dots black on white, as the grid shows them with its first colours.
+        const QRect picture(tile.left() + (tile.width() - side) / 2, tile.top() + kPadding, side,
+                            side);
+        painter->fillRect(picture, Qt::white);
+        const QByteArray dots = index.data(kDotsRole).toByteArray();
+        for (int r = 0; r < DotMatrix::kSize; ++r) {
+            for (int c = 0; c < DotMatrix::kSize; ++c) {
+                const int at = r * DotMatrix::kSize + c;
+                if (at < dots.size() && dots.at(at) != '\0') {
+                    painter->fillRect(picture.left() + c * dot, picture.top() + r * dot, dot, dot,
+                                      Qt::black);
+                }
+            }
+        }
+        painter->setPen(QColor(160, 160, 160));
+        painter->drawRect(picture.adjusted(-1, -1, 0, 0));
+        painter->setFont(Font(option, large));
+        painter->setPen(selected ? option.palette.highlightedText().color()
+                                 : option.palette.text().color());
+        const QRect text(tile.left() + kPadding, picture.bottom() + 1 + kPadding,
+                         tile.width() - 2 * kPadding, tile.bottom() - picture.bottom() - kPadding);
+        painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                          index.data(Qt::DisplayRole).toString());
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            painter->setPen(QPen(option.palette.text().color(), 1, Qt::DotLine));
+            painter->drawRect(tile.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
+    }
+
+  private:
+    static QFontMetrics TextFont(const QStyleOptionViewItem& option, bool large) {
+        return QFontMetrics(Font(option, large));
+    }
+    static QFont Font(const QStyleOptionViewItem& option, bool large) {
+        QFont font = option.font;
+        if (large) {
+            font.setBold(true);
+        }
+        return font;
+    }
+};
+
+}  // namespace
+
+const GlyphSet& CandidateSetCache::Get(const std::vector<std::string>& folders,
+                                       const LibraryFiles& files) {
+    std::string found;
+    for (const std::string& folder : folders) {
+        if (std::string path = LibraryPath(folder); files.IsRegularFile(path)) {
+            found = std::move(path);
+            break;
+        }
+    }
+    if (!set_ || found != library_.path || library_.status == LibraryStatus::ReadFailed) {
+        CandidateGlyphs glyphs = BuildCandidateGlyphs(folders, files);
+        set_.emplace(std::move(glyphs.glyphs));
+        library_ = std::move(glyphs.library);
+        ++builds_;
+    }
+    return *set_;
+}
+
+ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> tables,
+                                 ReadTableSource source)
+    : QDialog(parent), tables_(std::move(tables)), source_(std::move(source)) {
+    setObjectName(QStringLiteral("dlgReadTable"));
+    setWindowTitle(U("读入字模"));
+    rankings_.resize(tables_.size());
+
+    auto* pictures = new QVBoxLayout;
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("lblReadNote"));
+    note_->setWordWrap(true);
+    pictures->addWidget(note_);
+
+    pictureList_ = new QListWidget(this);
+    pictureList_->setObjectName(QStringLiteral("lstPictures"));
+    pictureList_->setViewMode(QListView::IconMode);
+    pictureList_->setMovement(QListView::Static);
+    pictureList_->setResizeMode(QListView::Adjust);
+    pictureList_->setWrapping(true);
+    pictureList_->setSpacing(4);
+    pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    pictureList_->setItemDelegate(new PictureDelegate(pictureList_));
+    pictureList_->setMinimumSize(4 * (kSmallWidth + 8) + 32, 420);  // four small tiles a row
+    pictures->addWidget(pictureList_, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* take = buttons->addButton(U("读入"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(U("取消"), QDialogButtonBox::RejectRole);
+    take->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(pictureList_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    pictures->addWidget(buttons);
+
+    auto* layout = new QHBoxLayout(this);
+    if (tables_.size() > 1) {
+        tableList_ = new QListWidget(this);
+        tableList_->setObjectName(QStringLiteral("lstTables"));
+        tableList_->setSelectionMode(QAbstractItemView::SingleSelection);
+        for (std::size_t i = 0; i < tables_.size(); ++i) {
+            const ParsedTable& table = tables_[i];
+            QString text = U("第 %1 个").arg(i + 1);
+            if (table.key) {
+                text += U("，键 ") + Hex(*table.key, 4);
+                const QString character = CandidateCharacter(*table.key);
+                if (!character.isEmpty() && character.at(0).isPrint()) {
+                    text += U("（") + character + U("）");
+                }
+            }
+            if (!table.label.empty()) {
+                text += U("，") + QString::fromStdString(table.label);
+            }
+            text += U("，第 %1 行").arg(table.firstLine);
+            tableList_->addItem(text);
+        }
+        tableList_->setMaximumWidth(260);
+        tableList_->setMinimumWidth(200);
+        layout->addWidget(tableList_);
+        connect(tableList_, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (row >= 0) {
+                ShowTable(row);
+            }
+        });
+    }
+    layout->addLayout(pictures, 1);
+
+    if (tableList_ != nullptr) {
+        tableList_->setCurrentRow(0);  // shows the first table
+    } else if (!tables_.empty()) {
+        ShowTable(0);
+    } else {
+        take->setEnabled(false);  // nothing to take
+    }
+    pictureList_->setFocus();
+}
+
+const LayoutRanking& ReadTableDialog::RankingOf(int index) {
+    std::optional<LayoutRanking>& ranking = rankings_[static_cast<std::size_t>(index)];
+    if (!ranking) {
+        const auto bytes =
+            std::span<const std::uint8_t, 32>(tables_[static_cast<std::size_t>(index)].bytes);
+        ranking = source_.known ? RankLayouts(bytes, *source_.set, *source_.known)
+                                : RankLayouts(bytes, *source_.set);
+    }
+    return *ranking;
+}
+
+void ReadTableDialog::ShowTable(int index) {
+    shownTable_ = index;
+    const LayoutRanking& ranking = RankingOf(index);
+    QStringList notes;
+    if (!source_.note.isEmpty()) {
+        notes << source_.note;
+    }
+    if (source_.known) {
+        notes << (ranking.searchedWholeSet
+                      ? U("没有一种排列与输入框中的“%1”相差 %2 点以内：已在全部字形中查找。")
+                            .arg(source_.knownText)
+                            .arg(kKnownGlyphReach)
+                      : U("与输入框中的“%1”比较。").arg(source_.knownText));
+    }
+    notes << U("选一种读法（方向键），按 Enter 读入到点阵，Esc 取消。");
+    note_->setText(notes.join(QLatin1Char('\n')));
+
+    pictureList_->clear();
+    for (std::size_t i = 0; i < ranking.interpretations.size(); ++i) {
+        const Interpretation& interpretation = ranking.interpretations[i];
+        auto* item = new QListWidgetItem(Describe(interpretation), pictureList_);
+        item->setData(kDotsRole, DotBytes(interpretation.picture));
+        item->setData(kProminentRole, i < kProminent);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    if (pictureList_->count() > 0) {
+        pictureList_->setCurrentRow(0);  // the best one
+    }
+}
+
+QString ReadTableDialog::CharacterOf(const Interpretation& interpretation) const {
+    if (!interpretation.named) {
+        return {};
+    }
+    const LayoutRanking& ranking = *rankings_[static_cast<std::size_t>(shownTable_)];
+    if (source_.known && !ranking.searchedWholeSet) {
+        return source_.knownText;
+    }
+    return CandidateCharacter(interpretation.code);
+}
+
+QString ReadTableDialog::Describe(const Interpretation& interpretation) const {
+    QString text;
+    const QString character = CharacterOf(interpretation);
+    if (!interpretation.named) {
+        text = U("未认出字符");
+    } else {
+        const bool blank = character.isEmpty() || character.trimmed().isEmpty();
+        text = (blank ? U("空白") : U("“") + character + U("”")) + U(" ") +
+               (interpretation.code != 0 ? CodeText(interpretation.code) : QString()) +
+               U("，相差 %1 点").arg(interpretation.distance);
+    }
+    for (const TableLayout& layout : interpretation.layouts) {
+        text += QLatin1Char('\n') + LayoutText(layout);
+    }
+    return text;
+}
+
+const ParsedTable& ReadTableDialog::SelectedTable() const {
+    return tables_[static_cast<std::size_t>(shownTable_)];
+}
+
+const Interpretation& ReadTableDialog::SelectedInterpretation() const {
+    const LayoutRanking& ranking = *rankings_[static_cast<std::size_t>(shownTable_)];
+    const int row = std::max(pictureList_->currentRow(), 0);
+    return ranking.interpretations[static_cast<std::size_t>(row)];
+}
+
+TableLayout ReadTableDialog::SelectedLayout(const TableLayout& current) const {
+    const std::vector<TableLayout>& layouts = SelectedInterpretation().layouts;
+    for (const TableLayout& layout : layouts) {
+        if (layout == current) {
+            return layout;
+        }
+    }
+    for (const TableLayout& layout : layouts) {
+        if (layout.bitOrder == current.bitOrder && layout.polarity == current.polarity) {
+            return layout;
+        }
+    }
+    return layouts.front();
+}
+
+}  // namespace kestrova
