@@ -50,38 +50,4 @@ bool WriteFullLibrary(const QString& folder) {
     return static_cast<bool>(out);
 }
 
-std::vector<DoubleByte> Gb2312Characters() {
-    struct Run {
-        int lead;
-        int firstTrail;
-        int lastTrail;
-    };
-    // The defined positions of the symbol zones.
-    const Run symbols[] = {
-        {0xA1, 0xA1, 0xFE},                                          // punctuation
-        {0xA2, 0xB1, 0xE2}, {0xA2, 0xE5, 0xEE}, {0xA2, 0xF1, 0xFC},  // numbers
-        {0xA3, 0xA1, 0xFE},                                          // full-width ASCII
-        {0xA4, 0xA1, 0xF3},                                          // hiragana
-        {0xA5, 0xA1, 0xF6},                                          // katakana
-        {0xA6, 0xA1, 0xB8}, {0xA6, 0xC1, 0xD8},                      // Greek
-        {0xA7, 0xA1, 0xC1}, {0xA7, 0xD1, 0xF1},                      // Cyrillic
-        {0xA8, 0xA1, 0xBA}, {0xA8, 0xC5, 0xE9},                      // pinyin, zhuyin
-        {0xA9, 0xA4, 0xEF},                                          // box drawing
-    };
-    std::vector<DoubleByte> characters;
-    const auto add = [&](int lead, int first, int last) {
-        for (int trail = first; trail <= last; ++trail) {
-            characters.push_back(
-                {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)});
-        }
-    };
-    for (const Run& run : symbols) {
-        add(run.lead, run.firstTrail, run.lastTrail);
-    }
-    for (int lead = 0xB0; lead <= 0xF7; ++lead) {
-        add(lead, 0xA1, lead == 0xD7 ? 0xF9 : 0xFE);  // zone 55 ends at D7 F9
-    }
-    return characters;
-}
-
 }  // namespace kestrova::bench

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "glyph/char_code.h"
+#include "render/candidate_glyphs.h"
 
 namespace kestrova::bench {
 
@@ -13,10 +14,6 @@ void SetLibraryFolder(const QString& folder);
 
 // Writes a 94 x 94-record HZK16.dat (282,752 bytes) into a folder; every record has ink.
 bool WriteFullLibrary(const QString& folder);
-
-// The 7,445 characters of GB2312, in code order: 682 symbols in zones 1-9, 3,755 characters
-// of level 1 in zones 16-55, 3,008 of level 2 in zones 56-87.
-std::vector<DoubleByte> Gb2312Characters();
 
 // Records the window's message boxes instead of showing them; MessageCount tells how many
 // were raised. A benchmark that meets one is broken.

@@ -8,7 +8,8 @@
 namespace kestrova::bench {
 
 // The GB2312 glyphs of a built HZK16.dat, in code order (the 7,445 characters' records; the
-// blank A1 A1 among them). Empty when the file cannot be read whole.
+// blank A1 A1 among them), as the window and the tool gather them. Empty when the file cannot
+// be read.
 std::vector<CandidateGlyph> LibraryGlyphs(const std::string& path);
 
 // The 95 printable ASCII characters drawn as the window draws them (the start-up style of a
