@@ -550,23 +550,24 @@ std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
            " bytes, more than the 65536 bytes of an 8051's code space";
 }
 
-bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
-                      TextSink* index, std::string& error) {
+namespace {
+
+// The checks of CheckGlyphTables, with the records they make.
+bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+             std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
     if (indexed && !FormatTakesIndex(options.format)) {
         error = std::string("format ") + FormatShortName(options.format) +
                 " takes no index: give --format c, asm, sdas or bin";
         return false;
     }
-    if (indexed && options.format == OutputFormat::Bin && index == nullptr) {
+    if (indexed && options.format == OutputFormat::Bin && !withIndexSink) {
         error = "a bin file with an index needs a file for the keys: give --index-output FILE";
         return false;
     }
     if (options.format == OutputFormat::Table) {
-        WriteTableText(glyphs, options, main);
         return true;
     }
-    std::vector<TableRecord> records;
     if (!MakeRecords(glyphs, options.index, records, error)) {
         return false;
     }
@@ -577,6 +578,28 @@ bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
                 "holds (65535)";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+                      std::string& error) {
+    std::vector<TableRecord> records;
+    return Prepare(glyphs, options, withIndexSink, records, error);
+}
+
+bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
+                      TextSink* index, std::string& error) {
+    std::vector<TableRecord> records;
+    if (!Prepare(glyphs, options, index != nullptr, records, error)) {
+        return false;
+    }
+    if (options.format == OutputFormat::Table) {
+        WriteTableText(glyphs, options, main);
+        return true;
+    }
+    const bool indexed = options.index != IndexKind::None;
     WriterOptions effective = options;
     effective.art = options.art && FormatTakesArt(options.format);
     const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
