@@ -262,6 +262,10 @@ Text:
                        paragraph separators, variation selectors) and a non-character
                        (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) has no glyph and is an error.
                        A text larger than 64 MiB is refused.
+  --input-encoding utf-8|gb18030
+                       the encoding of --input and of standard input (default utf-8); GB2312
+                       and GBK text is GB18030. Malformed text is an error that gives its
+                       byte offset
 
 Font (for drawn characters; each has a --no- form, e.g. --no-bold):
   --bold --italic --underline --strike --wide
@@ -281,8 +285,9 @@ Table:
   --syntax asm|c51     syntax of --format table (default asm)
   --format FORMAT      table: for each character the text the window's extract writes,
                               blocks separated by a blank line, CR LF line breaks (default)
-                       c:     a C source file, one array of 32 bytes per character, in
-                              code space under SDCC and Keil C51
+                       c:     a C source file, one array of 32 bytes per character (with
+                              an index one table of records), in code space under SDCC
+                              and Keil C51
                        asm:   a label and two DB lines per character (Intel syntax: Keil
                               A51, MCU 8051 IDE)
                        sdas:  the same for SDCC's assembler sdas8051 (.area, .globl, .db)
@@ -312,12 +317,6 @@ where the first of the eight dots goes, the polarity whether a lit dot is 1 or 0
   msb: bit               7  6  5  4  3  2  1  0    1110 0001 = E1
   lsb: bit               0  1  2  3  4  5  6  7    1000 0111 = 87
   lit0 inverts every bit: E1 becomes 1E, 87 becomes 78.
-
-Input:
-  --input-encoding utf-8|gb18030
-                       the encoding of --input and of standard input (default utf-8); GB2312
-                       and GBK text is GB18030. Malformed text is an error that gives its
-                       byte offset
 
 Output:
   --output FILE        write to FILE (default: standard output). A regular file or a new
