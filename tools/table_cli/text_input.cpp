@@ -132,7 +132,9 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
 }
 
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
-    const iconv_t converter = iconv_open("UTF-8", encoding);
+    // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
+    // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.
+    const iconv_t converter = iconv_open("UTF-32BE", encoding);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
