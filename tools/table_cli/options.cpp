@@ -262,10 +262,6 @@ Text:
                        paragraph separators, variation selectors) and a non-character
                        (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) has no glyph and is an error.
                        A text larger than 64 MiB is refused.
-  --input-encoding utf-8|gb18030
-                       the encoding of --input and of standard input (default utf-8); GB2312
-                       and GBK text is GB18030. Malformed text is an error that gives its
-                       byte offset
 
 Font (for drawn characters; each has a --no- form, e.g. --no-bold):
   --bold --italic --underline --strike --wide
@@ -317,6 +313,12 @@ where the first of the eight dots goes, the polarity whether a lit dot is 1 or 0
   msb: bit               7  6  5  4  3  2  1  0    1110 0001 = E1
   lsb: bit               0  1  2  3  4  5  6  7    1000 0111 = 87
   lit0 inverts every bit: E1 becomes 1E, 87 becomes 78.
+
+Input:
+  --input-encoding utf-8|gb18030
+                       the encoding of --input and of standard input (default utf-8); GB2312
+                       and GBK text is GB18030. Malformed text is an error that gives its
+                       byte offset
 
 Output:
   --output FILE        write to FILE (default: standard output). A regular file or a new
