@@ -8,12 +8,12 @@
 // - nothing crashes;
 // - a refused command line says why in one line; an accepted one holds a scan mode of 0 to 5,
 //   a syntax of asm or c51, and never both a TEXT and --input;
+// - a text is either refused (not UTF-8, too large, a character without a glyph, named with
+//   its position within the text, or nothing to convert) or split into exactly its code points
+//   less the line breaks, none of them one that has no glyph.
 // - an accepted index has a format that takes one, and a binary one a file for its keys;
-// - a malformed text's message gives a byte offset inside the text, before which the text
-//   decodes;
-// - a text is either refused (not UTF-8 or GB18030, too large, a character without a glyph,
-//   named with its position within the text, or nothing to convert) or split into exactly its
-//   code points less the line breaks, none of them one that has no glyph.
+// - a text read as GB18030 is refused or split the same way; a malformed text's message gives
+//   a byte offset inside the text, before which the text decodes.
 
 #include <unistd.h>
 
@@ -50,14 +50,15 @@ void CheckOptions(const std::string& line) {
         return;
     }
     const TableOptions& o = parsed.options;
-    FUZZ_CHECK(ScanModeIndex(o.scanMode) >= 0 && ScanModeIndex(o.scanMode) < kScanModeCount);
-    FUZZ_CHECK(o.outputSyntax == OutputSyntax::kAsm || o.outputSyntax == OutputSyntax::kC51);
-    FUZZ_CHECK(o.help || o.version || !(o.inputFile && !o.texts.empty()));
-    FUZZ_CHECK(!o.outputFile || !o.outputFile->empty());
     if (!o.help && !o.version && !o.listPresets && o.index != IndexKind::None) {
         FUZZ_CHECK(FormatTakesIndex(o.format));
         FUZZ_CHECK((o.format == OutputFormat::Bin) == o.indexOutputFile.has_value());
     }
+
+    FUZZ_CHECK(ScanModeIndex(o.scanMode) >= 0 && ScanModeIndex(o.scanMode) < kScanModeCount);
+    FUZZ_CHECK(o.outputSyntax == OutputSyntax::kAsm || o.outputSyntax == OutputSyntax::kC51);
+    FUZZ_CHECK(o.help || o.version || !(o.inputFile && !o.texts.empty()));
+    FUZZ_CHECK(!o.outputFile || !o.outputFile->empty());
 }
 
 // The text file, in a folder of this process's own, removed at exit. Plain character arrays,

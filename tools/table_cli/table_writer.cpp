@@ -39,7 +39,7 @@ char32_t CodePointOf(const GlyphEntry& entry) {
 
 // "U+554A "啊"": the code point, and the character itself for the reader.
 std::string CharacterNote(const GlyphEntry& entry) {
-    return "U+" + Hex(static_cast<std::uint32_t>(CodePointOf(entry)), 4) + " \"" +
+    return "U+" + Hex(static_cast<unsigned>(CodePointOf(entry)), 4) + " \"" +
            entry.character.toStdString() + "\"";
 }
 
