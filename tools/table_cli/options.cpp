@@ -298,8 +298,9 @@ Table:
   --syntax asm|c51     syntax of --format table (default asm)
   --format FORMAT      table: for each character the text the window's extract writes,
                               blocks separated by a blank line, CR LF line breaks (default)
-                       c:     a C source file, one array of 32 bytes per character, in
-                              code space under SDCC and Keil C51
+                       c:     a C source file, one array of 32 bytes per character (with
+                              an index one table of records), in code space under SDCC
+                              and Keil C51
                        asm:   a label and two DB lines per character (Intel syntax: Keil
                               A51, MCU 8051 IDE)
                        sdas:  the same for SDCC's assembler sdas8051 (.area, .globl, .db)

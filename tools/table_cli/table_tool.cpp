@@ -63,6 +63,9 @@ Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
     if (!MakeRecords(glyphs, writer.index, records, error)) {
         return {kExitNoGlyph, error};
     }
+    if (!CheckGlyphTables(glyphs, writer, indexPlan.has_value(), error)) {
+        return {kExitUsage, error};
+    }
     OutputStream stream(plan);
     std::optional<OutputStream> indexStream;
     if (indexPlan) {

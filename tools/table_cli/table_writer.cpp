@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "glyph/char_code.h"
@@ -17,14 +16,25 @@ namespace {
 
 using GlyphBytes = std::array<std::uint8_t, 32>;
 
-std::string Hex(unsigned value, int digits) {
-    std::array<char, 16> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
-    return buffer.data();
+// At least `digits` upper-case hex digits.
+std::string Hex(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 8> buffer{};
+    std::size_t at = buffer.size();
+    do {
+        buffer[--at] = kDigits[value & 0xF];
+        value >>= 4;
+        --digits;
+    } while ((value != 0 || digits > 0) && at > 0);
+    return std::string(buffer.data() + at, buffer.size() - at);
 }
 
 char32_t CodePointOf(const GlyphEntry& entry) {
-    return entry.character.toUcs4().value(0);
+    const QString& c = entry.character;
+    if (c.size() >= 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(c[0], c[1]);
+    }
+    return c.isEmpty() ? 0 : c[0].unicode();
 }
 
 // "U+554A "啊"": the code point, and the character itself for the reader.
@@ -54,10 +64,8 @@ void AppendCByte(std::string& text, std::uint8_t value) {
     text += kDigits[value & 0xF];
 }
 
-// The bytes from..from+count-1 as a list separated by commas, with none at the end.
-std::string ByteList(const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
-    std::string text;
-    text.reserve(count * 5);
+// Appends `count` bytes as a list separated by commas, with none at the end.
+void AppendBytes(std::string& text, const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             text += ',';
@@ -68,6 +76,12 @@ std::string ByteList(const std::uint8_t* bytes, std::size_t count, bool asmSynta
             AppendCByte(text, bytes[i]);
         }
     }
+}
+
+std::string ByteList(const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
+    std::string text;
+    text.reserve(count * 5);
+    AppendBytes(text, bytes, count, asmSyntax);
     return text;
 }
 
@@ -136,20 +150,17 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
     };
 }
 
-// The glyph's picture, 16 lines of '#' (lit) and '.', each line after `prefix` and before
-// `suffix`.
-std::string Art(const DotMatrix& dots, std::string_view prefix, std::string_view suffix) {
-    std::string text;
-    text.reserve(16 * (prefix.size() + suffix.size() + 17));
+// Appends the glyph's picture, 16 lines of '#' (lit) and '.', each after `prefix`.
+void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
+    std::array<char, DotMatrix::kSize + 1> line{};
+    line[DotMatrix::kSize] = '\n';
     for (int row = 0; row < DotMatrix::kSize; ++row) {
-        text += prefix;
         for (int col = 0; col < DotMatrix::kSize; ++col) {
-            text += dots.Get(row, col) ? '#' : '.';
+            line[static_cast<std::size_t>(col)] = dots.Get(row, col) ? '#' : '.';
         }
-        text += suffix;
-        text += '\n';
+        text += prefix;
+        text.append(line.data(), line.size());
     }
-    return text;
 }
 
 // Each distinct glyph's bytes in the layout, made once.
@@ -198,24 +209,34 @@ std::string CodeMacro(std::string_view fallback) {
            "#endif\n";
 }
 
-// The comment above a glyph: its name and code, and its picture when asked for.
-std::string CComment(const GlyphEntry& entry, bool art, std::string_view indent) {
-    std::string text = std::string(indent) + "/* " + CharacterNote(entry) + ", " + CodeNote(entry);
+// Appends the comment above a glyph: its name and code, and its picture when asked for.
+void AppendCComment(std::string& text, const GlyphEntry& entry, bool art, std::string_view indent) {
+    text += indent;
+    text += "/* ";
+    text += CharacterNote(entry);
+    text += ", ";
+    text += CodeNote(entry);
     if (!art) {
-        return text + " */\n";
+        text += " */\n";
+        return;
     }
-    text += "\n";
-    text += Art(entry.dots, std::string(indent) + "   ", "");
-    text += std::string(indent) + "*/\n";
-    return text;
+    text += '\n';
+    std::string prefix(indent);
+    prefix += "   ";
+    AppendArt(text, entry.dots, prefix);
+    text += indent;
+    text += "*/\n";
 }
 
-std::string AsmComment(const GlyphEntry& entry, bool art) {
-    std::string text = "; " + CharacterNote(entry) + ", " + CodeNote(entry) + "\n";
+void AppendAsmComment(std::string& text, const GlyphEntry& entry, bool art) {
+    text += "; ";
+    text += CharacterNote(entry);
+    text += ", ";
+    text += CodeNote(entry);
+    text += '\n';
     if (art) {
-        text += Art(entry.dots, "; ", "");
+        AppendArt(text, entry.dots, "; ");
     }
-    return text;
 }
 
 void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
@@ -230,7 +251,8 @@ void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
         auto& [note, body] = parts[glyphs.order[i]];
         if (note.empty()) {
             const std::uint32_t g = glyphs.order[i];
-            note = "\n" + CComment(glyphs.distinct[g], options.art, "");
+            note = "\n";
+            AppendCComment(note, glyphs.distinct[g], options.art, "");
             body = "[32] = {\n    " + ByteList(bytes[g].data(), 16, false) + ",\n    " +
                    ByteList(bytes[g].data() + 16, 16, false) + "\n};\n";
         }
@@ -261,14 +283,20 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
              "u\n\n"
              "KESTROVA_CODE unsigned int kestrova_glyph_count = KESTROVA_GLYPH_COUNT;\n\n"
              "KESTROVA_CODE kestrova_glyph kestrova_glyphs[KESTROVA_GLYPH_COUNT] = {\n");
+    std::string text;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TableRecord& r = records[i];
         const GlyphBytes& b = bytes[r.glyph];
-        sink.Put(CComment(glyphs.distinct[r.glyph], options.art, "    "));
-        sink.Put("    {0x" + Hex(r.key, gb ? 4 : 6) + (gb ? "" : "ul") + ", {\n        " +
-                 ByteList(b.data(), 16, false) + ",\n        " +
-                 ByteList(b.data() + 16, 16, false) + "}}" +
-                 (i + 1 < records.size() ? ",\n" : "\n"));
+        text.clear();
+        AppendCComment(text, glyphs.distinct[r.glyph], options.art, "    ");
+        text += "    {0x";
+        text += Hex(r.key, gb ? 4 : 6);
+        text += gb ? ", {\n        " : "ul, {\n        ";
+        AppendBytes(text, b.data(), 16, false);
+        text += ",\n        ";
+        AppendBytes(text, b.data() + 16, 16, false);
+        text += i + 1 < records.size() ? "}},\n" : "}}\n";
+        sink.Put(text);
     }
     sink.Put("};\n");
 }
@@ -285,7 +313,8 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
         auto& [note, body] = parts[glyphs.order[i]];
         if (note.empty()) {
             const std::uint32_t g = glyphs.order[i];
-            note = "\n" + AsmComment(glyphs.distinct[g], options.art);
+            note = "\n";
+            AppendAsmComment(note, glyphs.distinct[g], options.art);
             body = ":\n" + db + ByteList(bytes[g].data(), 16, !sdas) + "\n" + db +
                    ByteList(bytes[g].data() + 16, 16, !sdas) + "\n";
         }
@@ -324,13 +353,22 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         sink.Put("KESTROVA_GLYPHS:\n");
     }
     sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+    std::string text;
     for (const TableRecord& r : records) {
         const GlyphBytes& b = bytes[r.glyph];
         const std::vector<std::uint8_t> key = KeyBytes(r.key, options.index);
-        sink.Put("\n" + AsmComment(glyphs.distinct[r.glyph], options.art));
-        sink.Put(db + ByteList(key.data(), key.size(), !sdas) + "\n" + db +
-                 ByteList(b.data(), 16, !sdas) + "\n" + db + ByteList(b.data() + 16, 16, !sdas) +
-                 "\n");
+        text.assign("\n");
+        AppendAsmComment(text, glyphs.distinct[r.glyph], options.art);
+        text += db;
+        AppendBytes(text, key.data(), key.size(), !sdas);
+        text += '\n';
+        text += db;
+        AppendBytes(text, b.data(), 16, !sdas);
+        text += '\n';
+        text += db;
+        AppendBytes(text, b.data() + 16, 16, !sdas);
+        text += '\n';
+        sink.Put(text);
     }
 }
 
@@ -518,23 +556,24 @@ std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
            " bytes, more than the 65536 bytes of an 8051's code space";
 }
 
-bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
-                      TextSink* index, std::string& error) {
+namespace {
+
+// The checks of CheckGlyphTables, with the records they make.
+bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+             std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
     if (indexed && !FormatTakesIndex(options.format)) {
         error = std::string("format ") + FormatShortName(options.format) +
                 " takes no index: give --format c, asm, sdas or bin";
         return false;
     }
-    if (indexed && options.format == OutputFormat::Bin && index == nullptr) {
+    if (indexed && options.format == OutputFormat::Bin && !withIndexSink) {
         error = "a bin file with an index needs a file for the keys: give --index-output FILE";
         return false;
     }
     if (options.format == OutputFormat::Table) {
-        WriteTableText(glyphs, options, main);
         return true;
     }
-    std::vector<TableRecord> records;
     if (!MakeRecords(glyphs, options.index, records, error)) {
         return false;
     }
@@ -545,6 +584,28 @@ bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
                 "holds (65535)";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+                      std::string& error) {
+    std::vector<TableRecord> records;
+    return Prepare(glyphs, options, withIndexSink, records, error);
+}
+
+bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
+                      TextSink* index, std::string& error) {
+    std::vector<TableRecord> records;
+    if (!Prepare(glyphs, options, index != nullptr, records, error)) {
+        return false;
+    }
+    if (options.format == OutputFormat::Table) {
+        WriteTableText(glyphs, options, main);
+        return true;
+    }
+    const bool indexed = options.index != IndexKind::None;
     WriterOptions effective = options;
     effective.art = options.art && FormatTakesArt(options.format);
     const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);

@@ -115,6 +115,12 @@ inline constexpr std::size_t kCodeSpaceBytes = std::size_t{64} << 10;
 // Bin file, which goes to a flash chip).
 std::string SizeWarning(const TableSize& size, const WriterOptions& options);
 
+// Whether WriteGlyphTables would write these glyphs with these options (`withIndexSink`: it
+// would be given a sink for the keys): false with its one-line message otherwise, as
+// WriteGlyphTables would give it. Lets a caller refuse before it opens any output.
+bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+                      std::string& error);
+
 // Writes the table of the glyphs in a format: the main output to `main`, and with Bin and an
 // index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode). False, with a
 // one-line message and nothing written to either sink, when the options do not fit together

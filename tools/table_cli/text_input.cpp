@@ -100,14 +100,17 @@ Failure ReadText(const TableOptions& options, QString& text,
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
                                ", the most one run converts"};
     }
-    const bool utf8 = options.inputEncoding == InputEncoding::Utf8;
-    if (fromFile && utf8 && bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-    }
-    const char* encoding = utf8 ? "UTF-8" : "GB18030";
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return DecodeText(bytes, fromFile ? options.inputEncoding : InputEncoding::Utf8, fromFile, name,
+                      text);
+}
+
+Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
+                   const std::string& name, QString& text) {
+    const bool utf8 = encoding == InputEncoding::Utf8;
+    const char* encodingName = utf8 ? "UTF-8" : "GB18030";
+    QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
     if (!decoder.isValid()) {
-        return {kExitNoGlyph, std::string("this system cannot decode ") + encoding};
+        return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
     }
     text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -115,16 +118,23 @@ Failure ReadText(const TableOptions& options, QString& text,
         std::string where;
         if (const std::optional<std::size_t> offset = MalformedOffset(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                encoding)) {
+                encodingName)) {
             where = " (at byte " + std::to_string(*offset) + ")";
         }
-        return {kExitNoGlyph, "the text of " + name + " is not " + encoding + where};
+        return {kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
+    }
+    // A byte order mark at the start (EF BB BF in UTF-8, 84 31 95 33 in GB18030) says only
+    // what the encoding is.
+    if (dropByteOrderMark && text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
     }
     return {};
 }
 
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
-    const iconv_t converter = iconv_open("UTF-8", encoding);
+    // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
+    // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.
+    const iconv_t converter = iconv_open("UTF-32BE", encoding);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -30,6 +31,12 @@ struct Failure {
 // the file the text came from, when it did, so that the output can be checked against it.
 Failure ReadText(const TableOptions& options, QString& text,
                  std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit);
+
+// Decodes the bytes of a text named `name` (for the message) from an encoding; with
+// dropByteOrderMark a byte order mark at the start is dropped. Malformed bytes are an error
+// that gives the byte offset where they start: "the text of NAME is not GB18030 (at byte 4)".
+Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
+                   const std::string& name, QString& text);
 
 // The byte offset, from 0, of the first malformed sequence of `bytes` in an encoding that
 // iconv(3) knows ("UTF-8", "GB18030"), or nothing when there is none (or iconv lacks the
