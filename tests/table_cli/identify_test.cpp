@@ -497,6 +497,16 @@ TEST_F(IdentifyTest, DecodeWritesTheTablesAgainAsTheToolWritesThemInTheTargetLay
               OutputSyntax::kAsm),
          {"--from-mode", "4", "--from-bit-order", "lsb", "--from-polarity", "lit0"},
          {"--format", "table", "--syntax", "c51", "--mode", "2"}},
+        {"the tool's ssd1306 tables to inverted lsb rows",
+         {"--format", "table", "--preset", "ssd1306"},
+         {},
+         {"--from-preset", "ssd1306"},
+         {"--format", "table", "--bit-order", "lsb", "--polarity", "lit0"}},
+        {"hzk16 to an sdas source for a page-mode display",
+         {"--format", "table"},
+         {},
+         {"--from-preset", "hzk16"},
+         {"--format", "sdas", "--preset", "ssd1306"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
