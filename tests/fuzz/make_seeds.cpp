@@ -249,6 +249,9 @@ void TableTextSeeds(const fs::path& folder) {
                0));
     Write(folder, "options_read_back_without_action", args({"--record", "3", "--char=A"}, 0));
     Write(folder, "options_identify_with_writing_option", args({"--identify", "--mode", "1"}, 0));
+    // Found by fuzzing: --list-presets let a read-back option through without its action.
+    Write(folder, "options_list_presets_with_read_back",
+          args({"--list-presets", "--from-mode", "竖排分离"}, 0));
     Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
     Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
     Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));

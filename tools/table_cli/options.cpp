@@ -233,11 +233,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         o.bitOrder = bitOrderGiven ? o.bitOrder : preset->layout.bitOrder;
         o.polarity = polarityGiven ? o.polarity : preset->layout.polarity;
     }
-    if (o.help || o.version || o.listPresets) {
+    if (o.help || o.version) {
         return parsed;
     }
     if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty()); !error.empty()) {
         return fail(std::move(error));
+    }
+    if (o.listPresets) {
+        return parsed;
     }
     if (o.index != IndexKind::None && !FormatTakesIndex(o.format)) {
         return fail("--index needs --format c, asm, sdas or bin");
