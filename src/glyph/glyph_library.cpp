@@ -77,6 +77,11 @@ bool LibraryFiles::IsRegularFile(const std::string& path) const {
 
 LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::int64_t offset,
                                                   GlyphRecord& buffer) const {
+    return ReadBytes(path, offset, buffer);
+}
+
+LibraryFiles::ReadResult LibraryFiles::ReadBytes(const std::string& path, std::int64_t offset,
+                                                 std::span<std::uint8_t> buffer) const {
     if (offset < 0) {
         return Failure(EINVAL);
     }

@@ -53,6 +53,10 @@ class LibraryFiles {
     // Bytes beyond the end of the file are left as they are: a short file is not a failure.
     virtual ReadResult ReadRecord(const std::string& path, std::int64_t offset,
                                   GlyphRecord& buffer) const;
+    // The same for any number of bytes: what reads many records at once (every glyph of the
+    // library) opens the file once, with the same care as a record's read.
+    virtual ReadResult ReadBytes(const std::string& path, std::int64_t offset,
+                                 std::span<std::uint8_t> buffer) const;
 };
 
 const LibraryFiles& RealLibraryFiles();

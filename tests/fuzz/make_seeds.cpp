@@ -234,6 +234,21 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "options_value_missing", args({"--output"}, 0));
     // Found by fuzzing: a line break in an option's name made its message two lines.
     Write(folder, "options_line_break_in_name", args({"-\n-vero", "\r\n"}, 0));
+    Write(folder, "options_identify",
+          args({"--identify", "--char", "中", "--record=2", "--input", "t.asm", "--library", "lib",
+                "--no-bold"},
+               0));
+    Write(folder, "options_decode",
+          args({"--decode", "--from-mode", "竖排分离", "--from-bit-order=lsb", "--from-polarity",
+                "lit0", "--format", "c", "--mode", "2"},
+               0));
+    Write(folder, "options_decode_preset", args({"--decode", "--from-preset", "ssd1306"}, 0));
+    Write(folder, "options_read_back_conflicts",
+          args({"--identify", "--decode", "--from-preset=hzk16", "--from-mode", "1", "--char", "ab",
+                "--record", "0", "A"},
+               0));
+    Write(folder, "options_read_back_without_action", args({"--record", "3", "--char=A"}, 0));
+    Write(folder, "options_identify_with_writing_option", args({"--identify", "--mode", "1"}, 0));
     Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
     Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
     Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));

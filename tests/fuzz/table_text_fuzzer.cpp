@@ -6,7 +6,9 @@
 // What must hold:
 // - nothing crashes;
 // - a refused command line says why in one line; an accepted one holds a scan mode of 0 to 5,
-//   a syntax of asm or c51, and never both a TEXT and --input;
+//   a syntax of asm or c51, and never both a TEXT and --input; a run that reads tables back
+//   does one thing, has no TEXT, a record number of 1 or more, one character for --char, and
+//   layout options only for what it does;
 // - a text is either refused (not UTF-8, too large, a character without a glyph, named with
 //   its position within the text, or nothing to convert) or split into exactly its code points
 //   less the line breaks, none of them one that has no glyph.
@@ -24,7 +26,9 @@
 
 #include "fuzz_check.h"
 #include "options.h"
+#include "read_back_options.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 #include "text_input.h"
 
 namespace kestrova {
@@ -49,6 +53,18 @@ void CheckOptions(const std::string& line) {
     FUZZ_CHECK(o.outputSyntax == OutputSyntax::kAsm || o.outputSyntax == OutputSyntax::kC51);
     FUZZ_CHECK(o.help || o.version || !(o.inputFile && !o.texts.empty()));
     FUZZ_CHECK(!o.outputFile || !o.outputFile->empty());
+    const ReadBackOptions& r = o.readBack;
+    if (o.help || o.version) {
+        return;
+    }
+    FUZZ_CHECK(!(r.identify && r.decode));
+    FUZZ_CHECK(!r.record || *r.record >= 1);
+    FUZZ_CHECK(!r.character || r.Action() == ReadBackAction::kIdentify);
+    FUZZ_CHECK(!r.character || QString::fromStdString(*r.character).toUcs4().size() == 1);
+    FUZZ_CHECK(!(r.fromPreset || r.fromParts) || r.Action() == ReadBackAction::kDecode);
+    FUZZ_CHECK(!(r.fromPreset && r.fromParts));
+    FUZZ_CHECK(r.Action() == ReadBackAction::kNone || o.texts.empty());
+    FUZZ_CHECK(LayoutIndex(r.from) >= 0 && LayoutIndex(r.from) < kLayoutCount);
 }
 
 // The text file, in a folder of this process's own, removed at exit. Plain character arrays,

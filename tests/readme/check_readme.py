@@ -151,12 +151,21 @@ def check_outputs(work, home, outputs):
     c_source = read("glyphs.c")
     if c_source.count("[32] = {") != 7:
         fail("glyphs.c does not hold seven glyph arrays:\n" + c_source)
+    columns = read("glyphs-columns.c")
+    if columns.count("[32] = {") != 7 or 'scan mode 5 "竖排分离"' not in columns:
+        fail("glyphs-columns.c does not hold the seven glyphs in scan mode 5:\n" + columns)
     asm = read("menu.asm")
     characters = len(MENU_TEXT.replace("\n", ""))
     if len(re.findall(r"^\s+DB\s", asm, re.M)) != 2 * characters:
         fail("menu.asm does not hold two DB lines for each of %d characters:\n%s"
              % (characters, asm))
     for command, out in outputs.items():
+        # The menu's tables read back: each report names its character, best first (the
+        # space's blank table as the library's first blank glyph, the ideographic space).
+        if "--identify --input menu.asm" in command:
+            found = re.findall(r'^\*  1\.   0 dots  "(.)"', out, re.M)
+            if "".join(found) != MENU_TEXT.replace("\n", "").replace(" ", "\u3000"):
+                fail("`%s` did not name the menu's characters first:\n%s" % (command, out))
         if "--syntax c51" in command and not re.fullmatch(
                 r"(0x[0-9A-F]{2},){16}\r\n(0x[0-9A-F]{2},){15}0x[0-9A-F]{2}\s*", out):
             fail("`%s` did not write a C51 table: %r" % (command, out))

@@ -1,5 +1,6 @@
 #include "support/library_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace kestrova::test {
@@ -38,9 +39,9 @@ bool FailingLibraryFiles::IsRegularFile(const std::string&) const {
     return true;
 }
 
-LibraryFiles::ReadResult FailingLibraryFiles::ReadRecord(const std::string&, std::int64_t,
-                                                         GlyphRecord& buffer) const {
-    buffer.fill(0xFF);
+LibraryFiles::ReadResult FailingLibraryFiles::ReadBytes(const std::string&, std::int64_t,
+                                                        std::span<std::uint8_t> buffer) const {
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0xFF});
     return {false, errorNumber_, description_};
 }
 

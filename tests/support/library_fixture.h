@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,9 @@ class FailingLibraryFiles : public LibraryFiles {
                                  std::string description = "Permission denied");
 
     bool IsRegularFile(const std::string& path) const override;
-    ReadResult ReadRecord(const std::string& path, std::int64_t offset,
-                          GlyphRecord& buffer) const override;
+    // Every read fails, of a record or of many: a record's read goes through this one.
+    ReadResult ReadBytes(const std::string& path, std::int64_t offset,
+                         std::span<std::uint8_t> buffer) const override;
 
   private:
     int errorNumber_;

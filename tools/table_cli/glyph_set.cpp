@@ -56,6 +56,10 @@ std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
 
 }  // namespace
 
+std::vector<std::string> LibrarySearchFolders(const TableOptions& options) {
+    return Folders(options);
+}
+
 std::string LibraryToRead(const TableOptions& options) {
     for (const std::string& folder : Folders(options)) {
         const std::string path = LibraryPath(folder);

@@ -10,6 +10,9 @@
 
 namespace kestrova {
 
+// The folders a run looks for the library in: --library's, or the window's when none is given.
+std::vector<std::string> LibrarySearchFolders(const TableOptions& options);
+
 // The library file that a run would read: the first of the folders (or of the window's
 // folders when none is given) that holds an ordinary HZK16.dat; empty when none does.
 std::string LibraryToRead(const TableOptions& options);

@@ -80,6 +80,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
 
+        // Reading tables back (read_back_options.h); every other option is noted there too.
+        switch (ParseReadBackOption(
+            name, inlineValue.has_value(), [&]() { return takeValue() ? value : std::nullopt; },
+            o.readBack, parsed.error)) {
+            case ReadBackMatch::kTaken:
+                continue;
+            case ReadBackMatch::kFailed:
+                return parsed;
+            case ReadBackMatch::kNotMine:
+                break;
+        }
+
         if (name == "--help" || name == "-h") {
             o.help = true;
             continue;
@@ -153,6 +165,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (!o.help && !o.version && o.inputFile && !o.texts.empty()) {
         return fail("give TEXT or --input, not both");
     }
+    if (!o.help && !o.version) {
+        if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty());
+            !error.empty()) {
+            return fail(std::move(error));
+        }
+    }
     return parsed;
 }
 
@@ -160,6 +178,8 @@ std::string HelpText() {
     return R"(Usage: kestrova-table [options] TEXT...
        kestrova-table [options] --input FILE
        kestrova-table [options] < FILE
+       kestrova-table --identify [--char C] [--record N] [--input FILE]
+       kestrova-table --decode [--from-mode MODE ...] [--format FORMAT ...] [--input FILE]
 
 Writes the 16 x 16 dot glyph of every character of TEXT as a 32-byte table, the way the
 Kestrova window extracts one character. A GB2312 character comes from the glyph library
@@ -196,6 +216,8 @@ Table:
                        in order (default: where the window looks: the program's folder,
                        then the kestrova data folders such as ~/.local/share/kestrova)
 
+)" + ReadBackHelp() +
+           R"(
 Output:
   --output FILE        write to FILE (default: standard output). A regular file or a new
                        name is replaced whole or not at all and keeps its mode; a link

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "read_back_options.h"
 #include "table/table_generator.h"
 
 namespace kestrova {
@@ -32,6 +33,8 @@ struct TableOptions {
     std::vector<std::string> texts;  // raw bytes of the TEXT arguments
     bool help = false;
     bool version = false;
+    // Reading tables back: --identify, --decode and their options.
+    ReadBackOptions readBack;
 };
 
 struct ParsedOptions {

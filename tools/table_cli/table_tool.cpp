@@ -12,6 +12,7 @@
 #include "options.h"
 #include "output_target.h"
 #include "platform/console.h"
+#include "read_back.h"
 #include "table_writer.h"
 #include "text_input.h"
 
@@ -101,6 +102,13 @@ int RunTableTool(int argc, char* argv[]) {
                                     "; give another output"});
     }
     qInstallMessageHandler(QuietMessages);
+    // Reading tables back instead of converting a text (read_back.h).
+    if (options.readBack.Action() != ReadBackAction::kNone) {
+        if (const Failure f = RunReadBack(options, *plan, argv[0]); f.Failed()) {
+            return Fail(f);
+        }
+        return kExitOk;
+    }
 
     std::vector<char32_t> characters;
     {

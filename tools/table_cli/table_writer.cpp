@@ -21,6 +21,9 @@ std::string Hex(unsigned value, int digits) {
 
 // "U+554A "啊"": the code point, and the character itself for the reader.
 std::string CharacterNote(const QString& character) {
+    if (character.isEmpty()) {
+        return "a table read back";  // --decode of a table that no key names
+    }
     const char32_t code = character.toUcs4().value(0);
     return "U+" + Hex(static_cast<unsigned>(code), 4) + " \"" + character.toStdString() + "\"";
 }
@@ -46,6 +49,9 @@ std::string Heading(std::size_t count, ScanMode scanMode) {
 
 std::string CodeNote(const GlyphEntry& entry) {
     const std::string& b = entry.cp936;
+    if (entry.character.isEmpty()) {
+        return "character not known";
+    }
     if (b.size() == 1 && b[0] == '?' && entry.character != QStringLiteral("?")) {
         return "not in GB2312";
     }

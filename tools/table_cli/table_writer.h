@@ -19,7 +19,8 @@ struct GlyphEntry {
 };
 
 // How a comment names a character's code: "GB2312 B0A1", "GB2312 41", "GBK 8140, not in
-// GB2312", or "not in GB2312" for a character outside code page 936.
+// GB2312", "not in GB2312" for a character outside code page 936, or "character not known"
+// for an entry with no character (a table read back without a key).
 std::string CodeNote(const GlyphEntry& entry);
 
 // The glyphs of a text: each distinct one once, and for every character of the text the

@@ -1,0 +1,324 @@
+#include "read_back.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "glyph/char_code.h"
+#include "glyph_set.h"
+#include "render/candidate_glyphs.h"
+
+namespace kestrova {
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
+    return buffer.data();
+}
+
+std::string CodePointText(char32_t code) {
+    return "U+" + Hex(static_cast<unsigned>(code), 4);
+}
+
+// "中" GB2312 D6D0; a code that names no character as its number.
+std::string CharacterText(const GlyphEntry& entry, std::uint16_t code) {
+    if (entry.character.isEmpty()) {
+        return "code " + Hex(code, 4);
+    }
+    return "\"" + entry.character.toStdString() + "\" " + CodeNote(entry);
+}
+
+std::string InputName(const TableOptions& options) {
+    return options.inputFile && *options.inputFile != "-" ? ShownName(*options.inputFile)
+                                                          : "standard input";
+}
+
+// The glyph entry of each table, for the comments of a rewritten table: the key of an
+// indexed record names its character; a table without one names none.
+GlyphSequence DecodedGlyphs(const std::vector<NumberedTable>& tables, const TableLayout& from) {
+    GlyphSequence glyphs;
+    for (const NumberedTable& t : tables) {
+        GlyphEntry entry = t.table.key ? EntryOfCode(*t.table.key) : GlyphEntry{};
+        entry.dots = DecodeLayout(t.table.bytes, from);
+        glyphs.order.push_back(static_cast<std::uint32_t>(glyphs.distinct.size()));
+        glyphs.distinct.push_back(std::move(entry));
+    }
+    return glyphs;
+}
+
+// The pictures of --decode without --format.
+void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& from,
+                   TextSink& sink) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            sink.Put("\n");
+        }
+        sink.Put(TableHeading(tables[i]) + ":\n");
+        sink.Put(PictureText(DecodeLayout(tables[i].table.bytes, from)));
+    }
+}
+
+// The tables of --decode with --format, in the layout of an ordinary run's options.
+// (The ordinary run writes scan mode `options.scanMode` with the first dot in bit 7 and a lit
+// dot as 1; the writers take the rest of the layout once the table options have it.)
+void WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
+    switch (options.format) {
+        case OutputFormat::Table:
+            WriteTables(glyphs, options.scanMode, options.outputSyntax, sink);
+            break;
+        case OutputFormat::C:
+            WriteCSource(glyphs, options.scanMode, sink);
+            break;
+        case OutputFormat::Asm:
+            WriteAsmSource(glyphs, options.scanMode, sink);
+            break;
+    }
+}
+
+// Every GB2312 glyph of the library the run reads, and the printable ASCII characters as the
+// window draws them. Without the library a table could name only ASCII characters, which
+// would misname every Chinese one: that is an error. Needs a GUI application.
+Failure LoadCandidateGlyphs(const TableOptions& options, std::vector<CandidateGlyph>& glyphs) {
+    CandidateGlyphs set = BuildCandidateGlyphs(LibrarySearchFolders(options));
+    const LibraryOutcome& library = set.library;
+    if (library.status == LibraryStatus::NotFound) {
+        std::string paths;
+        for (const std::string& path : library.searched) {
+            paths += (paths.empty() ? "" : ", ") + path;
+        }
+        return {kExitNoGlyph,
+                "--identify compares the tables with the glyph library, which was not found at " +
+                    paths};
+    }
+    if (library.status == LibraryStatus::ReadFailed) {
+        return {kExitNoGlyph, "--identify compares the tables with the glyph library, but " +
+                                  library.path + " cannot be read: " + library.errorDescription +
+                                  " (error " + std::to_string(library.errorNumber) + ")"};
+    }
+    glyphs = std::move(set.glyphs);
+    return {};
+}
+
+// The glyph of --char, from its source as an ordinary run loads it.
+Failure LoadKnownGlyph(const TableOptions& options, GlyphEntry& entry) {
+    const QString text = QString::fromStdString(*options.readBack.character);
+    const char32_t code = text.toUcs4().value(0);
+    if (const std::optional<std::string> reason = UndrawableReason(code)) {
+        return {kExitNoGlyph, "the character of --char (" + CodePointText(code) +
+                                  ") has no glyph source: " + *reason};
+    }
+    GlyphSequence loaded;
+    if (const Failure f = LoadGlyphs(options, {code}, loaded); f.Failed()) {
+        return f;
+    }
+    entry = loaded.distinct.front();
+    return {};
+}
+
+Failure Identify(const TableOptions& options, const OutputPlan& plan,
+                 const std::vector<NumberedTable>& tables, TextSink& sink) {
+    const std::string library = LibraryToRead(options);
+    if (!library.empty() && IsSameFile(plan, os::IdentityOfPath(library))) {
+        const std::string outputName =
+            options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
+        return {kExitFile, outputName + " is the glyph library " + ShownName(library) +
+                               " that the run reads; give another output"};
+    }
+    std::vector<CandidateGlyph> candidates;
+    if (const Failure f = LoadCandidateGlyphs(options, candidates); f.Failed()) {
+        return f;
+    }
+    std::optional<GlyphEntry> known;
+    CandidateGlyph knownGlyph;
+    if (options.readBack.character) {
+        known.emplace();
+        if (const Failure f = LoadKnownGlyph(options, *known); f.Failed()) {
+            return f;
+        }
+        knownGlyph.dots = known->dots;
+    }
+    const GlyphSet set(std::move(candidates));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            sink.Put("\n");
+        }
+        const LayoutRanking ranking = known ? RankLayouts(tables[i].table.bytes, set, knownGlyph)
+                                            : RankLayouts(tables[i].table.bytes, set);
+        WriteIdentification(tables[i], ranking, known ? &*known : nullptr, sink);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string PictureText(const DotMatrix& dots) {
+    std::string text;
+    text.reserve((DotMatrix::kSize + 1) * DotMatrix::kSize);
+    for (int row = 0; row < DotMatrix::kSize; ++row) {
+        for (int col = 0; col < DotMatrix::kSize; ++col) {
+            text += dots.Get(row, col) ? '#' : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string LayoutText(const TableLayout& layout) {
+    std::string text = "mode " + std::to_string(ScanModeIndex(layout.scanMode)) + " \"" +
+                       ScanModeCaption(layout.scanMode) + "\", " +
+                       BitOrderShortName(layout.bitOrder) + " " + BitOrderCaption(layout.bitOrder) +
+                       ", " + PolarityShortName(layout.polarity) + " " +
+                       PolarityCaption(layout.polarity);
+    if (const DisplayPreset* preset = PresetForLayout(layout)) {
+        text += std::string(", preset ") + preset->shortName;
+    }
+    return text;
+}
+
+std::string TableHeading(const NumberedTable& table) {
+    std::string text =
+        "table " + std::to_string(table.number) + ", line " + std::to_string(table.table.firstLine);
+    if (!table.table.label.empty()) {
+        text += ", label " + ShownName(table.table.label);
+    }
+    if (table.table.key) {
+        text += ", key " + Hex(*table.table.key, 4);
+    }
+    return text;
+}
+
+GlyphEntry EntryOfCode(std::uint16_t code) {
+    GlyphEntry entry;
+    const bool printable = code >= 0x20 && code <= 0x7E;
+    const DoubleByte pair{static_cast<std::uint8_t>(code >> 8),
+                          static_cast<std::uint8_t>(code & 0xFF)};
+    if (!printable && (pair.lead < 0xA1 || !IsGb2312(pair))) {
+        return entry;
+    }
+    entry.character = CandidateCharacter(code);
+    if (!entry.character.isEmpty()) {
+        entry.cp936 =
+            printable ? std::string(1, static_cast<char>(code))
+                      : std::string{static_cast<char>(pair.lead), static_cast<char>(pair.trail)};
+    }
+    return entry;
+}
+
+void WriteIdentification(const NumberedTable& table, const LayoutRanking& ranking,
+                         const GlyphEntry* known, TextSink& sink) {
+    sink.Put(TableHeading(table) + ":\n");
+    const bool namedByKnown = known != nullptr && !ranking.searchedWholeSet;
+    if (known != nullptr && ranking.searchedWholeSet) {
+        sink.Put("no layout comes within " + std::to_string(kKnownGlyphReach) +
+                 " dots of the glyph of \"" + known->character.toStdString() +
+                 "\"; the whole set was searched\n");
+    }
+    const auto& readings = ranking.interpretations;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const Interpretation& reading = readings[i];
+        std::array<char, 32> head{};
+        std::snprintf(head.data(), head.size(), "%c %2zu. %3d dots  ", i < 3 ? '*' : ' ', i + 1,
+                      reading.distance);
+        std::string line = head.data();
+        if (namedByKnown) {
+            line += CharacterText(*known, reading.code);
+        } else if (reading.named) {
+            line += CharacterText(EntryOfCode(reading.code), reading.code);
+        } else {
+            line += "no glyph";
+        }
+        for (std::size_t l = 0; l < reading.layouts.size(); ++l) {
+            line += (l == 0 ? "  " : "; ") + LayoutText(reading.layouts[l]);
+        }
+        sink.Put(line + "\n");
+    }
+    if (!readings.empty()) {
+        sink.Put(PictureText(readings.front().picture));
+    }
+}
+
+Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::size_t> record,
+                     std::vector<NumberedTable>& selected) {
+    selected.clear();
+    if (record) {
+        if (*record > tables.size()) {
+            return {kExitUsage, "--record " + std::to_string(*record) + ": the text holds " +
+                                    std::to_string(tables.size()) +
+                                    (tables.size() == 1 ? " table" : " tables")};
+        }
+        selected.push_back({*record, tables[*record - 1]});
+        return {};
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        selected.push_back({i + 1, tables[i]});
+    }
+    return {};
+}
+
+Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* programName) {
+    const std::string outputName =
+        options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
+    std::vector<NumberedTable> selected;
+    {
+        QString text;
+        std::optional<os::FileIdentity> source;
+        if (const Failure f = ReadText(options, text, source, kTableTextMaxBytes); f.Failed()) {
+            return f;
+        }
+        if (IsSameFile(plan, source)) {
+            return {kExitFile,
+                    outputName + " is the file the tables are read from; give another output"};
+        }
+        const TableParseResult parsed = ParseTables(text.toStdString());
+        if (!parsed.Ok()) {
+            return {kExitNoGlyph, InputName(options) + ": " + parsed.error};
+        }
+        if (const Failure f = SelectTables(parsed.tables, options.readBack.record, selected);
+            f.Failed()) {
+            return f;
+        }
+    }
+
+    StringSink out;
+    int appArgc = 1;
+    char* appArgv[] = {programName, nullptr};
+    std::optional<QGuiApplication> guiApp;
+    if (options.readBack.Action() == ReadBackAction::kIdentify) {
+        // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
+        // display of its own; it sees none of the user's arguments.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        guiApp.emplace(appArgc, appArgv);
+        // The window's name, so that the library is looked for in the window's data folders.
+        QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+        if (const Failure f = Identify(options, plan, selected, out); f.Failed()) {
+            return f;
+        }
+    } else if (std::find(options.readBack.others.begin(), options.readBack.others.end(),
+                         "--format") != options.readBack.others.end()) {
+        WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
+    } else {
+        WritePictures(selected, options.readBack.from, out);
+    }
+
+    OutputStream stream(plan);
+    std::string error;
+    if (!stream.Open(error)) {
+        return {kExitFile, error};
+    }
+    stream.Write(out.Text());
+    if (!stream.Commit(error)) {
+        return {kExitFile, error};
+    }
+    return {};
+}
+
+}  // namespace kestrova
