@@ -42,8 +42,7 @@ struct HandleCloser {
 }  // namespace
 
 LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
-                                              std::int64_t offset,
-                                              std::span<std::uint8_t> buffer) {
+                                              std::int64_t offset, std::span<std::uint8_t> buffer) {
     // Backup semantics: a directory opens too, so that it is reported as one.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -70,7 +69,8 @@ LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
         position.OffsetHigh = static_cast<DWORD>(at >> 32);
         // One read takes at most 1 GiB, well within a DWORD.
         const std::size_t left = buffer.size() - got;
-        const auto wanted = static_cast<DWORD>(left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30));
+        const auto wanted =
+            static_cast<DWORD>(left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30));
         DWORD n = 0;
         if (!ReadFile(handle, buffer.data() + got, wanted, &n, &position)) {
             const DWORD error = GetLastError();

@@ -14,8 +14,7 @@ namespace kestrova {
 // only when it is a file on a disk (not a directory, a pipe, a console or another device),
 // with errno numbers for the reasons, as the POSIX reader gives them.
 LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
-                                              std::int64_t offset,
-                                              std::span<std::uint8_t> buffer);
+                                              std::int64_t offset, std::span<std::uint8_t> buffer);
 
 }  // namespace kestrova
 

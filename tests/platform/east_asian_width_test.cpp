@@ -88,8 +88,8 @@ TEST(EastAsianWidth, TableAgreesWithIcuForEveryCodePoint) {
     }
     EXPECT_EQ(differing, 0) << "the table (Unicode " << kEastAsianWidthUnicodeMajor << "."
                             << kEastAsianWidthUnicodeMinor << ") and ICU (Unicode "
-                            << U_UNICODE_VERSION << ") differ in " << differing << " ranges:"
-                            << differences;
+                            << U_UNICODE_VERSION << ") differ in " << differing
+                            << " ranges:" << differences;
 }
 
 }  // namespace

@@ -164,6 +164,8 @@ def table(args, wine):
         raise Failure("--output %s: the file differs from the Linux build's output at byte %d" %
                       (target, first_difference(written, linux.stdout)))
 
+    output_targets(args, wine, exe, linux_library, linux.stdout)
+
     # Errors: a control character, and no characters at all, end the same way with nothing
     # written.
     for what, text in [("a control character", "A\a"), ("no characters", "\r\n")]:
@@ -175,7 +177,8 @@ def table(args, wine):
 
     # Libraries given with --library that are not whole: a short file (records beyond its
     # end read as blank), and a directory in the library's place (no library).
-    short_folder = os.path.join(out, "short")
+    # The short one in a folder whose name is not ASCII.
+    short_folder = os.path.join(out, "短库")
     directory_folder = os.path.join(out, "directory")
     for folder in (short_folder, directory_folder):
         shutil.rmtree(folder, ignore_errors=True)
@@ -215,7 +218,84 @@ def table(args, wine):
         os.remove(placed)
     expect_same("HZK16.dat from %APPDATA%\\kestrova", windows,
                 run_linux(args.linux_table, linux_library + ["汉字"]))
+    # The help names the folders and the output targets that Windows has.
+    helped = wine.run(exe, ["--help"])
+    help_text = helped.stdout.decode("utf-8", errors="replace")
+    for wanted, unwanted in [("%APPDATA%\\kestrova", "~/.local/share"), ("NUL", "/dev/fd/N")]:
+        if helped.returncode != 0 or wanted not in help_text or unwanted in help_text:
+            raise Failure("kestrova-table.exe --help (exit %d) should name %s, not %s:\n%s" %
+                          (helped.returncode, wanted, unwanted, help_text))
     print("windows table: passed")
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program spells it on wine's Z: drive."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def attributes(wine, path):
+    """The attribute letters that wine's attrib shows for a file ("A", "AH", ...)."""
+    result = subprocess.run([wine.wine, "attrib", windows_path(path)], env=wine.env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=60)
+    line = result.stdout.decode("utf-8", errors="replace").strip()
+    return "".join(c for c in line.split("Z:", 1)[0] if c.isalpha())
+
+
+def output_targets(args, wine, exe, linux_library, expected):
+    """--output over an existing file, to "-", and onto the input file. (NUL is not tried:
+    wine may hand that device to the host's own null device, which no test may write to.)"""
+    folder = os.path.join(args.out, "targets")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+    # An existing, longer, hidden file is replaced whole and stays hidden, with no temporary
+    # file left beside it; the path is given as Windows spells it.
+    existing = os.path.join(folder, "old.inc")
+    with open(existing, "wb") as f:
+        f.write(b"x" * (len(expected) + 1000))
+    subprocess.run([wine.wine, "attrib", "+h", windows_path(existing)], env=wine.env,
+                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                   timeout=60, check=True)
+    if "H" not in attributes(wine, existing):
+        raise Failure("wine's attrib +h did not hide %s (%s)" % (existing, attributes(wine, existing)))
+    windows = wine.run(exe, ["--format", "asm", "--output", windows_path(existing), MIXED])
+    if windows.returncode != 0 or windows.stdout:
+        raise Failure("--output over an existing file: exit %d, standard output %r, stderr %s" %
+                      (windows.returncode, windows.stdout, windows.stderr.decode(errors="replace")))
+    with open(existing, "rb") as f:
+        written = f.read()
+    if written != expected:
+        raise Failure("--output over an existing file: it differs from the Linux build's output "
+                      "at byte %d (%d bytes, %d expected)" %
+                      (first_difference(written, expected), len(written), len(expected)))
+    if "H" not in attributes(wine, existing):
+        raise Failure("--output over a hidden file: the new file is not hidden (%s)" %
+                      attributes(wine, existing))
+    if sorted(os.listdir(folder)) != ["old.inc"]:
+        raise Failure("--output left files beside its target: %s" % sorted(os.listdir(folder)))
+
+    # "-" is standard output.
+    windows = wine.run(exe, ["--format", "asm", "--output", "-", MIXED])
+    expect_same("--output -", windows,
+                run_linux(args.linux_table, linux_library + ["--format", "asm", "--output", "-",
+                                                             MIXED]))
+
+    # The input file as the output, named another way, is refused and left as it was.
+    source = os.path.join(folder, "source.txt")
+    with open(source, "wb") as f:
+        f.write(MIXED.encode())
+    windows = wine.run(exe, ["--input", source, "--output", windows_path(source)])
+    with open(source, "rb") as f:
+        kept = f.read()
+    if windows.returncode != 3 or kept != MIXED.encode():
+        raise Failure("--output onto the --input file: exit %d, the file %s; stderr %s" %
+                      (windows.returncode, "kept" if kept == MIXED.encode() else "changed",
+                       windows.stderr.decode(errors="replace")))
+    if b"is the file the text is read from" not in windows.stderr and \
+            b"is the input file" not in windows.stderr:
+        raise Failure("--output onto the --input file: the message does not say why: %s" %
+                      windows.stderr.decode(errors="replace"))
 
 
 def hzk16(args, wine):

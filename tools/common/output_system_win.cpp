@@ -66,12 +66,11 @@ std::wstring Wide(const std::string& text) {
     if (text.empty()) {
         return {};
     }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                            n);
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     }
     return out;
 }
@@ -106,11 +105,10 @@ class Handle {
 // Opens a name to ask what it is, for no reading or writing; a link is followed unless
 // `itself` says otherwise.
 HANDLE OpenToInspect(const std::string& path, bool itself) {
-    return CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | (itself ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                       nullptr);
+    return CreateFileW(
+        Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (itself ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
@@ -135,9 +133,9 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
 std::optional<std::string> FinalPath(HANDLE handle) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(),
-                                                  static_cast<DWORD>(buffer.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0) {
             return std::nullopt;
         }
@@ -251,8 +249,8 @@ bool IsOpenDescriptor(int descriptor) {
 int OpenInPlace(const std::string& path, EntryKind, int& error) {
     // OPEN_EXISTING and no truncation: what is there is written into, never made or emptied.
     const HANDLE handle =
-        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = LastError();
         return -1;
@@ -265,8 +263,8 @@ int CreateTemporary(const std::string& folder, const std::string& stem, std::str
     std::random_device seed;
     std::mt19937_64 random(seed());
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/' ||
-                                               folder.back() == ':');
+    const bool separated =
+        !folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':');
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tail;
         for (int i = 0; i < 8; ++i) {
@@ -274,8 +272,8 @@ int CreateTemporary(const std::string& folder, const std::string& stem, std::str
         }
         path = folder + (separated ? "" : "\\") + "." + stem + "." + tail + ".tmp";
         // CREATE_NEW fails on any name that exists, a link included.
-        const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             return DescriptorOf(handle, error);
         }
@@ -358,6 +356,37 @@ unsigned NewFileMode() {
     return FILE_ATTRIBUTE_ARCHIVE;
 }
 
+std::FILE* OpenForReading(const std::string& path, int& error) {
+    // Backup semantics: a folder opens too, so that it is named as one.
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        error = EISDIR;
+        return nullptr;
+    }
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        error = EMFILE;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        error = errno != 0 ? errno : EIO;
+        _close(descriptor);
+    }
+    return file;
+}
+
 std::string ErrorText(int error) {
     if (error == 0) {
         error = EIO;
@@ -365,18 +394,18 @@ std::string ErrorText(int error) {
     if (error >= kWindowsErrorBase) {
         const auto code = static_cast<DWORD>(error - kWindowsErrorBase);
         wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        const DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         std::string out;
         if (n > 0 && text != nullptr) {
             out = Utf8(text, static_cast<int>(n));
         }
         LocalFree(text);
         // The system's sentences end in a full stop and a line break.
-        while (!out.empty() &&
-               (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' ||
+                                out.back() == '.')) {
             out.pop_back();
         }
         if (out.empty()) {

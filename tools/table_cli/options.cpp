@@ -174,6 +174,34 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
 }
 
+namespace {
+
+// The parts of the help that differ between platforms: the data folders and the kinds of
+// output target each platform has.
+#ifdef _WIN32
+constexpr const char* kDataFolders = R"(%APPDATA%\kestrova, %PROGRAMDATA%\kestrova)";
+constexpr const char* kOutputTargets =
+    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its attributes; a
+                       link stays a link and its target is replaced; a device (NUL, CON)
+                       or a pipe is written into; "-" is standard output. A folder, a
+                       dangling link, the input file and the glyph library the run reads
+                       are refused.
+)";
+#else
+constexpr const char* kDataFolders = "~/.local/share/kestrova";
+constexpr const char* kOutputTargets =
+    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its mode; a link
+                       stays a link and its target is replaced; a device or a FIFO is
+                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
+                       already open. A folder, a dangling link, a loop of links, the input
+                       file and the glyph library the run reads are refused.
+)";
+#endif
+
+}  // namespace
+
 std::string HelpText() {
     return R"(Usage: kestrova-table [options] TEXT...
        kestrova-table [options] --input FILE
@@ -214,18 +242,14 @@ Table:
                        asm:   a label and two DB lines per character (Intel syntax)
   --library FOLDER     look for HZK16.dat in FOLDER; may be given more than once, searched
                        in order (default: where the window looks: the program's folder,
-                       then the kestrova data folders such as ~/.local/share/kestrova)
+                       then the kestrova data folders such as )" +
+           std::string(kDataFolders) + R"()
 
 )" + ReadBackHelp() +
            R"(
 Output:
-  --output FILE        write to FILE (default: standard output). A regular file or a new
-                       name is replaced whole or not at all and keeps its mode; a link
-                       stays a link and its target is replaced; a device or a FIFO is
-                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
-                       already open. A folder, a dangling link, a loop of links, the input
-                       file and the glyph library the run reads are refused.
-
+)" + kOutputTargets +
+           R"(
   -h, --help           show this help
   --version            show the version
 

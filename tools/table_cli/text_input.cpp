@@ -83,11 +83,11 @@ Failure ReadText(const TableOptions& options, QString& text,
         }
     } else {
         name = ShownName(*options.inputFile);
-        errno = 0;
+        int openError = 0;
         const std::unique_ptr<std::FILE, FileCloser> file(
-            std::fopen(options.inputFile->c_str(), "rb"));
+            os::OpenForReading(*options.inputFile, openError));
         if (!file) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(errno)};
+            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
         }
         source = os::IdentityOfDescriptor(fileno(file.get()));
         if (const int error = ReadAll(file.get(), bytes, limit, tooLarge); error != 0) {
