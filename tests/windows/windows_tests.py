@@ -308,10 +308,13 @@ def hzk16(args, wine):
     for path in (windows_library, linux_library):
         if os.path.exists(path):
             os.remove(path)
-    windows = wine.run(exe, [args.font, windows_library])
+    # The font, too, under a name that is not ASCII.
+    font = os.path.join(folder, "宋体.pcf.gz")
+    shutil.copy(args.font, font)
+    windows = wine.run(exe, [font, windows_library])
     if windows.returncode != 0:
         raise Failure("kestrova-hzk16.exe %s %s: exit %d: %s" %
-                      (args.font, windows_library, windows.returncode,
+                      (font, windows_library, windows.returncode,
                        windows.stderr.decode(errors="replace")))
     linux = run_linux(args.linux_hzk16, [args.font, linux_library])
     if linux.returncode != 0:
@@ -324,14 +327,19 @@ def hzk16(args, wine):
         raise Failure("HZK16.dat of kestrova-hzk16.exe (%d bytes) differs from the Linux "
                       "tool's (%d bytes) at byte %d" %
                       (len(made), len(expected), first_difference(made, expected)))
-    # A font that is missing fails as on Linux, and leaves no library behind.
-    missing = os.path.join(args.out, "no-such-font.pcf.gz")
+    # A font that is missing, and a folder in a font's place, fail as on Linux and leave no
+    # library behind.
     broken_target = os.path.join(args.out, "broken-HZK16.dat")
-    windows = wine.run(exe, [missing, broken_target])
-    if windows.returncode != 1 or os.path.exists(broken_target):
-        raise Failure("kestrova-hzk16.exe with a missing font: exit %d, output %s" %
-                      (windows.returncode, "written" if os.path.exists(broken_target)
-                       else "not written"))
+    for what, bad_font, message in [
+            ("a missing font", os.path.join(args.out, "no-such-font.pcf.gz"), b"font not found"),
+            ("a folder as the font", folder, b"not a file")]:
+        windows = wine.run(exe, [bad_font, broken_target])
+        if windows.returncode != 1 or os.path.exists(broken_target) or \
+                message not in windows.stderr:
+            raise Failure("kestrova-hzk16.exe with %s: exit %d, output %s, stderr %s" %
+                          (what, windows.returncode,
+                           "written" if os.path.exists(broken_target) else "not written",
+                           windows.stderr.decode(errors="replace")))
     print("windows hzk16: passed")
 
 
