@@ -113,10 +113,9 @@ HANDLE OpenToInspect(const std::string& path, bool itself) {
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-        // A device or a pipe has no file index; the handle's value tells it apart from
-        // another one while both are open.
-        return FileIdentity{0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)),
-                            false};
+        // A device or a pipe has no volume and no file index: it is never the same file as
+        // another.
+        return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info)) {
