@@ -2,6 +2,7 @@
 // and the built tool as a process of its own; and long mixed texts through the built tool,
 // with its peak memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,9 +71,18 @@ QByteArray MixedText(std::size_t bytes) {
 
 // Runs the program to its end; false when it could not start or did not exit 0. `peak`
 // receives its largest resident size in bytes.
-bool RunProgram(const std::vector<std::string>& words, long& peak) {
+// `errorFile`, when given, receives its standard error.
+bool RunProgram(const std::vector<std::string>& words, long& peak,
+                const std::string& errorFile = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!errorFile.empty()) {
+            const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 2) < 0) {
+                _exit(126);
+            }
+            close(fd);
+        }
         std::vector<char*> args;
         for (const std::string& w : words) {
             args.push_back(const_cast<char*>(w.c_str()));
@@ -116,7 +126,10 @@ void BM_TableToolInProcess(benchmark::State& state) {
             return;
         }
         StringSink sink;
-        WriteTables(glyphs, ScanMode::kModeABCD, OutputSyntax::kC51, sink);
+        WriterOptions writer;
+        writer.syntax = OutputSyntax::kC51;
+        std::string error;
+        WriteGlyphTables(glyphs, writer, sink, nullptr, error);
         size = sink.Text().size();
         benchmark::DoNotOptimize(sink.Text().data());
     }
@@ -155,6 +168,83 @@ void BM_TableToolProcess(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_TableToolProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The firmware table of every GB2312 character in this process: the tool's steps for
+// --format c --index gb2312 --art, from the library read once to the C text with a picture
+// of each glyph.
+void BM_KeyedTableInProcess(benchmark::State& state) {
+    const QString text = Gb2312Text();
+    std::vector<char32_t> characters;
+    for (const char32_t code : text.toUcs4()) {
+        characters.push_back(code);
+    }
+    TableOptions options;
+    options.libraryFolders = {LibraryFolder().toStdString()};
+    WriterOptions writer;
+    writer.format = OutputFormat::C;
+    writer.index = IndexKind::Gb2312;
+    writer.art = true;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        GlyphSequence glyphs;
+        if (NeedsCanvas(characters) || LoadGlyphs(options, characters, glyphs).Failed()) {
+            state.SkipWithError("a GB2312 character did not come from the library");
+            return;
+        }
+        StringSink sink;
+        std::string error;
+        if (!WriteGlyphTables(glyphs, writer, sink, nullptr, error) ||
+            sink.Text().find("#define KESTROVA_GLYPH_COUNT 7445u\n") == std::string::npos) {
+            state.SkipWithError("the table does not hold 7,445 records");
+            return;
+        }
+        size = sink.Text().size();
+        benchmark::DoNotOptimize(sink.Text().data());
+    }
+    state.counters["output_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_KeyedTableInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same as the built kestrova-table, a process of its own, from a file to a file; the
+// table is larger than an 8051's code space, which the tool says on standard error.
+void BM_KeyedTableProcess(benchmark::State& state) {
+    const QDir folder(LibraryFolder());
+    const std::string input = folder.filePath(QStringLiteral("gb2312-keyed.txt")).toStdString();
+    const std::string output = folder.filePath(QStringLiteral("gb2312-keyed.c")).toStdString();
+    const std::string errors = folder.filePath(QStringLiteral("gb2312-keyed.err")).toStdString();
+    if (!WriteFile(input, Gb2312Text().toUtf8())) {
+        state.SkipWithError("cannot write the text file");
+        return;
+    }
+    const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM,
+                                            "--format",
+                                            "c",
+                                            "--index",
+                                            "gb2312",
+                                            "--art",
+                                            "--library",
+                                            LibraryFolder().toStdString(),
+                                            "--input",
+                                            input,
+                                            "--output",
+                                            output};
+    long peak = 0;
+    for (auto _ : state) {
+        if (!RunProgram(words, peak, errors)) {
+            state.SkipWithError("kestrova-table failed");
+            return;
+        }
+    }
+    QFile err(QString::fromStdString(errors));
+    if (!err.open(QIODevice::ReadOnly) || !err.readAll().contains("warning: the table takes")) {
+        state.SkipWithError("no warning that the table is larger than 64 KiB");
+        return;
+    }
+    state.counters["output_bytes"] =
+        static_cast<double>(QFile(QString::fromStdString(output)).size());
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_KeyedTableProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The built kestrova-table on a mixed text of the argument's KiB, to a file, in the default
 // table format. Its peak resident memory is the counter peak_MB.

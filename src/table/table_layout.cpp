@@ -119,9 +119,9 @@ std::array<std::uint8_t, 32> EncodeLayout(const DotMatrix& dots, const TableLayo
         unsigned value = 0;
         for (int i = 0; i < kRun; ++i) {
             const int dot = order[static_cast<std::size_t>(p * kRun + i)];
-            if (dots.Get(dot / DotMatrix::kSize, dot % DotMatrix::kSize)) {
-                value |= 1u << BitOf(layout.bitOrder, i);
-            }
+            // Without a branch on the dot, which no predictor guesses.
+            value |= static_cast<unsigned>(dots.Get(dot / DotMatrix::kSize, dot % DotMatrix::kSize))
+                     << BitOf(layout.bitOrder, i);
         }
         if (inverted) {
             value ^= 0xFFu;

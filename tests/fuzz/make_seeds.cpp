@@ -263,6 +263,21 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "text_surrogate_in_utf8", args({"\xED\xA0\x80"}, 1));
     Write(folder, "text_only_line_breaks", args({"\r\n\n"}, 1));
     Write(folder, "text_control", args({"A\tB"}, 1));
+    Write(folder, "options_index_and_layout",
+          args({"--format", "bin", "--index", "gb2312", "--index-output", "k", "--art", "--preset",
+                "ssd1306", "--bit-order", "msb", "--polarity=lit0", "--input-encoding", "gb18030",
+                "--input", "f"},
+               0));
+    Write(folder, "options_index_errors",
+          args({"--index", "unicode", "--format", "table", "--preset", "x"}, 0));
+    Write(folder, "text_gb18030",
+          args({"\xCE\xC2"
+                "A\x81\x30\x81\x30\x81\x40"},
+               7));
+    Write(folder, "text_gb18030_bom", args({"\x84\x31\x95\x33\xCE\xC2"}, 7));
+    Write(folder, "text_gb18030_bad_trail", args({"\xCE\xC2\xCE\x20"}, 7));
+    Write(folder, "text_gb18030_cut_short", args({"A\x81\x30\x81"}, 7));
+    Write(folder, "text_not_utf8_far_in", args({"\xE4\xB8\xAD\xE4\xB8\xAD\xC3("}, 3));
 }
 
 int main(int argc, char** argv) {

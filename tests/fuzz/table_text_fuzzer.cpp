@@ -1,7 +1,8 @@
 // kestrova-table's option parsing and text reading on arbitrary command lines and texts. The
 // first byte of an input chooses: bit 0 clear, the rest is a command line of arguments
 // separated by NUL bytes; bit 0 set, the rest is the text, given as a TEXT argument, or with
-// bit 1 set too, read from a file (where a byte order mark at the start is dropped).
+// bit 1 set too, read from a file (where a byte order mark at the start is dropped), as
+// GB18030 when bit 2 is set as well.
 //
 // What must hold:
 // - nothing crashes;
@@ -12,11 +13,15 @@
 // - a text is either refused (not UTF-8, too large, a character without a glyph, named with
 //   its position within the text, or nothing to convert) or split into exactly its code points
 //   less the line breaks, none of them one that has no glyph.
+// - an accepted index has a format that takes one, and a binary one a file for its keys;
+// - a text read as GB18030 is refused or split the same way; a malformed text's message gives
+//   a byte offset inside the text, before which the text decodes.
 
 #include <unistd.h>
 
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +54,11 @@ void CheckOptions(const std::string& line) {
         return;
     }
     const TableOptions& o = parsed.options;
+    if (!o.help && !o.version && !o.listPresets && o.index != IndexKind::None) {
+        FUZZ_CHECK(FormatTakesIndex(o.format));
+        FUZZ_CHECK((o.format == OutputFormat::Bin) == o.indexOutputFile.has_value());
+    }
+
     FUZZ_CHECK(ScanModeIndex(o.scanMode) >= 0 && ScanModeIndex(o.scanMode) < kScanModeCount);
     FUZZ_CHECK(o.outputSyntax == OutputSyntax::kAsm || o.outputSyntax == OutputSyntax::kC51);
     FUZZ_CHECK(o.help || o.version || !(o.inputFile && !o.texts.empty()));
@@ -84,8 +94,11 @@ const char* TextFile() {
     return textFile;
 }
 
-void CheckText(const std::string& bytes, bool fromFile) {
+void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
     TableOptions options;
+    if (fromFile && gb18030) {
+        options.inputEncoding = InputEncoding::Gb18030;
+    }
     if (fromFile) {
         const std::string path = TextFile();
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -100,8 +113,19 @@ void CheckText(const std::string& bytes, bool fromFile) {
     std::optional<os::FileIdentity> source;
     const Failure read = ReadText(options, text, source, 1 << 16);
     if (read.Failed()) {
-        FUZZ_CHECK(read.message.find(" is not UTF-8") != std::string::npos ||
+        const char* encoding = options.inputEncoding == InputEncoding::Utf8 ? "UTF-8" : "GB18030";
+        const std::size_t notEncoded = read.message.find(std::string(" is not ") + encoding);
+        FUZZ_CHECK(notEncoded != std::string::npos ||
                    read.message.find(" is larger than ") != std::string::npos);
+        if (const std::size_t at = read.message.find(" (at byte "); at != std::string::npos) {
+            const std::size_t offset = std::stoul(read.message.substr(at + 10));
+            FUZZ_CHECK(offset < bytes.size());
+            QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+            // The decoded text is made only when it is taken.
+            const QString before =
+                decoder.decode(QByteArray(bytes.data(), static_cast<qsizetype>(offset)));
+            FUZZ_CHECK(!decoder.hasError() && before.size() <= static_cast<qsizetype>(offset));
+        }
         return;
     }
     FUZZ_CHECK(fromFile == source.has_value());
@@ -145,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 1) == 0) {
         kestrova::CheckOptions(rest);
     } else {
-        kestrova::CheckText(rest, (data[0] & 2) != 0);
+        kestrova::CheckText(rest, (data[0] & 2) != 0, (data[0] & 4) != 0);
     }
     return 0;
 }

@@ -159,6 +159,15 @@ def check_outputs(work, home, outputs):
     if len(re.findall(r"^\s+DB\s", asm, re.M)) != 2 * characters:
         fail("menu.asm does not hold two DB lines for each of %d characters:\n%s"
              % (characters, asm))
+    # The firmware tables of the menu: each of its distinct characters once.
+    distinct = len(set(MENU_TEXT.replace("\n", "")))
+    if read("menu_glyphs.c").count("    {0x") != distinct:
+        fail("menu_glyphs.c does not hold one record for each of %d characters" % distinct)
+    if not re.search(r"^_kestrova_glyphs:\n\s+\.db\s+0x00,0x%02X$" % distinct, read("menu.s"), re.M):
+        fail("menu.s does not start its table with the count %d" % distinct)
+    sizes = [os.path.getsize(os.path.join(work, name)) for name in ("menu.bin", "menu.idx")]
+    if sizes != [32 * distinct, 2 * distinct]:
+        fail("menu.bin and menu.idx hold %s bytes, not %s" % (sizes, [32 * distinct, 2 * distinct]))
     for command, out in outputs.items():
         # The menu's tables read back: each report names its character, best first (the
         # space's blank table as the library's first blank glyph, the ideographic space).

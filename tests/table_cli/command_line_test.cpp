@@ -1,5 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <set>
+
+#include "table/table_layout.h"
 
 #include "build_info.h"
 #include "tool_fixture.h"
@@ -80,7 +84,7 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--format", "hex", "A"},
          {},
          2,
-         "unknown format 'hex': give table, c or asm (see kestrova-table --help)"},
+         "unknown format 'hex': give table, c, asm, sdas or bin (see kestrova-table --help)"},
         {"a flag with a value",
          {"--bold=1", "A"},
          {},
@@ -115,17 +119,118 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--library", lib, "--input", "bad.txt"},
          {},
          1,
-         "the text of bad.txt is not UTF-8"},
+         "the text of bad.txt is not UTF-8 (at byte 1)"},
         {"not UTF-8 on standard input",
          {"--library", lib},
          "\xC3",
          1,
-         "the text of standard input is not UTF-8"},
+         "the text of standard input is not UTF-8 (at byte 0)"},
         {"input missing",
          {"--input", "absent.txt"},
          {},
          3,
          "cannot read absent.txt: No such file or directory"},
+        {"unknown bit order",
+         {"--bit-order", "high", "A"},
+         {},
+         2,
+         "unknown bit order 'high': give msb (first dot in bit 7) or lsb (first dot in bit 0) "
+         "(see kestrova-table --help)"},
+        {"unknown polarity",
+         {"--polarity=1", "A"},
+         {},
+         2,
+         "unknown polarity '1': give lit1 (lit dot = 1) or lit0 (lit dot = 0) (see "
+         "kestrova-table --help)"},
+        {"unknown preset",
+         {"--preset", "st7920x", "A"},
+         {},
+         2,
+         "unknown preset 'st7920x': give one of hzk16, ssd1306 (see --list-presets) (see "
+         "kestrova-table --help)"},
+        {"unknown index",
+         {"--format", "c", "--index", "gbk", "A"},
+         {},
+         2,
+         "unknown index 'gbk': give gb2312, unicode or none (see kestrova-table --help)"},
+        {"an index for the window's tables",
+         {"--index", "unicode", "A"},
+         {},
+         2,
+         "--index needs --format c, asm, sdas or bin (see kestrova-table --help)"},
+        {"pictures in a binary file",
+         {"--format", "bin", "--art", "A"},
+         {},
+         2,
+         "--art needs --format c, asm or sdas (see kestrova-table --help)"},
+        {"a binary index with nowhere for its keys",
+         {"--format", "bin", "--index", "gb2312", "A"},
+         {},
+         2,
+         "--format bin with an index needs --index-output FILE for the keys (see "
+         "kestrova-table --help)"},
+        {"keys without an index",
+         {"--format", "bin", "--index-output", "keys.bin", "A"},
+         {},
+         2,
+         "--index-output needs --format bin and --index gb2312 or unicode (see kestrova-table "
+         "--help)"},
+        {"keys into the glyph file",
+         {"--library", lib, "--format", "bin", "--index", "gb2312", "--index-output", "./out.txt",
+          "A"},
+         {},
+         2,
+         "the index output ./out.txt is the same as the output; give two files"},
+        {"keys into a new glyph file",
+         {"--library", lib, "--format", "bin", "--index", "unicode", "--output", "new.bin",
+          "--index-output", "./new.bin", "A"},
+         {},
+         2,
+         "the index output ./new.bin is the same as the output; give two files"},
+        {"keys into the input",
+         {"--library", lib, "--format", "bin", "--index", "unicode", "--index-output", "bad.txt",
+          "--input", "bad.txt"},
+         {},
+         3,
+         "the index output bad.txt is the input file bad.txt; give another output"},
+        {"keys into the folder of the output",
+         {"--library", lib, "--format", "bin", "--index", "unicode", "--index-output", empty, "A"},
+         {},
+         3,
+         "cannot write " + empty + ": it is a folder"},
+        {"a character code page 936 lacks, with a GB2312 index",
+         {"--library", lib, "--format", "c", "--index", "gb2312", QString::fromUtf8("中ก")},
+         {},
+         1,
+         QString::fromUtf8("U+0E01 \"ก\" is not in code page 936 and has no GB2312 key; use "
+                           "--index unicode")},
+        {"unknown input encoding",
+         {"--input-encoding", "big5", "--input", "bad.txt"},
+         {},
+         2,
+         "unknown input encoding 'big5': give utf-8 or gb18030 (see kestrova-table --help)"},
+        {"an input encoding for TEXT",
+         {"--input-encoding", "gb18030", "A"},
+         {},
+         2,
+         "--input-encoding applies to --input and standard input, not to TEXT (see "
+         "kestrova-table --help)"},
+        {"not GB18030",
+         {"--library", lib, "--input-encoding", "gb18030", "--input", "-"},
+         "\xD6\xD0\xB0\xA1\x81\x20",
+         1,
+         "the text of standard input is not GB18030 (at byte 4)"},
+        {"GB18030 cut short",
+         {"--library", lib, "--input-encoding", "GB18030", "--input", "-"},
+         "\xD6\xD0\x81",
+         1,
+         "the text of standard input is not GB18030 (at byte 2)"},
+        {"the keys' folder missing",
+         {"--library", lib, "--format", "bin", "--index", "gb2312", "--index-output",
+          nowhere + "/keys.bin", "A"},
+         {},
+         3,
+         "cannot write " + nowhere + "/keys.bin: No such file or directory"},
         {"output folder missing",
          {"--library", lib, "--output", nowhere + "/out.c", "A"},
          {},
@@ -261,9 +366,14 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     RunResult run = RunTool({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith("Usage: kestrova-table [options] TEXT..."));
-    for (const char* option :
-         {"--bold", "--no-", "--italic", "--underline", "--strike", "--wide", "--mode", "--syntax",
-          "--format", "--library", "--input", "--output", "--version", "Line breaks"}) {
+    for (const char* option : {"--bold",           "--no-",          "--italic",
+                               "--underline",      "--strike",       "--wide",
+                               "--mode",           "--syntax",       "--format",
+                               "--library",        "--input",        "--output",
+                               "--version",        "Line breaks",    "--bit-order",
+                               "--polarity",       "--preset",       "--list-presets",
+                               "--index",          "--index-output", "--art",
+                               "--input-encoding", "sdas",           "bin"}) {
         EXPECT_TRUE(run.out.contains(option)) << option;
     }
     EXPECT_TRUE(run.err.isEmpty());
@@ -272,6 +382,69 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     run = RunTool({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QByteArray("kestrova-table ") + kVersion + "\n");
+}
+
+// The help's picture of one byte: the dots it shows, read as a row of a glyph, give the bytes
+// it names in each bit order and with lit0.
+TEST_F(CommandLineTest, HelpPicturesTheBitOrderAsTheTablesHaveIt) {
+    const RunResult run = RunTool({"--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
+    const QRegularExpression dotsLine(QStringLiteral("dots, first to last +([#. ]+)\n"));
+    const QRegularExpressionMatch dots = dotsLine.match(help);
+    ASSERT_TRUE(dots.hasMatch()) << run.out.toStdString();
+    const QString run8 = dots.captured(1).remove(QLatin1Char(' '));
+    ASSERT_EQ(run8.size(), 8);
+    DotMatrix glyph;
+    for (int i = 0; i < 8; ++i) {
+        glyph.Set(0, i, run8[i] == QLatin1Char('#'));
+    }
+    for (const BitOrder order : {BitOrder::kMsbFirst, BitOrder::kLsbFirst}) {
+        SCOPED_TRACE(BitOrderShortName(order));
+        const QRegularExpression line(QStringLiteral("\n +%1: bit .*= ([0-9A-F]{2})\n")
+                                          .arg(QString::fromLatin1(BitOrderShortName(order))));
+        const QRegularExpressionMatch m = line.match(help);
+        ASSERT_TRUE(m.hasMatch());
+        const std::uint8_t shown = static_cast<std::uint8_t>(m.captured(1).toUInt(nullptr, 16));
+        EXPECT_EQ(EncodeLayout(glyph, {ScanMode::kModeABCD, order, Polarity::kLitIsOne})[0], shown);
+        const std::uint8_t inverted =
+            EncodeLayout(glyph, {ScanMode::kModeABCD, order, Polarity::kLitIsZero})[0];
+        auto hex = [](std::uint8_t byte) {
+            return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        };
+        EXPECT_TRUE(help.contains(hex(shown) + " becomes " + hex(inverted)));
+    }
+}
+
+// Each line of --list-presets gives the options that the preset stands for: the same tables
+// with them as with --preset, and another table than the other presets'.
+TEST_F(CommandLineTest, ListPresetsGivesTheOptionsOfEachPreset) {
+    const RunResult list = RunTool({"--list-presets"});
+    ASSERT_EQ(list.exitCode, 0);
+    const QStringList lines =
+        QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(static_cast<std::size_t>(lines.size()), DisplayPresets().size());
+    const QRegularExpression line(QStringLiteral(
+        "^(\\S+) +--mode (\\d) \\(\"[^\"]+\"\\) --bit-order (\\S+) --polarity (\\S+)  (.+)$"));
+    std::set<QByteArray> tables;
+    for (std::size_t i = 0; i < DisplayPresets().size(); ++i) {
+        const DisplayPreset& preset = DisplayPresets()[i];
+        SCOPED_TRACE(preset.shortName);
+        const QRegularExpressionMatch m = line.match(lines[static_cast<qsizetype>(i)]);
+        ASSERT_TRUE(m.hasMatch()) << lines[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(m.captured(1), QString::fromLatin1(preset.shortName));
+        EXPECT_EQ(m.captured(5), QString::fromUtf8(preset.caption));
+        const QStringList common{"--library", LibraryFolder(), "--syntax", "c51",
+                                 QString::fromUtf8("中啊")};
+        const RunResult byName = RunTool(QStringList{"--preset", m.captured(1)} + common);
+        const RunResult byParts = RunTool(QStringList{"--mode", m.captured(2), "--bit-order",
+                                                      m.captured(3), "--polarity", m.captured(4)} +
+                                          common);
+        ASSERT_EQ(byName.exitCode, 0) << byName.err.toStdString();
+        EXPECT_EQ(byName.out, byParts.out);
+        tables.insert(byName.out);
+    }
+    EXPECT_EQ(tables.size(), DisplayPresets().size());
 }
 
 }  // namespace

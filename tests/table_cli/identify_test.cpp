@@ -293,7 +293,18 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          "; nothing\r\n",
          1,
          "standard input: the text holds no values; a table has 32"},
-        {"not UTF-8", {"--decode"}, "DB 0\xFF", 1, "the text of standard input is not UTF-8"},
+        {"not UTF-8",
+         {"--decode"},
+         "DB 0\xFF",
+         1,
+         "the text of standard input is not UTF-8 (at byte 4)"},
+        {"a second output",
+         {"--decode", "--format", "bin", "--index", "gb2312", "--index-output", "keys.bin"},
+         table,
+         2,
+         "--identify and --decode write one output: no --index-output, and no --index with "
+         "--format bin" +
+             help},
         {"record zero",
          {"--identify", "--record", "0"},
          table,
@@ -493,6 +504,16 @@ TEST_F(IdentifyTest, DecodeWritesTheTablesAgainAsTheToolWritesThemInTheTargetLay
               OutputSyntax::kAsm),
          {"--from-mode", "4", "--from-bit-order", "lsb", "--from-polarity", "lit0"},
          {"--format", "table", "--syntax", "c51", "--mode", "2"}},
+        {"hzk16 to sdas, lsb first and inverted, with pictures",
+         {"--format", "table"},
+         {},
+         {"--from-preset", "hzk16"},
+         {"--format", "sdas", "--bit-order", "lsb", "--polarity", "lit0", "--art"}},
+        {"hzk16 to the bytes alone of a display preset",
+         {"--format", "asm"},
+         {},
+         {"--from-preset", "hzk16"},
+         {"--format", "bin", "--preset", "ssd1306"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -116,5 +116,98 @@ TEST(OutputTarget, PlanErrorsSayWhy) {
     }
 }
 
+// Two outputs of one run: both are whole before either name changes, so that a failure in
+// the second leaves the first as it was.
+TEST(OutputTarget, TwoOutputsAreReplacedTogether) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string first = dir.filePath("glyphs.bin").toStdString();
+    const std::string second = dir.filePath("keys.bin").toStdString();
+    auto write = [](const std::string& path, const QByteArray& bytes) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    write(first, "old glyphs");
+    std::string error;
+    {
+        OutputStream a(*PlanOutput(first, error));
+        OutputStream b(*PlanOutput(second, error));
+        ASSERT_TRUE(a.Open(error) && b.Open(error)) << error;
+        a.Write("glyphs");
+        b.Write("keys");
+        ASSERT_TRUE(CommitBoth(a, &b, error)) << error;
+    }
+    EXPECT_EQ(read(first), "glyphs");
+    EXPECT_EQ(read(second), "keys");
+
+    std::string reason;
+    const std::string full = dir.filePath("full").toStdString();
+    if (!testing_targets::MakeFullDevice(full, reason)) {
+        GTEST_SKIP() << "a device that refuses writes needs root: " << reason;
+    }
+    for (const bool fullFirst : {false, true}) {
+        SCOPED_TRACE(fullFirst ? "the device first" : "the device second");
+        write(first, "old glyphs");
+        OutputStream file(*PlanOutput(first, error));
+        OutputStream device(*PlanOutput(full, error));
+        ASSERT_TRUE(file.Open(error) && device.Open(error)) << error;
+        file.Write("new glyphs");
+        device.Write("keys");
+        error.clear();
+        EXPECT_FALSE(fullFirst ? CommitBoth(device, &file, error)
+                               : CommitBoth(file, &device, error));
+        EXPECT_EQ(error, "cannot write " + full + ": No space left on device");
+        EXPECT_EQ(read(first), "old glyphs");
+    }
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"full", "glyphs.bin", "keys.bin"}));
+}
+
+TEST(OutputTarget, SameTargetHoweverNamed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = dir.path();
+    {
+        QFile file(base + "/a");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(
+        ::link((base + "/a").toLocal8Bit().constData(), (base + "/hard").toLocal8Bit().constData()),
+        0);
+    ASSERT_TRUE(QDir().mkpath(base + "/sub"));
+    struct Case {
+        QString a;
+        QString b;
+        bool same;
+    };
+    const Case cases[] = {
+        {base + "/a", base + "/a", true},
+        {base + "/a", base + "/sub/../a", true},
+        {base + "/a", base + "/hard", true},
+        {base + "/new", base + "/./new", true},
+        {base + "/new", base + "/sub/../new", true},
+        {base + "/new", base + "/sub/new", false},
+        {base + "/new", base + "/a", false},
+        {base + "/a", "-", false},
+        {"-", "/dev/stdout", true},
+        {"/dev/stdout", "/dev/stderr", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " and " + c.b.toStdString());
+        std::string error;
+        const std::optional<OutputPlan> a = PlanOutput(c.a.toStdString(), error);
+        const std::optional<OutputPlan> b = PlanOutput(c.b.toStdString(), error);
+        ASSERT_TRUE(a && b) << error;
+        EXPECT_EQ(IsSameTarget(*a, *b), c.same);
+        EXPECT_EQ(IsSameTarget(*b, *a), c.same);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -63,6 +63,23 @@ inline bool MakeNullDevice(const std::string& path, std::string& reason) {
     return true;
 }
 
+// A character device in the test's folder that refuses every write with "No space left on
+// device", as the system's full device does; root only, as above.
+inline bool MakeFullDevice(const std::string& path, std::string& reason) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        reason = "mknod: " + std::string(std::strerror(errno));
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        reason = "a device node made here cannot be opened: " + std::string(std::strerror(errno));
+        ::unlink(path.c_str());
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 // The reading end of a FIFO, opened before the program under test starts, so that its open
 // for writing does not wait; it gathers everything written until Finish. Nothing blocks if
 // the program never opens the FIFO.

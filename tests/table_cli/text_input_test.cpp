@@ -56,6 +56,81 @@ TEST(TextInput, UndrawableCodePointsAreNamedWithTheirPosition) {
     }
 }
 
+TEST(TextInput, DecodingGivesTheTextOrWhereItIsMalformed) {
+    // Enough good text before a fault that iconv's output buffer fills more than once.
+    const QByteArray longUtf8 = QByteArray("\xE6\xB8\xA9").repeated(3000);
+    const QByteArray longGb = QByteArray("\xCE\xC2").repeated(3000);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        InputEncoding encoding;
+        QString text;         // when it decodes
+        std::string message;  // when it does not
+    };
+    const Case cases[] = {
+        {"UTF-8", "A\xE6\xB8\xA9", InputEncoding::Utf8, QString::fromUtf8("A温"), ""},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF\xE6\xB8\xA9", InputEncoding::Utf8,
+         QString::fromUtf8("温"), ""},
+        {"GB18030, two and four bytes", "A\xCE\xC2\x81\x30\x81\x30\x81\x40", InputEncoding::Gb18030,
+         QString::fromUtf8("A温\u0080丂"), ""},
+        {"GB18030 with a byte order mark", "\x84\x31\x95\x33\xCE\xC2", InputEncoding::Gb18030,
+         QString::fromUtf8("温"), ""},
+        {"a stray continuation byte",
+         "AB\x80",
+         InputEncoding::Utf8,
+         {},
+         "the text of f.txt is not UTF-8 (at byte 2)"},
+        {"an overlong form",
+         "\xC0\x80",
+         InputEncoding::Utf8,
+         {},
+         "the text of f.txt is not UTF-8 (at byte 0)"},
+        {"a surrogate",
+         "A\xED\xA0\x80",
+         InputEncoding::Utf8,
+         {},
+         "the text of f.txt is not UTF-8 (at byte 1)"},
+        {"UTF-8 cut short",
+         "A\xE6\xB8",
+         InputEncoding::Utf8,
+         {},
+         "the text of f.txt is not UTF-8 (at byte 1)"},
+        {"UTF-8 far in",
+         longUtf8 + "\xFF",
+         InputEncoding::Utf8,
+         {},
+         "the text of f.txt is not UTF-8 (at byte 9000)"},
+        {"GB18030, a bad trail byte",
+         "\xCE\xC2\xCE\x20",
+         InputEncoding::Gb18030,
+         {},
+         "the text of f.txt is not GB18030 (at byte 2)"},
+        {"GB18030 cut short in four bytes",
+         "A\x81\x30\x81",
+         InputEncoding::Gb18030,
+         {},
+         "the text of f.txt is not GB18030 (at byte 1)"},
+        {"GB18030 far in",
+         longGb + "\xFF",
+         InputEncoding::Gb18030,
+         {},
+         "the text of f.txt is not GB18030 (at byte 6000)"},
+        {"UTF-8 read as GB18030",
+         "\xE6\xB8\xA9",
+         InputEncoding::Gb18030,
+         {},
+         "the text of f.txt is not GB18030 (at byte 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QStringLiteral("left over");
+        const Failure f = DecodeText(c.bytes, c.encoding, true, "f.txt", text);
+        EXPECT_EQ(f.message, c.message);
+        EXPECT_EQ(f.Failed(), !c.message.empty());
+        EXPECT_EQ(text, c.message.empty() ? c.text : QString());
+    }
+}
+
 TEST(TextInput, TextOverTheLimitIsRefusedAtItsSource) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

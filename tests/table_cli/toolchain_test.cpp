@@ -2,7 +2,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextStream>
+#include <algorithm>
+#include <utility>
 
+#include "platform/code_page.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -121,6 +125,279 @@ TEST_F(ToolchainTest, AsmSourceAssembledByMcu8051ideHoldsTheGlyphs) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Slice(image, static_cast<int>(32 * i)), glyphs[i]);
+    }
+}
+
+// Latin, GB2312 from the library and drawn, duplicates, and 丂, a GBK character outside GB2312.
+const QString kKeyedText = QString::fromUtf8("中A啊7g,。丂中AA啊");
+
+// A glyph with its key.
+struct KeyedGlyph {
+    QString character;
+    std::uint32_t key = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+class KeyedToolchainTest : public ToolchainTest {
+  protected:
+    // The characters of kKeyedText in text order, each with its key and its glyph as
+    // --format table gives it in the layout of `layoutArgs`.
+    std::vector<KeyedGlyph> TextGlyphs(const QString& index, const QStringList& layoutArgs = {}) {
+        const RunResult run = RunTool(QStringList{"--library", LibraryFolder(), "--syntax", "c51"} +
+                                      layoutArgs + QStringList{kKeyedText});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const std::vector<QByteArray> blocks = TableBlocks(run.out);
+        std::vector<KeyedGlyph> glyphs;
+        const QList<uint> codes = kKeyedText.toUcs4();
+        EXPECT_EQ(blocks.size(), static_cast<std::size_t>(codes.size()));
+        for (std::size_t i = 0; i < blocks.size() && i < static_cast<std::size_t>(codes.size());
+             ++i) {
+            KeyedGlyph g;
+            const char32_t code = codes[static_cast<qsizetype>(i)];
+            g.character = QString::fromUcs4(&code, 1);
+            if (index == QStringLiteral("unicode")) {
+                g.key = code;
+            } else {
+                const QByteArray b = platform::ToCp936(g.character);
+                g.key = b.size() == 1 ? static_cast<std::uint8_t>(b[0])
+                                      : (std::uint32_t{static_cast<std::uint8_t>(b[0])} << 8) |
+                                            static_cast<std::uint8_t>(b[1]);
+            }
+            g.bytes = TableBytes(blocks[i]);
+            glyphs.push_back(std::move(g));
+        }
+        // The library's own records reach the table as they are.
+        const std::pair<const char*, const DotMatrix*> library[] = {
+            {"中", &kZhongGlyph}, {"啊", &kAhGlyph}, {"。", &kFullStopGlyph}};
+        if (layoutArgs.isEmpty()) {
+            for (const auto& [ch, dots] : library) {
+                const auto record = ScanBytes(*dots, ScanMode::kModeABCD);
+                for (const KeyedGlyph& g : glyphs) {
+                    if (g.character == QString::fromUtf8(ch)) {
+                        EXPECT_EQ(g.bytes, std::vector<std::uint8_t>(record.begin(), record.end()))
+                            << ch;
+                    }
+                }
+            }
+        }
+        return glyphs;
+    }
+
+    // Each distinct character once, by ascending key.
+    static std::vector<KeyedGlyph> Records(std::vector<KeyedGlyph> glyphs) {
+        std::stable_sort(glyphs.begin(), glyphs.end(),
+                         [](const KeyedGlyph& a, const KeyedGlyph& b) { return a.key < b.key; });
+        glyphs.erase(
+            std::unique(glyphs.begin(), glyphs.end(),
+                        [](const KeyedGlyph& a, const KeyedGlyph& b) { return a.key == b.key; }),
+            glyphs.end());
+        return glyphs;
+    }
+
+    // The bytes of an assembler table with an index: the count, high byte first, then each
+    // record's key (keyWidth bytes, high first) and its 32 bytes.
+    static std::vector<std::uint8_t> AsmImage(const std::vector<KeyedGlyph>& records,
+                                              std::size_t keyWidth) {
+        std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(records.size() >> 8),
+                                        static_cast<std::uint8_t>(records.size())};
+        for (const KeyedGlyph& r : records) {
+            for (std::size_t i = keyWidth; i-- > 0;) {
+                bytes.push_back(static_cast<std::uint8_t>(r.key >> (8 * i)));
+            }
+            bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+        }
+        return bytes;
+    }
+
+    static std::vector<std::uint8_t> ImageFrom(const std::map<int, std::uint8_t>& image, int at,
+                                               std::size_t count) {
+        std::vector<std::uint8_t> bytes;
+        for (int i = at; i < at + static_cast<int>(count); ++i) {
+            const auto it = image.find(i);
+            bytes.push_back(it == image.end() ? 0xEE : it->second);
+        }
+        return bytes;
+    }
+
+    // The lookup of the README, as it is shown there.
+    static QByteArray ReadmeLookup() {
+        const QString readme = QString::fromUtf8(Read(QStringLiteral(KESTROVA_README)));
+        const QRegularExpression block(
+            QStringLiteral("```c\n(int kestrova_find\\(unsigned long key\\).*?)```"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = block.match(readme);
+        EXPECT_TRUE(m.hasMatch()) << "README.md shows no lookup";
+        EXPECT_LE(m.captured(1).count(QLatin1Char('\n')), 10);
+        return m.captured(1).toUtf8();
+    }
+
+    void WriteFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+};
+
+// The C table with each index, built for the 8051 by SDCC with the README's lookup: each
+// record lies in code memory as the compiler lays out the record type (key low byte first).
+TEST_F(KeyedToolchainTest, IndexedCSourceBuiltBySdccHoldsEachRecord) {
+    const QString sdcc = QStandardPaths::findExecutable(QStringLiteral("sdcc"));
+    if (sdcc.isEmpty()) {
+        GTEST_SKIP() << "sdcc is not installed (scripts/deps installs it)";
+    }
+    for (const auto& [index, keyWidth] : {std::pair{"gb2312", 2}, std::pair{"unicode", 4}}) {
+        SCOPED_TRACE(index);
+        const std::vector<KeyedGlyph> records = Records(TextGlyphs(QString::fromLatin1(index)));
+        const QString build = Path(QStringLiteral("sdcc-") + index);
+        ASSERT_TRUE(QDir().mkpath(build));
+        RunResult run = RunTool({"--library", LibraryFolder(), "--format", "c", "--index", index,
+                                 "--art", "--output", build + "/glyphs.c", kKeyedText});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        WriteFile(build + "/main.c", "#include \"glyphs.c\"\n" + ReadmeLookup() +
+                                         "volatile int found;\n"
+                                         "void main(void) { found = kestrova_find(0x41); }\n");
+        run = RunProgram(sdcc, {"-mmcs51", "main.c"}, {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+
+        const QString map = QString::fromLatin1(Read(build + "/main.map"));
+        const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/main.ihx"));
+        auto address = [&map](const char* symbol) {
+            const QRegularExpression line(
+                QStringLiteral("C:\\s+([0-9A-Fa-f]+)\\s+%1\\b").arg(QLatin1String(symbol)));
+            const QRegularExpressionMatch m = line.match(map);
+            EXPECT_TRUE(m.hasMatch()) << symbol << "\n" << map.toStdString();
+            return m.captured(1).toInt(nullptr, 16);
+        };
+        const int count = address("_kestrova_glyph_count");
+        EXPECT_EQ(ImageFrom(image, count, 2),
+                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(records.size()), 0}));
+        const int table = address("_kestrova_glyphs");
+        const auto width = static_cast<std::size_t>(keyWidth);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(records[i].character.toStdString());
+            std::vector<std::uint8_t> expected;
+            for (std::size_t b = 0; b < width; ++b) {
+                expected.push_back(static_cast<std::uint8_t>(records[i].key >> (8 * b)));
+            }
+            expected.insert(expected.end(), records[i].bytes.begin(), records[i].bytes.end());
+            EXPECT_EQ(ImageFrom(image, table + static_cast<int>(i * (width + 32)), width + 32),
+                      expected);
+        }
+    }
+}
+
+// A program for the PC, built with the C table and the README's lookup, finds every character
+// of the text by its key, duplicates included, and nothing for a key the text lacks.
+TEST_F(KeyedToolchainTest, ReadmeLookupFindsEveryCharacterOnTheHost) {
+    const QString cc = QStandardPaths::findExecutable(QStringLiteral("cc"));
+    if (cc.isEmpty()) {
+        GTEST_SKIP() << "no host C compiler";
+    }
+    for (const char* index : {"gb2312", "unicode"}) {
+        SCOPED_TRACE(index);
+        const std::vector<KeyedGlyph> text = TextGlyphs(QString::fromLatin1(index));
+        const QString build = Path(QStringLiteral("host-") + index);
+        ASSERT_TRUE(QDir().mkpath(build));
+        RunResult run = RunTool({"--library", LibraryFolder(), "--format", "c", "--index", index,
+                                 "--output", build + "/glyphs.c", kKeyedText});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        WriteFile(build + "/find.c",
+                  "#include <stdio.h>\n#include <stdlib.h>\n#include \"glyphs.c\"\n" +
+                      ReadmeLookup() +
+                      "int main(int argc, char **argv) {\n"
+                      "    int i, b;\n"
+                      "    for (i = 1; i < argc; ++i) {\n"
+                      "        int found = kestrova_find(strtoul(argv[i], 0, 16));\n"
+                      "        if (found < 0) { printf(\"none\\n\"); continue; }\n"
+                      "        for (b = 0; b < 32; ++b)\n"
+                      "            printf(\"%02X\", kestrova_glyphs[found].bits[b]);\n"
+                      "        printf(\"\\n\");\n"
+                      "    }\n"
+                      "    return 0;\n"
+                      "}\n");
+        run = RunProgram(
+            cc, {"-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "find.c", "-o", "find"},
+            {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList keys;
+        QString expected;
+        for (const KeyedGlyph& g : text) {
+            keys << QString::number(g.key, 16);
+            for (const std::uint8_t b : g.bytes) {
+                expected += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            }
+            expected += QLatin1Char('\n');
+        }
+        keys << QStringLiteral("1234");  // no character of the text
+        expected += QStringLiteral("none\n");
+        run = RunProgram(build + "/find", keys, {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromLatin1(run.out), expected);
+    }
+}
+
+// The sdas output assembled and linked by SDCC's own tools: from address 0 the Intel HEX holds
+// exactly the count, the keys and the glyphs, or without an index the glyphs in text order;
+// with pictures and in the page-mode layout.
+TEST_F(KeyedToolchainTest, SdasSourceAssembledAndLinkedBySdccTools) {
+    const QString as = QStandardPaths::findExecutable(QStringLiteral("sdas8051"));
+    const QString ld = QStandardPaths::findExecutable(QStringLiteral("sdld"));
+    if (as.isEmpty() || ld.isEmpty()) {
+        GTEST_SKIP() << "sdas8051 and sdld are not installed (the sdcc package has them)";
+    }
+    const QStringList layout{"--preset", "ssd1306"};
+    for (const char* index : {"none", "gb2312", "unicode"}) {
+        SCOPED_TRACE(index);
+        const std::vector<KeyedGlyph> text = TextGlyphs(QString::fromLatin1(index), layout);
+        std::vector<std::uint8_t> expected;
+        if (QByteArray(index) == "none") {
+            for (const KeyedGlyph& g : text) {
+                expected.insert(expected.end(), g.bytes.begin(), g.bytes.end());
+            }
+        } else {
+            expected = AsmImage(Records(text), QByteArray(index) == "gb2312" ? 2 : 4);
+        }
+        const QString build = Path(QStringLiteral("sdas-") + index);
+        ASSERT_TRUE(QDir().mkpath(build));
+        RunResult run =
+            RunTool(QStringList{"--library", LibraryFolder(), "--format", "sdas", "--index", index,
+                                "--art", "--output", build + "/glyphs.s"} +
+                    layout + QStringList{kKeyedText});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = RunProgram(as, {"-plosgff", "glyphs.rel", "glyphs.s"}, {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        run = RunProgram(ld, {"-i", "glyphs.ihx", "glyphs.rel"}, {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.ihx"));
+        EXPECT_EQ(image.size(), expected.size());
+        EXPECT_EQ(ImageFrom(image, 0, expected.size()), expected);
+    }
+}
+
+TEST_F(KeyedToolchainTest, IndexedAsmSourceAssembledByMcu8051ide) {
+    const QString ide = QStandardPaths::findExecutable(QStringLiteral("mcu8051ide"));
+    if (ide.isEmpty()) {
+        GTEST_SKIP() << "mcu8051ide is not installed (scripts/deps installs it)";
+    }
+    for (const auto& [index, keyWidth] : {std::pair{"gb2312", 2}, std::pair{"unicode", 4}}) {
+        SCOPED_TRACE(index);
+        const std::vector<std::uint8_t> expected = AsmImage(
+            Records(TextGlyphs(QString::fromLatin1(index))), static_cast<std::size_t>(keyWidth));
+        const QString build = Path(QStringLiteral("asm-") + index);
+        ASSERT_TRUE(QDir().mkpath(build));
+        RunResult run = RunTool({"--library", LibraryFolder(), "--format", "asm", "--index", index,
+                                 "--art", "--output", build + "/glyphs.asm", kKeyedText});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = RunProgram(ide,
+                         {"--nocolor", "--quiet", "--no-plugins", "--comp-quiet", "--no-sim",
+                          "--no-bin", "--no-lst", "--compile", "glyphs.asm"},
+                         {}, build);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+        const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.hex"));
+        EXPECT_EQ(image.size(), expected.size());
+        EXPECT_EQ(ImageFrom(image, 0, expected.size()), expected);
     }
 }
 

@@ -2,11 +2,15 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "glyph/char_code.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "support/qt_support.h"
+#include "table/table_layout.h"
 #include "tool_fixture.h"
 #include "window/form1.h"
 
@@ -102,6 +106,73 @@ TEST_F(WindowParityTest, TableIsTheWindowsExtractOfEachCharacter) {
         }
         form.close();
     }
+    platform::SetMessageHook({});
+}
+
+// Every display preset, and a preset overridden by an explicit option, chosen in the window's
+// menu and on the command line: the same bytes for every character, in both syntaxes.
+TEST_F(WindowParityTest, EveryPresetGivesTheWindowsBytes) {
+    struct PresetCase {
+        std::string name;
+        QStringList args;
+        // The window's steps: the preset's menu entry, then any change by hand.
+        std::size_t preset;
+        std::optional<std::size_t> bitOrder;
+        std::optional<std::size_t> polarity;
+    };
+    std::vector<PresetCase> cases;
+    const std::span<const DisplayPreset> presets = DisplayPresets();
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        cases.push_back({presets[i].shortName, {"--preset", presets[i].shortName}, i, {}, {}});
+    }
+    ASSERT_GE(presets.size(), 2u);
+    // The explicit option wins, whichever side of the preset it is given on.
+    cases.push_back({"ssd1306 with lit0 before it",
+                     {"--polarity", "lit0", "--preset", presets[1].shortName},
+                     1,
+                     {},
+                     1});
+    cases.push_back({"hzk16 with lsb after it",
+                     {"--preset", presets[0].shortName, "--bit-order=lsb"},
+                     0,
+                     1,
+                     {}});
+    platform::SetMessageHook([](const platform::MessageRequest& r) {
+        ADD_FAILURE() << "message box: " << r.text.toStdString();
+    });
+    std::vector<QString> characters;
+    for (qsizetype i = 0; i < kMixed.size(); i += FirstCharacter(kMixed.mid(i)).size()) {
+        characters.push_back(FirstCharacter(kMixed.mid(i)));
+    }
+    Form1 form;
+    form.libraryFolders = {LibraryFolder()};
+    form.Load();
+    for (const PresetCase& c : cases) {
+        for (const int syntax : {1, 2}) {
+            SCOPED_TRACE(c.name + (syntax == 1 ? ", asm" : ", c51"));
+            const RunResult run = RunTool(
+                QStringList{"--library", LibraryFolder(), "--syntax", syntax == 1 ? "asm" : "c51"} +
+                c.args + QStringList{kMixed});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const std::vector<QByteArray> blocks = TableBlocks(run.out);
+            ASSERT_EQ(blocks.size(), characters.size());
+
+            form.mnuPreset[c.preset]->trigger();
+            if (c.bitOrder) {
+                form.mnuBitOrder[*c.bitOrder]->trigger();
+            }
+            if (c.polarity) {
+                form.mnuPolarity[*c.polarity]->trigger();
+            }
+            const ScanMode mode = form.SelectedScanMode();
+            for (std::size_t i = 0; i < characters.size(); ++i) {
+                SCOPED_TRACE(characters[i].toStdString());
+                ParityCase window{"", {}, ScanModeIndex(mode), syntax, {}};
+                EXPECT_EQ(blocks[i], WindowExtract(form, characters[i], window));
+            }
+        }
+    }
+    form.close();
     platform::SetMessageHook({});
 }
 

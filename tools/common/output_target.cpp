@@ -171,6 +171,22 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
     }
 }
 
+bool IsSameTarget(const OutputPlan& a, const OutputPlan& b) {
+    if (a.way == OutputPlan::Way::Descriptor || b.way == OutputPlan::Way::Descriptor) {
+        return a.way == b.way && a.descriptor == b.descriptor;
+    }
+    if (a.identity && b.identity) {
+        return *a.identity == *b.identity;
+    }
+    if (a.identity || b.identity) {
+        return false;
+    }
+    // Two new names: the same name in the same folder, however each path spells it.
+    const std::optional<os::FileIdentity> folderA = os::IdentityOfPath(Folder(a.resolved));
+    return BaseName(a.resolved) == BaseName(b.resolved) && folderA &&
+           folderA == os::IdentityOfPath(Folder(b.resolved));
+}
+
 bool IsSameFile(const OutputPlan& plan, const std::optional<os::FileIdentity>& input) {
     return input && plan.identity && input->regular && *input == *plan.identity;
 }
@@ -236,9 +252,9 @@ void OutputStream::Write(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-bool OutputStream::Commit(std::string& error) {
+bool OutputStream::Finish() {
     if (!open_) {
-        error = Failure(EBADF);
+        error_ = error_ != 0 ? error_ : EBADF;
         return false;
     }
     Flush();
@@ -255,13 +271,45 @@ bool OutputStream::Commit(std::string& error) {
     }
     open_ = false;
     descriptor_ = -1;
+    return error_ == 0;
+}
+
+bool OutputStream::Publish() {
     if (plan_.way == OutputPlan::Way::Replace && error_ == 0 &&
         os::Rename(temporary_, plan_.resolved, error_)) {
         temporary_.clear();
     }
-    if (error_ != 0) {
+    return error_ == 0;
+}
+
+bool OutputStream::Commit(std::string& error) {
+    if (!Finish() || !Publish()) {
         error = Failure(error_);
         Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool CommitBoth(OutputStream& first, OutputStream* second, std::string& error) {
+    if (second == nullptr) {
+        return first.Commit(error);
+    }
+    // Both files are complete on disk before either replaces its name, so that a failure
+    // while writing leaves both names as they were.
+    const bool firstDone = first.Finish();
+    const bool secondDone = firstDone && second->Finish();
+    if (!firstDone || !secondDone || !first.Publish()) {
+        error = first.error_ != 0 ? first.Failure(first.error_) : second->Failure(second->error_);
+        first.Abandon();
+        second->Abandon();
+        return false;
+    }
+    if (!second->Publish()) {
+        // The first file has its new bytes already; a rename in the same folder as a file
+        // just created fails only when the folder itself changed under the run.
+        error = second->Failure(second->error_);
+        second->Abandon();
         return false;
     }
     return true;

@@ -45,6 +45,10 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
 // would destroy what is being read.
 bool IsSameFile(const OutputPlan& plan, const std::optional<os::FileIdentity>& input);
 
+// Whether two outputs lead to one file, device or descriptor: two outputs of one run that
+// did would overwrite each other.
+bool IsSameTarget(const OutputPlan& a, const OutputPlan& b);
+
 // The bytes of one output, written where its plan says as they come. Nothing is created or
 // opened before Open, so that a run checks all of its input first; a target is given either
 // all of the bytes written before Commit or, for a replaced file, nothing at all. An output
@@ -67,7 +71,12 @@ class OutputStream {
     const OutputPlan& Plan() const { return plan_; }
 
   private:
+    friend bool CommitBoth(OutputStream& first, OutputStream* second, std::string& error);
+
     bool Flush();
+    // Commit's two steps: every byte on disk and the file closed, then the rename.
+    bool Finish();
+    bool Publish();
     std::string Failure(int error) const;
 
     OutputPlan plan_;
@@ -77,5 +86,10 @@ class OutputStream {
     int error_ = 0;
     bool open_ = false;
 };
+
+// Commits two outputs as one: both are finished as temporary files before either is renamed,
+// so that a failure in writing either leaves both targets as they were (a device or a
+// descriptor keeps what it was given). With `second` null, first.Commit.
+bool CommitBoth(OutputStream& first, OutputStream* second, std::string& error);
 
 }  // namespace kestrova

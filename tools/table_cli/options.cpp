@@ -6,6 +6,7 @@
 
 #include "output_target.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 
 namespace kestrova {
 
@@ -50,6 +51,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return parsed;
     };
     bool optionsEnded = false;
+    // A preset sets each part of the layout that no option of its own sets.
+    const DisplayPreset* preset = nullptr;
+    bool modeGiven = false;
+    bool bitOrderGiven = false;
+    bool polarityGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -117,6 +123,68 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
 
+        // The layout's bits, the presets, the index, pictures and the input's encoding.
+        if (name == "--list-presets" || name == "--art" || name == "--no-art") {
+            if (inlineValue) {
+                return fail("option '" + ShownName(name) + "' takes no value");
+            }
+            if (name == "--list-presets") {
+                o.listPresets = true;
+            } else {
+                o.art = name == "--art";
+            }
+            continue;
+        }
+        if (name == "--bit-order" || name == "--polarity" || name == "--preset" ||
+            name == "--index" || name == "--index-output" || name == "--input-encoding") {
+            if (!takeValue()) {
+                return fail("option '" + ShownName(name) + "' needs a value");
+            }
+            const std::string lower = Lower(*value);
+            if (name == "--bit-order") {
+                if (!ParseBitOrder(lower, o.bitOrder)) {
+                    return fail("unknown bit order '" + ShownName(*value) +
+                                "': give msb (first dot in bit 7) or lsb (first dot in bit 0)");
+                }
+                bitOrderGiven = true;
+            } else if (name == "--polarity") {
+                if (!ParsePolarity(lower, o.polarity)) {
+                    return fail("unknown polarity '" + ShownName(*value) +
+                                "': give lit1 (lit dot = 1) or lit0 (lit dot = 0)");
+                }
+                polarityGiven = true;
+            } else if (name == "--preset") {
+                preset = FindPreset(lower);
+                if (preset == nullptr) {
+                    std::string names;
+                    for (const DisplayPreset& p : DisplayPresets()) {
+                        names += (names.empty() ? "" : ", ") + std::string(p.shortName);
+                    }
+                    return fail("unknown preset '" + ShownName(*value) + "': give one of " + names +
+                                " (see --list-presets)");
+                }
+            } else if (name == "--index") {
+                if (!ParseIndexKind(lower, o.index)) {
+                    return fail("unknown index '" + ShownName(*value) +
+                                "': give gb2312, unicode or none");
+                }
+            } else if (name == "--input-encoding") {
+                if (lower == "utf-8" || lower == "utf8") {
+                    o.inputEncoding = InputEncoding::Utf8;
+                } else if (lower == "gb18030") {
+                    o.inputEncoding = InputEncoding::Gb18030;
+                } else {
+                    return fail("unknown input encoding '" + ShownName(*value) +
+                                "': give utf-8 or gb18030");
+                }
+            } else if (value->empty()) {
+                return fail("option '" + ShownName(name) + "' needs a value");
+            } else {
+                o.indexOutputFile = *value;
+            }
+            continue;
+        }
+
         const bool takesValue = name == "--mode" || name == "--syntax" || name == "--format" ||
                                 name == "--library" || name == "--input" || name == "--output";
         if (!takesValue) {
@@ -132,6 +200,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                             "': give 0 to 5 or a caption such as \"AB CD\"");
             }
             o.scanMode = *mode;
+            modeGiven = true;
         } else if (name == "--syntax") {
             const std::string syntax = Lower(*value);
             if (syntax == "asm") {
@@ -142,15 +211,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return fail("unknown syntax '" + ShownName(*value) + "': give asm or c51");
             }
         } else if (name == "--format") {
-            const std::string format = Lower(*value);
-            if (format == "table") {
-                o.format = OutputFormat::Table;
-            } else if (format == "c") {
-                o.format = OutputFormat::C;
-            } else if (format == "asm") {
-                o.format = OutputFormat::Asm;
-            } else {
-                return fail("unknown format '" + ShownName(*value) + "': give table, c or asm");
+            if (!ParseOutputFormat(Lower(*value), o.format)) {
+                return fail("unknown format '" + ShownName(*value) +
+                            "': give table, c, asm, sdas or bin");
             }
         } else if (value->empty()) {
             return fail("option '" + ShownName(name) + "' needs a value");
@@ -165,11 +228,37 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (!o.help && !o.version && o.inputFile && !o.texts.empty()) {
         return fail("give TEXT or --input, not both");
     }
-    if (!o.help && !o.version) {
-        if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty());
-            !error.empty()) {
-            return fail(std::move(error));
-        }
+    if (preset != nullptr) {
+        o.scanMode = modeGiven ? o.scanMode : preset->layout.scanMode;
+        o.bitOrder = bitOrderGiven ? o.bitOrder : preset->layout.bitOrder;
+        o.polarity = polarityGiven ? o.polarity : preset->layout.polarity;
+    }
+    if (o.help || o.version || o.listPresets) {
+        return parsed;
+    }
+    if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty()); !error.empty()) {
+        return fail(std::move(error));
+    }
+    if (o.index != IndexKind::None && !FormatTakesIndex(o.format)) {
+        return fail("--index needs --format c, asm, sdas or bin");
+    }
+    if (o.art && !FormatTakesArt(o.format)) {
+        return fail("--art needs --format c, asm or sdas");
+    }
+    if (o.readBack.Action() != ReadBackAction::kNone &&
+        (o.indexOutputFile || (o.format == OutputFormat::Bin && o.index != IndexKind::None))) {
+        return fail(
+            "--identify and --decode write one output: no --index-output, and no "
+            "--index with --format bin");
+    }
+    if (o.indexOutputFile && (o.format != OutputFormat::Bin || o.index == IndexKind::None)) {
+        return fail("--index-output needs --format bin and --index gb2312 or unicode");
+    }
+    if (o.format == OutputFormat::Bin && o.index != IndexKind::None && !o.indexOutputFile) {
+        return fail("--format bin with an index needs --index-output FILE for the keys");
+    }
+    if (o.inputEncoding != InputEncoding::Utf8 && !o.texts.empty()) {
+        return fail("--input-encoding applies to --input and standard input, not to TEXT");
     }
     return parsed;
 }
@@ -234,31 +323,86 @@ Font (for drawn characters; each has a --no- form, e.g. --no-bold):
 Table:
   --mode MODE          scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
                        2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离"
+  --bit-order msb|lsb  where the first of a byte's eight dots goes: msb, bit 7 (default);
+                       lsb, bit 0
+  --polarity lit1|lit0 a lit dot is a 1 bit (lit1, default) or a 0 bit (lit0)
+  --preset NAME        the layout of a family of displays (see --list-presets); --mode,
+                       --bit-order and --polarity given with it win over its own
+  --list-presets       list the presets with the layout each one sets
   --syntax asm|c51     syntax of --format table (default asm)
   --format FORMAT      table: for each character the text the window's extract writes,
                               blocks separated by a blank line, CR LF line breaks (default)
-                       c:     a C source file, one array of 32 bytes per character, in
-                              code space under SDCC and Keil C51
-                       asm:   a label and two DB lines per character (Intel syntax)
+                       c:     a C source file, one array of 32 bytes per character (with
+                              an index one table of records), in code space under SDCC
+                              and Keil C51
+                       asm:   a label and two DB lines per character (Intel syntax: Keil
+                              A51, MCU 8051 IDE)
+                       sdas:  the same for SDCC's assembler sdas8051 (.area, .globl, .db)
+                       bin:   the glyphs' bytes only, 32 per character
+  --index KEY          none: one glyph per character of the text, duplicates kept (default)
+                       gb2312: each distinct character once, in ascending order of its
+                               code page 936 code (two bytes; 00 and the byte for a
+                               single-byte character), the code beside its glyph
+                       unicode: the same keyed by the code point
+                       for c, asm, sdas and bin. c gets a record type and a count, asm
+                       and sdas one label, the count in two bytes (high first) and each key
+                       (high byte first) before its 32 bytes
+  --index-output FILE  with --format bin and an index: the keys, in the order of the
+                       glyphs, 2 bytes (gb2312) or 4 bytes (unicode) each, high byte first
+  --art                a picture of each glyph (16 lines of # and .) in a comment naming
+                       the character and its code, for c, asm and sdas
   --library FOLDER     look for HZK16.dat in FOLDER; may be given more than once, searched
                        in order (default: where the window looks: the program's folder,
                        then the kestrova data folders such as )" +
            std::string(kDataFolders) + R"()
+
+A layout has three parts. The scan mode says which eight dots make each byte and in which
+order the bytes come: "AB CD" takes each row's left half then its right half, "竖排分离"
+the columns of the upper eight rows, then those of the lower eight. The bit order says
+where the first of the eight dots goes, the polarity whether a lit dot is 1 or 0:
+
+  dots, first to last    #  #  #  .  .  .  .  #
+  msb: bit               7  6  5  4  3  2  1  0    1110 0001 = E1
+  lsb: bit               0  1  2  3  4  5  6  7    1000 0111 = 87
+  lit0 inverts every bit: E1 becomes 1E, 87 becomes 78.
+
+Input:
+  --input-encoding utf-8|gb18030
+                       the encoding of --input and of standard input (default utf-8); GB2312
+                       and GBK text is GB18030. Malformed text is an error that gives its
+                       byte offset
 
 )" + ReadBackHelp() +
            R"(
 Output:
 )" + kOutputTargets +
            R"(
+  --index-output       a file of its own, never the --output file; both are replaced
+                       together, after both are written
+
   -h, --help           show this help
   --version            show the version
 
 Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control, invisible or non-character, text that is not UTF-8); 2 a bad command line or no characters;
+read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
+with no GB2312 key); 2 a bad command line or no characters;
 3 the input cannot be read or is too large, the output cannot be written or is one of the
 files read. Every error in the text is found before anything is written; a failure while
 writing leaves a replaced file as it was.
 )";
+}
+
+std::string PresetListText() {
+    std::string text;
+    for (const DisplayPreset& preset : DisplayPresets()) {
+        const TableLayout& l = preset.layout;
+        std::string name = preset.shortName;
+        name.resize(std::max<std::size_t>(name.size() + 2, 10), ' ');
+        text += name + "--mode " + std::to_string(ScanModeIndex(l.scanMode)) + " (\"" +
+                ScanModeCaption(l.scanMode) + "\") --bit-order " + BitOrderShortName(l.bitOrder) +
+                " --polarity " + PolarityShortName(l.polarity) + "  " + preset.caption + "\n";
+    }
+    return text;
 }
 
 }  // namespace kestrova

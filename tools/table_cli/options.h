@@ -6,6 +6,8 @@
 
 #include "read_back_options.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
+#include "table_writer.h"
 
 namespace kestrova {
 
@@ -15,7 +17,8 @@ inline constexpr int kExitNoGlyph = 1;  // text not UTF-8, a character with no g
 inline constexpr int kExitUsage = 2;    // unknown option, bad value, nothing to convert
 inline constexpr int kExitFile = 3;     // input that cannot be read, output that cannot be written
 
-enum class OutputFormat { Table, C, Asm };
+// The encoding of an --input file.
+enum class InputEncoding { Utf8, Gb18030 };
 
 // The command line, as given. A style option left unset follows the input box's policy.
 struct TableOptions {
@@ -24,9 +27,17 @@ struct TableOptions {
     std::optional<bool> underline;
     std::optional<bool> strikeOut;
     std::optional<bool> wide;
+    // The layout: a --preset's, with --mode, --bit-order and --polarity on top.
     ScanMode scanMode = ScanMode::kModeABCD;
+    BitOrder bitOrder = BitOrder::kMsbFirst;
+    Polarity polarity = Polarity::kLitIsOne;
     OutputSyntax outputSyntax = OutputSyntax::kAsm;
     OutputFormat format = OutputFormat::Table;
+    IndexKind index = IndexKind::None;
+    bool art = false;
+    std::optional<std::string> indexOutputFile;
+    InputEncoding inputEncoding = InputEncoding::Utf8;
+    bool listPresets = false;
     std::vector<std::string> libraryFolders;  // empty: where the window looks
     std::optional<std::string> inputFile;     // "-" is standard input
     std::optional<std::string> outputFile;
@@ -35,6 +46,8 @@ struct TableOptions {
     bool version = false;
     // Reading tables back: --identify, --decode and their options.
     ReadBackOptions readBack;
+
+    TableLayout Layout() const { return {scanMode, bitOrder, polarity}; }
 };
 
 struct ParsedOptions {
@@ -48,5 +61,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string HelpText();
+
+// The text of --list-presets: each preset's short name, the layout it sets and its caption.
+std::string PresetListText();
 
 }  // namespace kestrova

@@ -65,21 +65,21 @@ void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& 
     }
 }
 
-// The tables of --decode with --format, in the layout of an ordinary run's options.
-// (The ordinary run writes scan mode `options.scanMode` with the first dot in bit 7 and a lit
-// dot as 1; the writers take the rest of the layout once the table options have it.)
-void WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
-    switch (options.format) {
-        case OutputFormat::Table:
-            WriteTables(glyphs, options.scanMode, options.outputSyntax, sink);
-            break;
-        case OutputFormat::C:
-            WriteCSource(glyphs, options.scanMode, sink);
-            break;
-        case OutputFormat::Asm:
-            WriteAsmSource(glyphs, options.scanMode, sink);
-            break;
+// The tables of --decode with --format, written as an ordinary run with the same options
+// writes them: format, layout, index and pictures. There is no second output here, so a
+// binary index, which needs one, is refused with the writer's message.
+Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
+    WriterOptions writer;
+    writer.format = options.format;
+    writer.index = options.index;
+    writer.art = options.art;
+    writer.layout = options.Layout();
+    writer.syntax = options.outputSyntax;
+    std::string error;
+    if (!WriteGlyphTables(glyphs, writer, sink, nullptr, error)) {
+        return {kExitUsage, error};
     }
+    return {};
 }
 
 // Every GB2312 glyph of the library the run reads, and the printable ASCII characters as the
@@ -304,7 +304,11 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         }
     } else if (std::find(options.readBack.others.begin(), options.readBack.others.end(),
                          "--format") != options.readBack.others.end()) {
-        WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
+        if (const Failure f =
+                WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
+            f.Failed()) {
+            return f;
+        }
     } else {
         WritePictures(selected, options.readBack.from, out);
     }

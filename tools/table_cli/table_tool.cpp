@@ -42,29 +42,52 @@ class StreamSink : public TextSink {
     OutputStream& stream_;
 };
 
-// Writes the tables of the glyphs to the output, created or opened only now that every
-// character has its glyph.
+WriterOptions WriterOptionsOf(const TableOptions& options) {
+    WriterOptions w;
+    w.format = options.format;
+    w.index = options.index;
+    w.art = options.art;
+    w.layout = options.Layout();
+    w.syntax = options.outputSyntax;
+    return w;
+}
+
+// Writes the tables of the glyphs to the output, and the keys to the index output when there
+// is one, created or opened only now that every character has its glyph. Both are finished
+// before either replaces its file.
 Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
-                    const GlyphSequence& glyphs) {
-    OutputStream stream(plan);
+                    const std::optional<OutputPlan>& indexPlan, const GlyphSequence& glyphs) {
+    const WriterOptions writer = WriterOptionsOf(options);
+    std::vector<TableRecord> records;
     std::string error;
-    if (!stream.Open(error)) {
+    if (!MakeRecords(glyphs, writer.index, records, error)) {
+        return {kExitNoGlyph, error};
+    }
+    if (!CheckGlyphTables(glyphs, writer, indexPlan.has_value(), error)) {
+        return {kExitUsage, error};
+    }
+    OutputStream stream(plan);
+    std::optional<OutputStream> indexStream;
+    if (indexPlan) {
+        indexStream.emplace(*indexPlan);
+    }
+    if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
         return {kExitFile, error};
     }
     StreamSink sink(stream);
-    switch (options.format) {
-        case OutputFormat::Table:
-            WriteTables(glyphs, options.scanMode, options.outputSyntax, sink);
-            break;
-        case OutputFormat::C:
-            WriteCSource(glyphs, options.scanMode, sink);
-            break;
-        case OutputFormat::Asm:
-            WriteAsmSource(glyphs, options.scanMode, sink);
-            break;
+    std::optional<StreamSink> indexSink;
+    if (indexStream) {
+        indexSink.emplace(*indexStream);
     }
-    if (!stream.Commit(error)) {
+    if (!WriteGlyphTables(glyphs, writer, sink, indexSink ? &*indexSink : nullptr, error)) {
+        return {kExitUsage, error};
+    }
+    if (!CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
         return {kExitFile, error};
+    }
+    if (const std::string warning = SizeWarning(MeasureTable(records.size(), writer), writer);
+        !warning.empty()) {
+        std::fprintf(stderr, "kestrova-table: %s\n", warning.c_str());
     }
     return {};
 }
@@ -87,6 +110,10 @@ int RunTableTool(int argc, char* argv[]) {
         std::printf("kestrova-table %s\n", kVersion);
         return kExitOk;
     }
+    if (options.listPresets) {
+        std::fputs(PresetListText().c_str(), stdout);
+        return kExitOk;
+    }
 
     // Where the tables go, and that it is none of the files the run reads, before reading.
     std::string error;
@@ -94,12 +121,36 @@ int RunTableTool(int argc, char* argv[]) {
     if (!plan) {
         return Fail({kExitFile, error});
     }
-    const std::string outputName =
-        options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
-    if (options.inputFile && *options.inputFile != "-" &&
-        IsSameFile(*plan, os::IdentityOfPath(*options.inputFile))) {
-        return Fail({kExitFile, outputName + " is the input file " + ShownName(*options.inputFile) +
-                                    "; give another output"});
+    std::optional<OutputPlan> indexPlan;
+    if (options.indexOutputFile) {
+        indexPlan = PlanOutput(*options.indexOutputFile, error);
+        if (!indexPlan) {
+            return Fail({kExitFile, error});
+        }
+        if (IsSameTarget(*plan, *indexPlan)) {
+            return Fail({kExitUsage, "the index output " + ShownName(*options.indexOutputFile) +
+                                         " is the same as the output; give two files"});
+        }
+    }
+    // Every output against every file the run reads.
+    struct Written {
+        const OutputPlan* plan;
+        std::string name;
+    };
+    std::vector<Written> outputs{{&*plan, options.outputFile
+                                              ? "the output " + ShownName(*options.outputFile)
+                                              : std::string("standard output")}};
+    if (indexPlan) {
+        outputs.push_back({&*indexPlan, "the index output " + ShownName(*options.indexOutputFile)});
+    }
+    if (options.inputFile && *options.inputFile != "-") {
+        for (const Written& w : outputs) {
+            if (IsSameFile(*w.plan, os::IdentityOfPath(*options.inputFile))) {
+                return Fail({kExitFile, w.name + " is the input file " +
+                                            ShownName(*options.inputFile) +
+                                            "; give another output"});
+            }
+        }
     }
     qInstallMessageHandler(QuietMessages);
     // Reading tables back instead of converting a text (read_back.h).
@@ -117,9 +168,11 @@ int RunTableTool(int argc, char* argv[]) {
         if (const Failure f = ReadText(options, text, source); f.Failed()) {
             return Fail(f);
         }
-        if (IsSameFile(*plan, source)) {
-            return Fail({kExitFile,
-                         outputName + " is the file the text is read from; give another output"});
+        for (const Written& w : outputs) {
+            if (IsSameFile(*w.plan, source)) {
+                return Fail({kExitFile,
+                             w.name + " is the file the text is read from; give another output"});
+            }
         }
         if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
             return Fail(f);
@@ -151,10 +204,13 @@ int RunTableTool(int argc, char* argv[]) {
     }
     // The window's name, so that the library is looked for in the window's data folders.
     QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-    if (const std::string library = LibraryToRead(options);
-        !library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
-        return Fail({kExitFile, outputName + " is the glyph library " + ShownName(library) +
-                                    " that the run reads; give another output"});
+    if (const std::string library = LibraryToRead(options); !library.empty()) {
+        for (const Written& w : outputs) {
+            if (IsSameFile(*w.plan, os::IdentityOfPath(library))) {
+                return Fail({kExitFile, w.name + " is the glyph library " + ShownName(library) +
+                                            " that the run reads; give another output"});
+            }
+        }
     }
 
     GlyphSequence glyphs;
@@ -162,7 +218,7 @@ int RunTableTool(int argc, char* argv[]) {
         return Fail(f);
     }
     characters = {};
-    if (const Failure f = WriteOutput(options, *plan, glyphs); f.Failed()) {
+    if (const Failure f = WriteOutput(options, *plan, indexPlan, glyphs); f.Failed()) {
         return Fail(f);
     }
     return kExitOk;

@@ -1,48 +1,395 @@
 #include "table_writer.h"
 
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "glyph/char_code.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 
 namespace kestrova {
 
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-    std::array<char, 16> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
-    return buffer.data();
+using GlyphBytes = std::array<std::uint8_t, 32>;
+
+// At least `digits` upper-case hex digits.
+std::string Hex(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 8> buffer{};
+    std::size_t at = buffer.size();
+    do {
+        buffer[--at] = kDigits[value & 0xF];
+        value >>= 4;
+        --digits;
+    } while ((value != 0 || digits > 0) && at > 0);
+    return std::string(buffer.data() + at, buffer.size() - at);
+}
+
+char32_t CodePointOf(const GlyphEntry& entry) {
+    const QString& c = entry.character;
+    if (c.size() >= 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(c[0], c[1]);
+    }
+    return c.isEmpty() ? 0 : c[0].unicode();
 }
 
 // "U+554A "啊"": the code point, and the character itself for the reader.
-std::string CharacterNote(const QString& character) {
-    if (character.isEmpty()) {
+std::string CharacterNote(const GlyphEntry& entry) {
+    if (entry.character.isEmpty()) {
         return "a table read back";  // --decode of a table that no key names
     }
-    const char32_t code = character.toUcs4().value(0);
-    return "U+" + Hex(static_cast<unsigned>(code), 4) + " \"" + character.toStdString() + "\"";
+    return "U+" + Hex(static_cast<unsigned>(CodePointOf(entry)), 4) + " \"" +
+           entry.character.toStdString() + "\"";
 }
 
-// The two lines of the generator's table text, without the line break and the indent.
-std::array<std::string, 2> TableLines(const DotMatrix& dots, ScanMode scanMode,
-                                      OutputSyntax outputSyntax) {
-    const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, scanMode);
-    const std::string text = FormatTable(bytes, outputSyntax);
-    const std::size_t brk = text.find("\r\n");
-    std::string second = text.substr(brk + 2);
-    second.erase(0, second.find_first_not_of(' '));
-    return {text.substr(0, brk), second};
+// A byte as an Intel-syntax number ("0E0H", "0FH") or as a C number ("0xE0").
+void AppendAsmByte(std::string& text, std::uint8_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (value >= 0xA0) {
+        text += '0';
+    }
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0xF];
+    text += 'H';
 }
 
-std::string Heading(std::size_t count, ScanMode scanMode) {
+void AppendCByte(std::string& text, std::uint8_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    text += "0x";
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0xF];
+}
+
+// Appends `count` bytes as a list separated by commas, with none at the end.
+void AppendBytes(std::string& text, const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        if (asmSyntax) {
+            AppendAsmByte(text, bytes[i]);
+        } else {
+            AppendCByte(text, bytes[i]);
+        }
+    }
+}
+
+std::string ByteList(const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
+    std::string text;
+    text.reserve(count * 5);
+    AppendBytes(text, bytes, count, asmSyntax);
+    return text;
+}
+
+// The key's bytes, high byte first: two for a GB2312 key, four for a code point.
+std::vector<std::uint8_t> KeyBytes(std::uint32_t key, IndexKind index) {
+    if (index == IndexKind::Gb2312) {
+        return {static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+    }
+    return {static_cast<std::uint8_t>(key >> 24), static_cast<std::uint8_t>(key >> 16),
+            static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+}
+
+std::size_t KeyWidth(IndexKind index) {
+    switch (index) {
+        case IndexKind::None:
+            return 0;
+        case IndexKind::Gb2312:
+            return 2;
+        case IndexKind::Unicode:
+            return 4;
+    }
+    return 0;
+}
+
+bool IsDefaultBits(const TableLayout& layout) {
+    return layout.bitOrder == BitOrder::kMsbFirst && layout.polarity == Polarity::kLitIsOne;
+}
+
+// The layout in words: "scan mode 0 "AB CD"", and when the bits differ from the start-up
+// layout's, its bit order and polarity too, so that a default file reads as it always has.
+std::string LayoutNote(const TableLayout& layout, bool always) {
+    std::string note = "scan mode " + std::to_string(ScanModeIndex(layout.scanMode)) + " \"" +
+                       ScanModeCaption(layout.scanMode) + "\"";
+    if (always || !IsDefaultBits(layout)) {
+        note += std::string(", bit order ") + BitOrderShortName(layout.bitOrder) +
+                (layout.bitOrder == BitOrder::kMsbFirst ? " (first dot in bit 7)"
+                                                        : " (first dot in bit 0)") +
+                ", polarity " + PolarityShortName(layout.polarity) +
+                (layout.polarity == Polarity::kLitIsOne ? " (lit dot = 1)" : " (lit dot = 0)");
+    }
+    return note;
+}
+
+std::string Heading(std::size_t count, const TableLayout& layout) {
     return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-           " of 16 x 16 dots, 32 bytes each, scan mode " + std::to_string(ScanModeIndex(scanMode)) +
-           " \"" + ScanModeCaption(scanMode) + "\"; made by kestrova-table.";
+           " of 16 x 16 dots, 32 bytes each, " + LayoutNote(layout, false) +
+           "; made by kestrova-table.";
+}
+
+// The heading of a keyed table, as lines without a comment's marks: what it holds and how
+// it is laid out, never the text or a path, so that the same glyphs give the same file
+// wherever they are made.
+std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& options) {
+    const std::string key =
+        options.index == IndexKind::Gb2312
+            ? "the key is the code page 936 code, lead byte high (00 and the byte for a "
+              "single-byte character)"
+            : "the key is the Unicode code point";
+    return {
+        "Glyph table made by kestrova-table.",
+        std::string("format ") + FormatShortName(options.format) + ", index " +
+            IndexShortName(options.index) + ": " + key,
+        "layout: " + LayoutNote(options.layout, true),
+        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
+            " of 16 x 16 dots, 32 bytes each, one per character, in ascending order of the key",
+    };
+}
+
+// Appends the glyph's picture, 16 lines of '#' (lit) and '.', each after `prefix`.
+void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
+    std::array<char, DotMatrix::kSize + 1> line{};
+    line[DotMatrix::kSize] = '\n';
+    for (int row = 0; row < DotMatrix::kSize; ++row) {
+        for (int col = 0; col < DotMatrix::kSize; ++col) {
+            line[static_cast<std::size_t>(col)] = dots.Get(row, col) ? '#' : '.';
+        }
+        text += prefix;
+        text.append(line.data(), line.size());
+    }
+}
+
+// Each distinct glyph's bytes in the layout, made once.
+std::vector<GlyphBytes> EncodeAll(const GlyphSequence& glyphs, const TableLayout& layout) {
+    std::vector<GlyphBytes> bytes;
+    bytes.reserve(glyphs.distinct.size());
+    for (const GlyphEntry& entry : glyphs.distinct) {
+        bytes.push_back(EncodeLayout(entry.dots, layout));
+    }
+    return bytes;
+}
+
+void WriteTableText(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& sink) {
+    // What the extract command puts in the output box, made once for each distinct glyph.
+    std::vector<std::string> blocks(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        std::string& block = blocks[glyphs.order[i]];
+        if (block.empty()) {
+            block = options.syntax == OutputSyntax::kAsm ? "DB " : "";
+            block +=
+                FormatTable(EncodeLayout(glyphs.distinct[glyphs.order[i]].dots, options.layout),
+                            options.syntax);
+        }
+        if (i > 0) {
+            sink.Put("\r\n\r\n");
+        }
+        sink.Put(block);
+    }
+    sink.Put("\r\n");
+}
+
+// The qualifier of the table: code space under SDCC and Keil C51, and `fallback` on any
+// other compiler.
+std::string CodeMacro(std::string_view fallback) {
+    return std::string(
+               "#ifndef KESTROVA_CODE\n"
+               "#if defined(__SDCC) || defined(SDCC)\n"
+               "#define KESTROVA_CODE __code\n"
+               "#elif defined(__C51__) || defined(__CX51__)\n"
+               "#define KESTROVA_CODE code\n"
+               "#else\n"
+               "#define KESTROVA_CODE") +
+           (fallback.empty() ? "" : " ") + std::string(fallback) +
+           "\n"
+           "#endif\n"
+           "#endif\n";
+}
+
+// Appends the comment above a glyph: its name and code, and its picture when asked for.
+void AppendCComment(std::string& text, const GlyphEntry& entry, bool art, std::string_view indent) {
+    text += indent;
+    text += "/* ";
+    text += CharacterNote(entry);
+    text += ", ";
+    text += CodeNote(entry);
+    if (!art) {
+        text += " */\n";
+        return;
+    }
+    text += '\n';
+    std::string prefix(indent);
+    prefix += "   ";
+    AppendArt(text, entry.dots, prefix);
+    text += indent;
+    text += "*/\n";
+}
+
+void AppendAsmComment(std::string& text, const GlyphEntry& entry, bool art) {
+    text += "; ";
+    text += CharacterNote(entry);
+    text += ", ";
+    text += CodeNote(entry);
+    text += '\n';
+    if (art) {
+        AppendArt(text, entry.dots, "; ");
+    }
+}
+
+void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
+                 const std::vector<GlyphBytes>& bytes, TextSink& sink) {
+    // The glyphs are written as numbers only, never as characters in string literals, so
+    // the source file's own encoding cannot change them.
+    sink.Put("/* " + Heading(glyphs.order.size(), options.layout) + " */\n\n");
+    sink.Put(CodeMacro(""));
+    // The comment line, then what follows the array's name, for each distinct glyph.
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        auto& [note, body] = parts[glyphs.order[i]];
+        if (note.empty()) {
+            const std::uint32_t g = glyphs.order[i];
+            note = "\n";
+            AppendCComment(note, glyphs.distinct[g], options.art, "");
+            body = "[32] = {\n    " + ByteList(bytes[g].data(), 16, false) + ",\n    " +
+                   ByteList(bytes[g].data() + 16, 16, false) + "\n};\n";
+        }
+        sink.Put(note);
+        sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
+        sink.Put(body);
+    }
+}
+
+void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
+                   const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
+                   TextSink& sink) {
+    const bool gb = options.index == IndexKind::Gb2312;
+    const std::vector<std::string> heading = IndexedHeading(records.size(), options);
+    for (std::size_t i = 0; i < heading.size(); ++i) {
+        sink.Put((i == 0 ? "/* " : "   ") + heading[i] +
+                 (i + 1 < heading.size() ? "\n" : " */\n\n"));
+    }
+    sink.Put(CodeMacro("const"));
+    sink.Put(std::string("\n/* One glyph: its key and its 32 bytes. */\n"
+                         "typedef struct {\n    ") +
+             (gb ? "unsigned short" : "unsigned long") +
+             " key;\n"
+             "    unsigned char bits[32];\n"
+             "} kestrova_glyph;\n\n"
+             "#define KESTROVA_GLYPH_COUNT " +
+             std::to_string(records.size()) +
+             "u\n\n"
+             "KESTROVA_CODE unsigned int kestrova_glyph_count = KESTROVA_GLYPH_COUNT;\n\n"
+             "KESTROVA_CODE kestrova_glyph kestrova_glyphs[KESTROVA_GLYPH_COUNT] = {\n");
+    std::string text;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TableRecord& r = records[i];
+        const GlyphBytes& b = bytes[r.glyph];
+        text.clear();
+        AppendCComment(text, glyphs.distinct[r.glyph], options.art, "    ");
+        text += "    {0x";
+        text += Hex(r.key, gb ? 4 : 6);
+        text += gb ? ", {\n        " : "ul, {\n        ";
+        AppendBytes(text, b.data(), 16, false);
+        text += ",\n        ";
+        AppendBytes(text, b.data() + 16, 16, false);
+        text += i + 1 < records.size() ? "}},\n" : "}}\n";
+        sink.Put(text);
+    }
+    sink.Put("};\n");
+}
+
+void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
+                   const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
+    sink.Put("; " + Heading(glyphs.order.size(), options.layout) + "\n");
+    const std::string db = sdas ? "        .db     " : "        DB      ";
+    if (sdas) {
+        sink.Put("\n        .module kestrova_glyphs\n        .area   CSEG    (CODE)\n");
+    }
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        auto& [note, body] = parts[glyphs.order[i]];
+        if (note.empty()) {
+            const std::uint32_t g = glyphs.order[i];
+            note = "\n";
+            AppendAsmComment(note, glyphs.distinct[g], options.art);
+            body = ":\n" + db + ByteList(bytes[g].data(), 16, !sdas) + "\n" + db +
+                   ByteList(bytes[g].data() + 16, 16, !sdas) + "\n";
+        }
+        sink.Put(note);
+        if (sdas) {
+            // The label a C file's glyph_<n> has under SDCC, so that C code can name it.
+            const std::string label = "_glyph_" + std::to_string(i);
+            sink.Put("        .globl  " + label + "\n" + label);
+        } else {
+            sink.Put("GLYPH_" + std::to_string(i));
+        }
+        sink.Put(body);
+    }
+}
+
+void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
+                     const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
+                     bool sdas, TextSink& sink) {
+    const std::string db = sdas ? "        .db     " : "        DB      ";
+    for (const std::string& line : IndexedHeading(records.size(), options)) {
+        sink.Put("; " + line + "\n");
+    }
+    sink.Put(
+        "; The count in two bytes, high byte first; then for each glyph its key, high byte "
+        "first, and its 32 bytes.\n\n");
+    const auto count = static_cast<std::uint16_t>(records.size());
+    const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
+                                        static_cast<std::uint8_t>(count)};
+    if (sdas) {
+        sink.Put(
+            "        .module kestrova_glyphs\n"
+            "        .area   CSEG    (CODE)\n"
+            "        .globl  _kestrova_glyphs\n"
+            "_kestrova_glyphs:\n");
+    } else {
+        sink.Put("KESTROVA_GLYPHS:\n");
+    }
+    sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+    std::string text;
+    for (const TableRecord& r : records) {
+        const GlyphBytes& b = bytes[r.glyph];
+        const std::vector<std::uint8_t> key = KeyBytes(r.key, options.index);
+        text.assign("\n");
+        AppendAsmComment(text, glyphs.distinct[r.glyph], options.art);
+        text += db;
+        AppendBytes(text, key.data(), key.size(), !sdas);
+        text += '\n';
+        text += db;
+        AppendBytes(text, b.data(), 16, !sdas);
+        text += '\n';
+        text += db;
+        AppendBytes(text, b.data() + 16, 16, !sdas);
+        text += '\n';
+        sink.Put(text);
+    }
+}
+
+void WriteBin(const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
+              IndexKind index, TextSink& main, TextSink* keys) {
+    std::string glyphData;
+    glyphData.reserve(records.size() * 32);
+    std::string keyData;
+    for (const TableRecord& r : records) {
+        const GlyphBytes& b = bytes[r.glyph];
+        glyphData.append(reinterpret_cast<const char*>(b.data()), b.size());
+        if (index != IndexKind::None) {
+            for (const std::uint8_t k : KeyBytes(r.key, index)) {
+                keyData += static_cast<char>(k);
+            }
+        }
+    }
+    main.Put(glyphData);
+    if (keys != nullptr && index != IndexKind::None) {
+        keys->Put(keyData);
+    }
 }
 
 }  // namespace
@@ -67,71 +414,225 @@ std::string CodeNote(const GlyphEntry& entry) {
     return "not in GB2312";
 }
 
-void WriteTables(const GlyphSequence& glyphs, ScanMode scanMode, OutputSyntax outputSyntax,
-                 TextSink& sink) {
-    // What the extract command puts in the output box, made once for each distinct glyph.
-    std::vector<std::string> blocks(glyphs.distinct.size());
-    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
-        std::string& block = blocks[glyphs.order[i]];
-        if (block.empty()) {
-            block = outputSyntax == OutputSyntax::kAsm ? "DB " : "";
-            block += EncodeScanMode(glyphs.distinct[glyphs.order[i]].dots, outputSyntax, scanMode);
-        }
-        if (i > 0) {
-            sink.Put("\r\n\r\n");
-        }
-        sink.Put(block);
-    }
-    sink.Put("\r\n");
+bool FormatTakesIndex(OutputFormat format) {
+    return format != OutputFormat::Table;
 }
 
-void WriteCSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink) {
-    // The glyphs are written as numbers only, never as characters in string literals, so
-    // the source file's own encoding cannot change them.
-    sink.Put("/* " + Heading(glyphs.order.size(), scanMode) + " */\n\n");
-    sink.Put(
-        "#ifndef KESTROVA_CODE\n"
-        "#if defined(__SDCC) || defined(SDCC)\n"
-        "#define KESTROVA_CODE __code\n"
-        "#elif defined(__C51__) || defined(__CX51__)\n"
-        "#define KESTROVA_CODE code\n"
-        "#else\n"
-        "#define KESTROVA_CODE\n"
-        "#endif\n"
-        "#endif\n");
-    // The comment line, then what follows the array's name, for each distinct glyph.
-    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
-    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
-        auto& [note, body] = parts[glyphs.order[i]];
-        if (note.empty()) {
-            const GlyphEntry& g = glyphs.distinct[glyphs.order[i]];
-            const std::array<std::string, 2> lines =
-                TableLines(g.dots, scanMode, OutputSyntax::kC51);
-            note = "\n/* " + CharacterNote(g.character) + ", " + CodeNote(g) + " */\n";
-            body = "[32] = {\n    " + lines[0] + "\n    " + lines[1] + "\n};\n";
-        }
-        sink.Put(note);
-        sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
-        sink.Put(body);
-    }
+bool FormatTakesArt(OutputFormat format) {
+    return format == OutputFormat::C || format == OutputFormat::Asm || format == OutputFormat::Sdas;
 }
 
-void WriteAsmSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink) {
-    sink.Put("; " + Heading(glyphs.order.size(), scanMode) + "\n");
-    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
-    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
-        auto& [note, body] = parts[glyphs.order[i]];
-        if (note.empty()) {
-            const GlyphEntry& g = glyphs.distinct[glyphs.order[i]];
-            std::array<std::string, 2> lines = TableLines(g.dots, scanMode, OutputSyntax::kAsm);
-            lines[0].pop_back();  // the first line's comma carries on to the second in the window
-            note = "\n; " + CharacterNote(g.character) + ", " + CodeNote(g) + "\n";
-            body = ":\n        DB      " + lines[0] + "\n        DB      " + lines[1] + "\n";
+namespace {
+constexpr std::array<std::pair<OutputFormat, const char*>, 5> kFormatNames = {{
+    {OutputFormat::Table, "table"},
+    {OutputFormat::C, "c"},
+    {OutputFormat::Asm, "asm"},
+    {OutputFormat::Sdas, "sdas"},
+    {OutputFormat::Bin, "bin"},
+}};
+constexpr std::array<std::pair<IndexKind, const char*>, 3> kIndexNames = {{
+    {IndexKind::None, "none"},
+    {IndexKind::Gb2312, "gb2312"},
+    {IndexKind::Unicode, "unicode"},
+}};
+}  // namespace
+
+const char* FormatShortName(OutputFormat format) {
+    for (const auto& [f, name] : kFormatNames) {
+        if (f == format) {
+            return name;
         }
-        sink.Put(note);
-        sink.Put("GLYPH_" + std::to_string(i));
-        sink.Put(body);
     }
+    return "";
+}
+
+const char* IndexShortName(IndexKind index) {
+    for (const auto& [k, name] : kIndexNames) {
+        if (k == index) {
+            return name;
+        }
+    }
+    return "";
+}
+
+bool ParseOutputFormat(std::string_view shortName, OutputFormat& format) {
+    for (const auto& [f, name] : kFormatNames) {
+        if (shortName == name) {
+            format = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseIndexKind(std::string_view shortName, IndexKind& index) {
+    for (const auto& [k, name] : kIndexNames) {
+        if (shortName == name) {
+            index = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
+                 std::string& error) {
+    records.clear();
+    if (index == IndexKind::None) {
+        records.reserve(glyphs.order.size());
+        for (const std::uint32_t g : glyphs.order) {
+            records.push_back({0, g});
+        }
+        return true;
+    }
+    // Only the glyphs the text uses, each with its key.
+    std::vector<bool> used(glyphs.distinct.size(), false);
+    for (const std::uint32_t g : glyphs.order) {
+        used[g] = true;
+    }
+    records.reserve(glyphs.distinct.size());
+    for (std::size_t g = 0; g < glyphs.distinct.size(); ++g) {
+        if (!used[g]) {
+            continue;
+        }
+        const GlyphEntry& entry = glyphs.distinct[g];
+        std::uint32_t key = 0;
+        if (index == IndexKind::Unicode) {
+            key = static_cast<std::uint32_t>(CodePointOf(entry));
+        } else {
+            const std::string& b = entry.cp936;
+            const bool lacking =
+                b.empty() || b.size() > 2 || (b == "?" && entry.character != QStringLiteral("?"));
+            if (lacking) {
+                error = CharacterNote(entry) +
+                        " is not in code page 936 and has no GB2312 key; use --index unicode";
+                records.clear();
+                return false;
+            }
+            key = b.size() == 1
+                      ? static_cast<unsigned char>(b[0])
+                      : (static_cast<std::uint32_t>(static_cast<unsigned char>(b[0])) << 8) |
+                            static_cast<unsigned char>(b[1]);
+        }
+        records.push_back({key, static_cast<std::uint32_t>(g)});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const TableRecord& a, const TableRecord& b) { return a.key < b.key; });
+    // Two characters with one key could not both be found; the code page gives no such pair
+    // to the characters it holds, but a key must never lead to two glyphs.
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (records[i].key == records[i - 1].key) {
+            error = CharacterNote(glyphs.distinct[records[i - 1].glyph]) + " and " +
+                    CharacterNote(glyphs.distinct[records[i].glyph]) + " have the same key " +
+                    Hex(records[i].key, 4) + "; use --index unicode";
+            records.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
+    TableSize size;
+    size.glyphs = recordCount;
+    const std::size_t keyWidth = KeyWidth(options.index);
+    if (options.format == OutputFormat::Bin) {
+        size.bytes = recordCount * 32;
+        size.indexBytes = recordCount * keyWidth;
+    } else if (options.index == IndexKind::None || options.format == OutputFormat::Table) {
+        size.bytes = recordCount * 32;
+    } else {
+        size.bytes = 2 + recordCount * (keyWidth + 32);
+    }
+    return size;
+}
+
+std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
+    if (options.format == OutputFormat::Bin || options.format == OutputFormat::Table ||
+        size.bytes <= kCodeSpaceBytes) {
+        return {};
+    }
+    return "warning: the table takes " + std::to_string(size.bytes) +
+           " bytes, more than the 65536 bytes of an 8051's code space";
+}
+
+namespace {
+
+// The checks of CheckGlyphTables, with the records they make.
+bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+             std::vector<TableRecord>& records, std::string& error) {
+    const bool indexed = options.index != IndexKind::None;
+    if (indexed && !FormatTakesIndex(options.format)) {
+        error = std::string("format ") + FormatShortName(options.format) +
+                " takes no index: give --format c, asm, sdas or bin";
+        return false;
+    }
+    if (indexed && options.format == OutputFormat::Bin && !withIndexSink) {
+        error = "a bin file with an index needs a file for the keys: give --index-output FILE";
+        return false;
+    }
+    if (options.format == OutputFormat::Table) {
+        return true;
+    }
+    if (!MakeRecords(glyphs, options.index, records, error)) {
+        return false;
+    }
+    if (indexed && (options.format == OutputFormat::Asm || options.format == OutputFormat::Sdas) &&
+        records.size() > 0xFFFF) {
+        error = std::to_string(records.size()) +
+                " distinct characters are more than the two-byte count of an assembler table "
+                "holds (65535)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+                      std::string& error) {
+    std::vector<TableRecord> records;
+    return Prepare(glyphs, options, withIndexSink, records, error);
+}
+
+bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
+                      TextSink* index, std::string& error) {
+    std::vector<TableRecord> records;
+    if (!Prepare(glyphs, options, index != nullptr, records, error)) {
+        return false;
+    }
+    if (options.format == OutputFormat::Table) {
+        WriteTableText(glyphs, options, main);
+        return true;
+    }
+    const bool indexed = options.index != IndexKind::None;
+    WriterOptions effective = options;
+    effective.art = options.art && FormatTakesArt(options.format);
+    const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
+    switch (options.format) {
+        case OutputFormat::Table:
+            break;
+        case OutputFormat::C:
+            if (indexed) {
+                WriteCIndexed(glyphs, effective, records, bytes, main);
+            } else {
+                WriteCPlain(glyphs, effective, bytes, main);
+            }
+            break;
+        case OutputFormat::Asm:
+        case OutputFormat::Sdas:
+            if (indexed) {
+                WriteAsmIndexed(glyphs, effective, records, bytes,
+                                options.format == OutputFormat::Sdas, main);
+            } else {
+                WriteAsmPlain(glyphs, effective, bytes, options.format == OutputFormat::Sdas, main);
+            }
+            break;
+        case OutputFormat::Bin:
+            WriteBin(records, bytes, options.index, main, index);
+            break;
+    }
+    return true;
 }
 
 }  // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "glyph/dot_matrix.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 
 namespace kestrova {
 
@@ -47,17 +49,85 @@ class StringSink : public TextSink {
     std::string text_;
 };
 
-// For each glyph the window's extract text ("DB " and the table in assembler, the table alone
-// in C51), blocks separated by a blank line, CR LF throughout, one line break at the end.
-void WriteTables(const GlyphSequence& glyphs, ScanMode scanMode, OutputSyntax outputSyntax,
-                 TextSink& sink);
+// What a writer makes:
+//   Table  for each character the window's extract text ("DB " and the table in assembler,
+//          the table alone in C51), blocks separated by a blank line, CR LF throughout;
+//   C      a C source file for SDCC, Keil C51 and any host compiler;
+//   Asm    Intel-syntax 8051 assembler (Keil A51, MCU 8051 IDE);
+//   Sdas   SDCC's sdas8051 assembler;
+//   Bin    the glyphs' bytes only, 32 per glyph.
+enum class OutputFormat { Table, C, Asm, Sdas, Bin };
 
-// A C source file: a code-space qualifier that suits SDCC, Keil C51 and any other compiler,
-// then for each glyph a comment naming it and an array glyph_<n> of 32 bytes.
-void WriteCSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink);
+// How the glyphs are keyed:
+//   None     one glyph per character of the text, duplicates kept, in text order;
+//   Gb2312   each distinct character once, keyed by its code page 936 bytes as a 16-bit
+//            number (a single-byte character is 00 and its byte), in ascending key order;
+//   Unicode  each distinct character once, keyed by its code point, in ascending order.
+enum class IndexKind { None, Gb2312, Unicode };
 
-// An Intel-syntax 8051 assembler file: for each glyph a comment, a label GLYPH_<n> and two DB
-// lines of 16 bytes. No ORG and no END, so that it can be included anywhere.
-void WriteAsmSource(const GlyphSequence& glyphs, ScanMode scanMode, TextSink& sink);
+struct WriterOptions {
+    OutputFormat format = OutputFormat::Table;
+    IndexKind index = IndexKind::None;
+    bool art = false;  // a picture of each glyph in a comment (C, Asm and Sdas only)
+    TableLayout layout;
+    OutputSyntax syntax = OutputSyntax::kAsm;  // of OutputFormat::Table only
+};
+
+// Whether a format can have an index, and whether it can have pictures.
+bool FormatTakesIndex(OutputFormat format);
+bool FormatTakesArt(OutputFormat format);
+
+// The short names the command line takes: "table", "c", "asm", "sdas", "bin"; "none",
+// "gb2312", "unicode". False, leaving the output as it is, for any other name.
+const char* FormatShortName(OutputFormat format);
+const char* IndexShortName(IndexKind index);
+bool ParseOutputFormat(std::string_view shortName, OutputFormat& format);
+bool ParseIndexKind(std::string_view shortName, IndexKind& index);
+
+// One record of a table: its key (0 without an index) and the glyph, an index into
+// GlyphSequence::distinct.
+struct TableRecord {
+    std::uint32_t key = 0;
+    std::uint32_t glyph = 0;
+};
+
+// The records a writer writes, in their order: for IndexKind::None one per character of the
+// text, otherwise each distinct character once in ascending key order. False, with a one-line
+// message naming the character, when a Gb2312 key is asked of a character that code page 936
+// cannot hold.
+bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
+                 std::string& error);
+
+// The size of a table: its records, and the bytes it takes in the target's memory (with an
+// index the two-byte count, then each record's key, 2 or 4 bytes, and 32 bytes of glyph).
+// For Bin, `bytes` is the size of the glyph file alone and `indexBytes` that of the index file.
+struct TableSize {
+    std::size_t glyphs = 0;
+    std::size_t bytes = 0;
+    std::size_t indexBytes = 0;
+};
+TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options);
+
+// The 8051's code space: a C, Asm or Sdas table larger than this does not fit.
+inline constexpr std::size_t kCodeSpaceBytes = std::size_t{64} << 10;
+
+// The warning for a table that is larger than the code space, or empty when it fits (or is a
+// Bin file, which goes to a flash chip).
+std::string SizeWarning(const TableSize& size, const WriterOptions& options);
+
+// Whether WriteGlyphTables would write these glyphs with these options (`withIndexSink`: it
+// would be given a sink for the keys): false with its one-line message otherwise, as
+// WriteGlyphTables would give it. Lets a caller refuse before it opens any output.
+bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
+                      std::string& error);
+
+// Writes the table of the glyphs in a format: the main output to `main`, and with Bin and an
+// index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode). False, with a
+// one-line message and nothing written to either sink, when the options do not fit together
+// (an index with Table, a Bin index with no index sink, more records than a two-byte count
+// holds in Asm or Sdas) or a key cannot be made. Pictures are left out of the formats that
+// take none.
+bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
+                      TextSink* index, std::string& error);
 
 }  // namespace kestrova

@@ -4,9 +4,11 @@
 
 #include "glyph/character_rules.h"
 
+#include <iconv.h>
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -98,16 +100,64 @@ Failure ReadText(const TableOptions& options, QString& text,
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
                                ", the most one run converts"};
     }
-    if (fromFile && bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    return DecodeText(bytes, fromFile ? options.inputEncoding : InputEncoding::Utf8, fromFile, name,
+                      text);
+}
+
+Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
+                   const std::string& name, QString& text) {
+    const bool utf8 = encoding == InputEncoding::Utf8;
+    const char* encodingName = utf8 ? "UTF-8" : "GB18030";
+    QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     text = decoder.decode(bytes);
     if (decoder.hasError()) {
         text.clear();
-        return {kExitNoGlyph, "the text of " + name + " is not UTF-8"};
+        std::string where;
+        if (const std::optional<std::size_t> offset = MalformedOffset(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                encodingName)) {
+            where = " (at byte " + std::to_string(*offset) + ")";
+        }
+        return {kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
+    }
+    // A byte order mark at the start (EF BB BF in UTF-8, 84 31 95 33 in GB18030) says only
+    // what the encoding is.
+    if (dropByteOrderMark && text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
     }
     return {};
+}
+
+std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
+    // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
+    // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.
+    const iconv_t converter = iconv_open("UTF-32BE", encoding);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    // iconv takes a non-const input pointer but does not write through it.
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::array<char, 4096> out{};
+    std::optional<std::size_t> offset;
+    while (inLeft > 0) {
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        if (iconv(converter, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            continue;
+        }
+        // EILSEQ: an invalid sequence starts here; EINVAL: the input ends inside one.
+        offset = bytes.size() - inLeft;
+        break;
+    }
+    iconv_close(converter);
+    return offset;
 }
 
 std::optional<std::string> UndrawableReason(char32_t code) {

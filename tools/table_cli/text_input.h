@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
@@ -22,11 +24,24 @@ struct Failure {
     bool Failed() const { return exitCode != kExitOk; }
 };
 
-// The text to convert, from the arguments, a file or standard input, decoded from UTF-8; a
-// byte order mark at the start of a file or of standard input is dropped. `source` receives
+// The text to convert, from the arguments, a file or standard input, decoded from UTF-8 or,
+// for a file or standard input, from the options' input encoding; a UTF-8 byte order mark at
+// the start of a UTF-8 file or of standard input is dropped. Malformed text is an error that
+// gives the byte offset where it starts. `source` receives
 // the file the text came from, when it did, so that the output can be checked against it.
 Failure ReadText(const TableOptions& options, QString& text,
                  std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit);
+
+// Decodes the bytes of a text named `name` (for the message) from an encoding; with
+// dropByteOrderMark a byte order mark at the start is dropped. Malformed bytes are an error
+// that gives the byte offset where they start: "the text of NAME is not GB18030 (at byte 4)".
+Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
+                   const std::string& name, QString& text);
+
+// The byte offset, from 0, of the first malformed sequence of `bytes` in an encoding that
+// iconv(3) knows ("UTF-8", "GB18030"), or nothing when there is none (or iconv lacks the
+// encoding). A sequence cut short by the end of the bytes counts as malformed where it starts.
+std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding);
 
 // Why a code point has no glyph to draw, or nothing when it has one: a control character, an
 // invisible one (Unicode categories Cf, Zl and Zp, and the variation selectors) and a
