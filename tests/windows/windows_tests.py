@@ -165,6 +165,7 @@ def table(args, wine):
                       (target, first_difference(written, linux.stdout)))
 
     output_targets(args, wine, exe, linux_library, linux.stdout)
+    encodings(args, wine, exe, linux_library)
 
     # Errors: a control character, and no characters at all, end the same way with nothing
     # written.
@@ -296,6 +297,56 @@ def output_targets(args, wine, exe, linux_library, expected):
             b"is the input file" not in windows.stderr:
         raise Failure("--output onto the --input file: the message does not say why: %s" %
                       windows.stderr.decode(errors="replace"))
+
+
+def encodings(args, wine, exe, linux_library):
+    """--input-encoding through Windows' own code pages: GB18030 text gives the tables of its
+    UTF-8 form, and malformed text, in either encoding, the Linux build's message with the
+    same byte offset."""
+    folder = os.path.join(args.out, "encodings")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    cases = [
+        # name, encoding, bytes; the mixed text has two-byte, four-byte and one-byte GB18030
+        ("GB18030 text", "gb18030", MIXED.encode("gb18030")),
+        ("GB18030 with a byte order mark", "gb18030", "\ufeff汉".encode("gb18030")),
+        ("a GB18030 lead byte cut off by the end", "gb18030", "汉字".encode("gb18030") + b"\x81"),
+        ("a GB18030 four-byte form broken in its third byte", "gb18030",
+         b"AB" + "😀".encode("gb18030")[:2] + b"\x20\x30"),
+        ("UTF-8 cut short", "utf-8", "汉".encode() + "字".encode()[:2]),
+        ("UTF-8 with a stray continuation byte", "utf-8", b"Kes\x80trova"),
+    ]
+    # Wine reads each code page from a file of its own and has none for GB18030 (54936),
+    # which every Windows has: there the tool must say that it cannot decode GB18030.
+    system32 = os.path.join(wine.prefix, "drive_c", "windows", "system32")
+    if not os.path.exists(os.path.join(system32, "c_936.nls")):
+        raise Failure("wine's prefix has no code page files in %s" % system32)
+    has_gb18030 = os.path.exists(os.path.join(system32, "c_54936.nls"))
+    if not has_gb18030:
+        print("windows table: this wine has no code page 54936; GB18030 text is only checked "
+              "to be refused")
+    for name, encoding, data in cases:
+        path = os.path.join(folder, "text.txt")
+        with open(path, "wb") as f:
+            f.write(data)
+        options = ["--format", "c", "--input-encoding", encoding, "--input", path]
+        windows = wine.run(exe, options)
+        if encoding == "gb18030" and not has_gb18030:
+            said = windows.stderr.replace(b"\r\n", b"\n")
+            if windows.returncode != 1 or windows.stdout or \
+                    said != b"kestrova-table: this system cannot decode GB18030\n":
+                raise Failure("%s without code page 54936: exit %d, %r" %
+                              (name, windows.returncode, said))
+            continue
+        linux = run_linux(args.linux_table, linux_library + options)
+        expect_same(name, windows, linux)
+        if windows.stderr.replace(b"\r\n", b"\n") != linux.stderr:
+            raise Failure("%s: kestrova-table.exe said %r, the Linux build %r" %
+                          (name, windows.stderr, linux.stderr))
+        if name.startswith("GB18030") and (linux.returncode != 0 or not linux.stdout):
+            raise Failure("%s: the Linux build failed: %r" % (name, linux.stderr))
+        if not name.startswith("GB18030") and b"(at byte " not in linux.stderr:
+            raise Failure("%s: the Linux build names no byte offset: %r" % (name, linux.stderr))
 
 
 def hzk16(args, wine):
