@@ -29,6 +29,11 @@ std::function<QString(const SaveFileRequest&)>& FileDialogHook() {
     return hook;
 }
 
+std::function<QString(const OpenFileRequest&)>& OpenFileDialogHook() {
+    static std::function<QString(const OpenFileRequest&)> hook;
+    return hook;
+}
+
 }  // namespace
 
 void SetFileDialogHook(std::function<QString(const SaveFileRequest&)> hook) {
@@ -45,6 +50,24 @@ QString GetSaveFileName(QWidget* owner, const SaveFileRequest& request) {
     dialog.setNameFilters(request.filters);
     dialog.selectNameFilter(request.selectedFilter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+void SetOpenFileDialogHook(std::function<QString(const OpenFileRequest&)> hook) {
+    OpenFileDialogHook() = std::move(hook);
+}
+
+QString GetOpenFileName(QWidget* owner, const OpenFileRequest& request) {
+    if (OpenFileDialogHook()) {
+        return OpenFileDialogHook()(request);
+    }
+    QFileDialog dialog(owner, request.caption, request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(request.filters);
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }

@@ -39,6 +39,18 @@ struct SaveFileRequest {
 // user pick a file that exists.
 QString GetSaveFileName(QWidget* owner, const SaveFileRequest& request);
 
+// What a file dialog for opening asks: its caption, its name filters and the folder it
+// starts in.
+struct OpenFileRequest {
+    QString caption;
+    QStringList filters;
+    QString folder;
+};
+
+// Shows a modal file dialog for opening an existing file, or hands the request to the test
+// hook. Returns the chosen path, or an empty string when the user cancels.
+QString GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
+
 // Opens a mail or web link with the desktop; reports nothing when it cannot.
 void OpenLink(const QUrl& url);
 
@@ -55,10 +67,11 @@ QString ProgramFolder();
 QStringList LibraryFolders();
 
 // The seam for tests: replaces the message box, the link opener and the file dialog with
-// recorders (the file dialog's hook answers with the path the user would choose). An empty
+// recorders (a file dialog's hook answers with the path the user would choose). An empty
 // function puts the real one back.
 void SetMessageHook(std::function<void(const MessageRequest&)> hook);
 void SetLinkHook(std::function<void(const QUrl&)> hook);
 void SetFileDialogHook(std::function<QString(const SaveFileRequest&)> hook);
+void SetOpenFileDialogHook(std::function<QString(const OpenFileRequest&)> hook);
 
 }  // namespace kestrova::platform

@@ -107,6 +107,7 @@ class Form1 : public QWidget {
     QWidget* clientArea = nullptr;
     QMenuBar* mnuBar = nullptr;  // nullptr when the window was made without it
     QAction* mnuSave = nullptr;
+    QAction* mnuExport = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
@@ -167,6 +168,7 @@ class Form1 : public QWidget {
     void cmdCopy_Click();
     void optASM_C51_Click(int index);
     void mnuSave_Click();
+    void mnuExport_Click();
     void mnuExit_Click();
     void mnuUndo_Click();
     void mnuRedo_Click();

@@ -9,6 +9,7 @@
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 #include "window/dot_undo.h"
+#include "window/export_dialog.h"
 #include "window/form1.h"
 
 namespace kestrova {
@@ -55,6 +56,7 @@ void Form1::CreateMenuBar() {
     QMenu* file = mnuBar->addMenu(U("文件(&F)"));
     mnuSave = file->addAction(U("保存字模(&S)..."));
     mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuExport = file->addAction(U("导出字符串(&E)..."));
     file->addSeparator();
     mnuExit = file->addAction(U("退出(&X)"));
 
@@ -93,6 +95,7 @@ void Form1::CreateMenuBar() {
 
 void Form1::ConnectMenuBar() {
     connect(mnuSave, &QAction::triggered, this, [this] { mnuSave_Click(); });
+    connect(mnuExport, &QAction::triggered, this, [this] { mnuExport_Click(); });
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
     connect(mnuUndo, &QAction::triggered, this, [this] { mnuUndo_Click(); });
     connect(mnuRedo, &QAction::triggered, this, [this] { mnuRedo_Click(); });
@@ -227,6 +230,14 @@ void Form1::mnuSave_Click() {
         return;
     }
     lastSaveFolder_ = QFileInfo(path).absolutePath();
+}
+
+void Form1::mnuExport_Click() {
+    // Modal to the window, so that the layout it was given stays the window's; it does not
+    // block, and goes when it is closed.
+    auto* dialog = new ExportDialog(SelectedLayout(), libraryFolders, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void Form1::mnuExit_Click() {

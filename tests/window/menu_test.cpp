@@ -81,6 +81,7 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     };
     const Item items[] = {
         {&Form1::mnuSave, "保存字模(&S)...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {&Form1::mnuExport, "导出字符串(&E)...", {}},
         {&Form1::mnuExit, "退出(&X)", {}},
         {&Form1::mnuUndo, "撤销(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {&Form1::mnuRedo,

@@ -1,0 +1,417 @@
+#include "window/export_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "glyph_set.h"
+#include "options.h"
+#include "output_target.h"
+#include "platform/desktop.h"
+#include "table_writer.h"
+#include "text_input.h"
+
+namespace kestrova {
+
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The formats in list order, with what the save dialog offers for each.
+struct FormatChoice {
+    OutputFormat format;
+    const char* caption;
+    const char* filter;
+    const char* suffix;
+};
+
+const FormatChoice kFormats[] = {
+    {OutputFormat::C, "C 源文件 (c)", "C 源文件 (*.c *.h)", "c"},
+    {OutputFormat::Asm, "A51 汇编 (asm)", "汇编源文件 (*.asm *.a51 *.inc)", "asm"},
+    {OutputFormat::Sdas, "SDCC 汇编 (sdas)", "SDCC 汇编源文件 (*.asm *.s)", "asm"},
+    {OutputFormat::Bin, "二进制 (bin)", "二进制文件 (*.bin)", "bin"},
+};
+
+constexpr IndexKind kIndexes[] = {IndexKind::Gb2312, IndexKind::Unicode, IndexKind::None};
+const char* const kIndexCaptions[] = {"GB2312 编码 (gb2312)", "Unicode 码位 (unicode)",
+                                      "无 (none)"};
+
+// The output stream as a writer's sink.
+class StreamSink : public TextSink {
+  public:
+    explicit StreamSink(OutputStream& stream) : stream_(stream) {}
+    void Put(std::string_view text) override { stream_.Write(text); }
+
+  private:
+    OutputStream& stream_;
+};
+
+// A path as the tools' file calls take it: the file system's bytes on POSIX, UTF-8 on
+// Windows, whose calls are the wide ones (the ANSI code page would lose characters).
+std::string LocalPath(const QString& path) {
+#ifdef _WIN32
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+}  // namespace
+
+GlyphStrip::GlyphStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picGlyphs"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GlyphStrip::SetGlyphs(std::vector<DotMatrix> glyphs) {
+    glyphs_ = std::move(glyphs);
+    resize(sizeHint());
+    update();
+}
+
+QRect GlyphStrip::GlyphRect(std::size_t index) const {
+    const int x = kGap + static_cast<int>(index) * kPitch;
+    return {x, kGap, 16 * kDot, 16 * kDot};
+}
+
+QSize GlyphStrip::sizeHint() const {
+    return {kGap + static_cast<int>(glyphs_.size()) * kPitch, 16 * kDot + 2 * kGap};
+}
+
+void GlyphStrip::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+    // Only the pictures in the exposed part: a long text has thousands.
+    const int first = std::max(0, (event->rect().left() - kGap) / kPitch);
+    const int last =
+        std::min(static_cast<int>(glyphs_.size()) - 1, (event->rect().right() - kGap) / kPitch);
+    for (int i = first; i <= last; ++i) {
+        const QRect box = GlyphRect(static_cast<std::size_t>(i));
+        painter.fillRect(box, QColor(0xE8, 0xE8, 0xE8));
+        const DotMatrix& dots = glyphs_[static_cast<std::size_t>(i)];
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 16; ++c) {
+                if (dots.Get(r, c)) {
+                    painter.fillRect(box.left() + c * kDot, box.top() + r * kDot, kDot, kDot,
+                                     Qt::black);
+                }
+            }
+        }
+    }
+}
+
+// What one export writes: the writer's options, the glyphs and the records of the table.
+struct ExportDialog::Prepared {
+    WriterOptions options;
+    GlyphSequence glyphs;
+    std::vector<TableRecord> records;
+};
+
+ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& libraryFolders,
+                           QWidget* parent)
+    : QDialog(parent), layout_(layout), lastFolder_(QDir::currentPath()) {
+    setObjectName(QStringLiteral("dlgExport"));
+    setWindowTitle(U("导出字符串"));
+    for (const QString& folder : libraryFolders) {
+        libraryFolders_.push_back(folder.toStdString());
+    }
+
+    txtText = new QLineEdit(this);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->setMaxLength(std::numeric_limits<int>::max());  // a loaded file may be long
+    cmdLoad = new QPushButton(U("载入文件(&L)..."), this);
+    cmdLoad->setObjectName(QStringLiteral("cmdLoad"));
+    cboEncoding = new QComboBox(this);
+    cboEncoding->setObjectName(QStringLiteral("cboEncoding"));
+    cboEncoding->addItem(U("UTF-8"), QStringLiteral("utf-8"));
+    cboEncoding->addItem(U("GB18030"), QStringLiteral("gb18030"));
+    // Each item's data is the tool's name of the choice.
+    cboFormat = new QComboBox(this);
+    cboFormat->setObjectName(QStringLiteral("cboFormat"));
+    for (const FormatChoice& choice : kFormats) {
+        cboFormat->addItem(U(choice.caption), QString::fromLatin1(FormatShortName(choice.format)));
+    }
+    cboIndex = new QComboBox(this);
+    cboIndex->setObjectName(QStringLiteral("cboIndex"));
+    for (std::size_t i = 0; i < std::size(kIndexes); ++i) {
+        cboIndex->addItem(U(kIndexCaptions[i]), QString::fromLatin1(IndexShortName(kIndexes[i])));
+    }
+    chkArt = new QCheckBox(U("注释中画出字形(&P)"), this);
+    chkArt->setObjectName(QStringLiteral("chkArt"));
+    lblLayout = new QLabel(this);
+    lblLayout->setObjectName(QStringLiteral("lblLayout"));
+    lblLayout->setText(U("扫描方式 ") + U(ScanModeCaption(layout_.scanMode)) + U("，") +
+                       U(BitOrderCaption(layout_.bitOrder)) + U("，") +
+                       U(PolarityCaption(layout_.polarity)));
+    picGlyphs = new GlyphStrip;
+    scrGlyphs = new QScrollArea(this);
+    scrGlyphs->setObjectName(QStringLiteral("scrGlyphs"));
+    scrGlyphs->setWidget(picGlyphs);
+    scrGlyphs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrGlyphs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scrGlyphs->setMinimumWidth(12 * GlyphStrip::kPitch);
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblNotify = new QLabel(this);
+    lblNotify->setObjectName(QStringLiteral("lblNotify"));
+    lblNotify->setWordWrap(true);
+    cmdSave = new QPushButton(U("保存(&S)..."), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setDefault(true);
+    cmdClose = new QPushButton(U("关闭"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+
+    auto* grid = new QGridLayout;
+    auto label = [this](const char* caption, QWidget* buddy) {
+        auto* l = new QLabel(U(caption), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("文字(&T)：", txtText), 0, 0);
+    grid->addWidget(txtText, 0, 1, 1, 3);
+    grid->addWidget(label("文本文件编码(&N)：", cboEncoding), 1, 0);
+    grid->addWidget(cboEncoding, 1, 1);
+    grid->addWidget(cmdLoad, 1, 2);
+    grid->addWidget(label("格式(&M)：", cboFormat), 2, 0);
+    grid->addWidget(cboFormat, 2, 1);
+    grid->addWidget(label("索引(&I)：", cboIndex), 3, 0);
+    grid->addWidget(cboIndex, 3, 1);
+    grid->addWidget(chkArt, 4, 1, 1, 2);
+    grid->addWidget(label("字模布局：", lblLayout), 5, 0);
+    grid->addWidget(lblLayout, 5, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addWidget(scrGlyphs);
+    top->addWidget(lblCount);
+    top->addWidget(lblNotify);
+    top->addLayout(buttons);
+
+    // Starts with what firmware wants: one glyph per character, found by its GB2312 code, and
+    // its picture beside it.
+    cboIndex->setCurrentIndex(0);
+    chkArt->setChecked(true);
+
+    connect(txtText, &QLineEdit::textChanged, this, [this] { txtText_Change(); });
+    connect(cmdLoad, &QPushButton::clicked, this, [this] { cmdLoad_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cboFormat, &QComboBox::currentIndexChanged, this, [this] { Options_Change(); });
+    connect(cboIndex, &QComboBox::currentIndexChanged, this, [this] { Options_Change(); });
+    connect(chkArt, &QCheckBox::toggled, this, [this] { Options_Change(); });
+    Refresh();
+}
+
+std::size_t ExportDialog::FormatIndex() const {
+    return static_cast<std::size_t>(std::max(0, cboFormat->currentIndex()));
+}
+
+WriterOptions ExportDialog::Options() const {
+    WriterOptions options;
+    options.format = kFormats[FormatIndex()].format;
+    options.index = kIndexes[static_cast<std::size_t>(std::max(0, cboIndex->currentIndex()))];
+    options.art = chkArt->isChecked() && FormatTakesArt(options.format);
+    options.layout = layout_;
+    return options;
+}
+
+bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
+    prepared.options = Options();
+    TableOptions loading;
+    loading.libraryFolders = libraryFolders_;
+    std::vector<char32_t> characters;
+    if (const Failure f = SplitCharacters(txtText->text(), characters); f.Failed()) {
+        error = f.message;
+        return false;
+    }
+    if (const Failure f = LoadGlyphs(loading, characters, prepared.glyphs); f.Failed()) {
+        error = f.message;
+        return false;
+    }
+    return MakeRecords(prepared.glyphs, prepared.options.index, prepared.records, error);
+}
+
+void ExportDialog::Refresh() {
+    chkArt->setEnabled(FormatTakesArt(kFormats[FormatIndex()].format));
+    Prepared prepared;
+    std::string error;
+    const bool empty = txtText->text().isEmpty();
+    if (empty || !Prepare(prepared, error)) {
+        picGlyphs->SetGlyphs({});
+        lblCount->setText(U("字形 0 个，0 字节"));
+        lblNotify->setText(FromStd(error));
+        return;
+    }
+    // Each distinct glyph once: in key order with an index, else in order of first use.
+    std::vector<DotMatrix> pictures;
+    if (prepared.options.index == IndexKind::None) {
+        for (const GlyphEntry& entry : prepared.glyphs.distinct) {
+            pictures.push_back(entry.dots);
+        }
+    } else {
+        for (const TableRecord& record : prepared.records) {
+            pictures.push_back(prepared.glyphs.distinct[record.glyph].dots);
+        }
+    }
+    picGlyphs->SetGlyphs(std::move(pictures));
+    const TableSize size = MeasureTable(prepared.records.size(), prepared.options);
+    QString count = U("字形 ") + QString::number(size.glyphs) + U(" 个，") +
+                    QString::number(size.bytes) + U(" 字节");
+    if (size.indexBytes > 0) {
+        count += U("，索引 ") + QString::number(size.indexBytes) + U(" 字节");
+    }
+    lblCount->setText(count);
+    lblNotify->setText(FromStd(SizeWarning(size, prepared.options)));
+}
+
+void ExportDialog::txtText_Change() {
+    Refresh();
+}
+
+void ExportDialog::Options_Change() {
+    Refresh();
+}
+
+void ExportDialog::Fail(const QString& lead, const std::string& reason, const QString& path) {
+    platform::ShowMessage(this,
+                          {lead + FromStd(reason), platform::kMbIconStop, U("导出字符串"), path});
+}
+
+void ExportDialog::cmdLoad_Click() {
+    platform::OpenFileRequest request;
+    request.caption = U("载入文本文件");
+    request.filters = {U("文本文件 (*.txt)"), U("所有文件 (*)")};
+    request.folder = lastFolder_;
+    const QString path = platform::GetOpenFileName(this, request);
+    if (path.isEmpty()) {
+        return;  // cancelled
+    }
+    // A FIFO or a device would hold the window until someone writes to it, or forever.
+    if (const QFileInfo info(path); !info.isFile()) {
+        Fail(U("未能载入文本文件："),
+             ShownName(LocalPath(path)) +
+                 (info.exists() ? " is not a regular file" : " does not exist"),
+             path);
+        return;
+    }
+    TableOptions options;
+    options.inputFile = LocalPath(path);
+    options.inputEncoding = cboEncoding->currentData().toString() == QStringLiteral("gb18030")
+                                ? InputEncoding::Gb18030
+                                : InputEncoding::Utf8;
+    QString text;
+    std::optional<os::FileIdentity> source;
+    if (const Failure f = ReadText(options, text, source); f.Failed()) {
+        Fail(U("未能载入文本文件："), f.message, path);
+        return;
+    }
+    lastFolder_ = QFileInfo(path).absolutePath();
+    // Line breaks separate nothing in the output; the text line shows the text without them.
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    txtText->setText(text);
+}
+
+QString ExportDialog::AskSavePath(const QString& caption, const QString& filter,
+                                  const QString& suffix, const QString& start) {
+    platform::SaveFileRequest request;
+    request.caption = caption;
+    request.filters = {filter};
+    request.selectedFilter = filter;
+    request.defaultSuffix = suffix;
+    request.folder = start;
+    return platform::GetSaveFileName(this, request);
+}
+
+void ExportDialog::cmdSave_Click() {
+    Prepared prepared;
+    std::string error;
+    if (!Prepare(prepared, error)) {
+        Fail(U("未能导出："), error, QString());
+        return;
+    }
+    const FormatChoice& choice = kFormats[FormatIndex()];
+    const QString path =
+        AskSavePath(U("导出字符串"), U(choice.filter), U(choice.suffix), lastFolder_);
+    if (path.isEmpty()) {
+        return;  // cancelled
+    }
+    // The keys of a binary file go into a file of their own, beside it by default.
+    QString indexPath;
+    if (prepared.options.format == OutputFormat::Bin && prepared.options.index != IndexKind::None) {
+        const QFileInfo info(path);
+        indexPath = AskSavePath(U("保存索引文件"), U("二进制文件 (*.bin)"), U("bin"),
+                                info.dir().filePath(info.completeBaseName() + U("_index.bin")));
+        if (indexPath.isEmpty()) {
+            return;  // cancelled: nothing is written
+        }
+    }
+    const QStringList paths =
+        indexPath.isEmpty() ? QStringList{path} : QStringList{path, indexPath};
+    const QString detail = paths.join(QLatin1Char('\n'));
+    // Where each file goes, and that it is neither the other nor the library the glyphs come
+    // from: a binary file saved over HZK16.dat would destroy it.
+    TableOptions loading;
+    loading.libraryFolders = libraryFolders_;
+    const std::string library = LibraryToRead(loading);
+    std::vector<OutputPlan> plans;
+    for (const QString& target : paths) {
+        std::optional<OutputPlan> plan = PlanOutput(LocalPath(target), error);
+        if (!plan) {
+            Fail(U("未能保存："), error, detail);
+            return;
+        }
+        if (!library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
+            Fail(U("未能保存："),
+                 ShownName(LocalPath(target)) +
+                     " is the glyph library that the glyphs are read from; give another file",
+                 detail);
+            return;
+        }
+        if (!plans.empty() && IsSameTarget(plans[0], *plan)) {
+            Fail(U("未能保存："), "the index file is the glyph file; give two files", detail);
+            return;
+        }
+        plans.push_back(std::move(*plan));
+    }
+    // Both files are finished before either replaces what is there: whole, or not at all.
+    OutputStream stream(plans[0]);
+    std::optional<OutputStream> indexStream;
+    if (plans.size() > 1) {
+        indexStream.emplace(plans[1]);
+    }
+    if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
+        Fail(U("未能保存："), error, detail);
+        return;
+    }
+    StreamSink sink(stream);
+    std::optional<StreamSink> indexSink;
+    if (indexStream) {
+        indexSink.emplace(*indexStream);
+    }
+    if (!WriteGlyphTables(prepared.glyphs, prepared.options, sink,
+                          indexSink ? &*indexSink : nullptr, error) ||
+        !CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
+        Fail(U("未能保存："), error, detail);
+        return;
+    }
+    lastFolder_ = QFileInfo(path).absolutePath();
+}
+
+}  // namespace kestrova
