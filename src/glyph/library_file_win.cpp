@@ -42,7 +42,7 @@ struct HandleCloser {
 }  // namespace
 
 LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
-                                              std::int64_t offset, GlyphRecord& buffer) {
+                                              std::int64_t offset, std::span<std::uint8_t> buffer) {
     // Backup semantics: a directory opens too, so that it is reported as one.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -61,15 +61,18 @@ LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return Failure(EISDIR);
     }
-    DWORD got = 0;
+    std::size_t got = 0;
     while (got < buffer.size()) {
         const auto at = static_cast<std::uint64_t>(offset) + got;
         OVERLAPPED position{};
         position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
         position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        // One read takes at most 1 GiB, well within a DWORD.
+        const std::size_t left = buffer.size() - got;
+        const auto wanted =
+            static_cast<DWORD>(left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30));
         DWORD n = 0;
-        if (!ReadFile(handle, buffer.data() + got, static_cast<DWORD>(buffer.size()) - got, &n,
-                      &position)) {
+        if (!ReadFile(handle, buffer.data() + got, wanted, &n, &position)) {
             const DWORD error = GetLastError();
             if (error == ERROR_HANDLE_EOF) {
                 break;  // the end of the file: the rest stays as it is

@@ -59,8 +59,14 @@ class StreamSink : public TextSink {
     OutputStream& stream_;
 };
 
+// A path as the tools' file calls take it: the file system's bytes on POSIX, UTF-8 on
+// Windows, whose calls are the wide ones (the ANSI code page would lose characters).
 std::string LocalPath(const QString& path) {
+#ifdef _WIN32
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 }  // namespace

@@ -298,6 +298,13 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          "DB 0\xFF",
          1,
          "the text of standard input is not UTF-8 (at byte 4)"},
+        {"a second output",
+         {"--decode", "--format", "bin", "--index", "gb2312", "--index-output", "keys.bin"},
+         table,
+         2,
+         "--identify and --decode write one output: no --index-output, and no --index with "
+         "--format bin" +
+             help},
         {"record zero",
          {"--identify", "--record", "0"},
          table,
@@ -507,6 +514,16 @@ TEST_F(IdentifyTest, DecodeWritesTheTablesAgainAsTheToolWritesThemInTheTargetLay
          {},
          {"--from-preset", "hzk16"},
          {"--format", "sdas", "--preset", "ssd1306"}},
+        {"hzk16 to sdas, lsb first and inverted, with pictures",
+         {"--format", "table"},
+         {},
+         {"--from-preset", "hzk16"},
+         {"--format", "sdas", "--bit-order", "lsb", "--polarity", "lit0", "--art"}},
+        {"hzk16 to the bytes alone of a display preset",
+         {"--format", "asm"},
+         {},
+         {"--from-preset", "hzk16"},
+         {"--format", "bin", "--preset", "ssd1306"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,6 +164,9 @@ def table(args, wine):
         raise Failure("--output %s: the file differs from the Linux build's output at byte %d" %
                       (target, first_difference(written, linux.stdout)))
 
+    output_targets(args, wine, exe, linux_library, linux.stdout)
+    encodings(args, wine, exe, linux_library)
+
     # Errors: a control character, and no characters at all, end the same way with nothing
     # written.
     for what, text in [("a control character", "A\a"), ("no characters", "\r\n")]:
@@ -175,7 +178,8 @@ def table(args, wine):
 
     # Libraries given with --library that are not whole: a short file (records beyond its
     # end read as blank), and a directory in the library's place (no library).
-    short_folder = os.path.join(out, "short")
+    # The short one in a folder whose name is not ASCII.
+    short_folder = os.path.join(out, "短库")
     directory_folder = os.path.join(out, "directory")
     for folder in (short_folder, directory_folder):
         shutil.rmtree(folder, ignore_errors=True)
@@ -215,7 +219,134 @@ def table(args, wine):
         os.remove(placed)
     expect_same("HZK16.dat from %APPDATA%\\kestrova", windows,
                 run_linux(args.linux_table, linux_library + ["汉字"]))
+    # The help names the folders and the output targets that Windows has.
+    helped = wine.run(exe, ["--help"])
+    help_text = helped.stdout.decode("utf-8", errors="replace")
+    for wanted, unwanted in [("%APPDATA%\\kestrova", "~/.local/share"), ("NUL", "/dev/fd/N")]:
+        if helped.returncode != 0 or wanted not in help_text or unwanted in help_text:
+            raise Failure("kestrova-table.exe --help (exit %d) should name %s, not %s:\n%s" %
+                          (helped.returncode, wanted, unwanted, help_text))
     print("windows table: passed")
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program spells it on wine's Z: drive."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def attributes(wine, path):
+    """The attribute letters that wine's attrib shows for a file ("A", "AH", ...)."""
+    result = subprocess.run([wine.wine, "attrib", windows_path(path)], env=wine.env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=60)
+    line = result.stdout.decode("utf-8", errors="replace").strip()
+    return "".join(c for c in line.split("Z:", 1)[0] if c.isalpha())
+
+
+def output_targets(args, wine, exe, linux_library, expected):
+    """--output over an existing file, to "-", and onto the input file. (NUL is not tried:
+    wine may hand that device to the host's own null device, which no test may write to.)"""
+    folder = os.path.join(args.out, "targets")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+    # An existing, longer, hidden file is replaced whole and stays hidden, with no temporary
+    # file left beside it; the path is given as Windows spells it.
+    existing = os.path.join(folder, "old.inc")
+    with open(existing, "wb") as f:
+        f.write(b"x" * (len(expected) + 1000))
+    subprocess.run([wine.wine, "attrib", "+h", windows_path(existing)], env=wine.env,
+                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                   timeout=60, check=True)
+    if "H" not in attributes(wine, existing):
+        raise Failure("wine's attrib +h did not hide %s (%s)" % (existing, attributes(wine, existing)))
+    windows = wine.run(exe, ["--format", "asm", "--output", windows_path(existing), MIXED])
+    if windows.returncode != 0 or windows.stdout:
+        raise Failure("--output over an existing file: exit %d, standard output %r, stderr %s" %
+                      (windows.returncode, windows.stdout, windows.stderr.decode(errors="replace")))
+    with open(existing, "rb") as f:
+        written = f.read()
+    if written != expected:
+        raise Failure("--output over an existing file: it differs from the Linux build's output "
+                      "at byte %d (%d bytes, %d expected)" %
+                      (first_difference(written, expected), len(written), len(expected)))
+    if "H" not in attributes(wine, existing):
+        raise Failure("--output over a hidden file: the new file is not hidden (%s)" %
+                      attributes(wine, existing))
+    if sorted(os.listdir(folder)) != ["old.inc"]:
+        raise Failure("--output left files beside its target: %s" % sorted(os.listdir(folder)))
+
+    # "-" is standard output.
+    windows = wine.run(exe, ["--format", "asm", "--output", "-", MIXED])
+    expect_same("--output -", windows,
+                run_linux(args.linux_table, linux_library + ["--format", "asm", "--output", "-",
+                                                             MIXED]))
+
+    # The input file as the output, named another way, is refused and left as it was.
+    source = os.path.join(folder, "source.txt")
+    with open(source, "wb") as f:
+        f.write(MIXED.encode())
+    windows = wine.run(exe, ["--input", source, "--output", windows_path(source)])
+    with open(source, "rb") as f:
+        kept = f.read()
+    if windows.returncode != 3 or kept != MIXED.encode():
+        raise Failure("--output onto the --input file: exit %d, the file %s; stderr %s" %
+                      (windows.returncode, "kept" if kept == MIXED.encode() else "changed",
+                       windows.stderr.decode(errors="replace")))
+    if b"is the file the text is read from" not in windows.stderr and \
+            b"is the input file" not in windows.stderr:
+        raise Failure("--output onto the --input file: the message does not say why: %s" %
+                      windows.stderr.decode(errors="replace"))
+
+
+def encodings(args, wine, exe, linux_library):
+    """--input-encoding through Windows' own code pages: GB18030 text gives the tables of its
+    UTF-8 form, and malformed text, in either encoding, the Linux build's message with the
+    same byte offset."""
+    folder = os.path.join(args.out, "encodings")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    cases = [
+        # name, encoding, bytes; the mixed text has two-byte, four-byte and one-byte GB18030
+        ("GB18030 text", "gb18030", MIXED.encode("gb18030")),
+        ("GB18030 with a byte order mark", "gb18030", "\ufeff汉".encode("gb18030")),
+        ("a GB18030 lead byte cut off by the end", "gb18030", "汉字".encode("gb18030") + b"\x81"),
+        ("a GB18030 four-byte form broken in its third byte", "gb18030",
+         b"AB" + "😀".encode("gb18030")[:2] + b"\x20\x30"),
+        ("UTF-8 cut short", "utf-8", "汉".encode() + "字".encode()[:2]),
+        ("UTF-8 with a stray continuation byte", "utf-8", b"Kes\x80trova"),
+    ]
+    # Wine reads each code page from a file of its own and has none for GB18030 (54936),
+    # which every Windows has: there the tool must say that it cannot decode GB18030.
+    system32 = os.path.join(wine.prefix, "drive_c", "windows", "system32")
+    if not os.path.exists(os.path.join(system32, "c_936.nls")):
+        raise Failure("wine's prefix has no code page files in %s" % system32)
+    has_gb18030 = os.path.exists(os.path.join(system32, "c_54936.nls"))
+    if not has_gb18030:
+        print("windows table: this wine has no code page 54936; GB18030 text is only checked "
+              "to be refused")
+    for name, encoding, data in cases:
+        path = os.path.join(folder, "text.txt")
+        with open(path, "wb") as f:
+            f.write(data)
+        options = ["--format", "c", "--input-encoding", encoding, "--input", path]
+        windows = wine.run(exe, options)
+        if encoding == "gb18030" and not has_gb18030:
+            said = windows.stderr.replace(b"\r\n", b"\n")
+            if windows.returncode != 1 or windows.stdout or \
+                    said != b"kestrova-table: this system cannot decode GB18030\n":
+                raise Failure("%s without code page 54936: exit %d, %r" %
+                              (name, windows.returncode, said))
+            continue
+        linux = run_linux(args.linux_table, linux_library + options)
+        expect_same(name, windows, linux)
+        if windows.stderr.replace(b"\r\n", b"\n") != linux.stderr:
+            raise Failure("%s: kestrova-table.exe said %r, the Linux build %r" %
+                          (name, windows.stderr, linux.stderr))
+        if name.startswith("GB18030") and (linux.returncode != 0 or not linux.stdout):
+            raise Failure("%s: the Linux build failed: %r" % (name, linux.stderr))
+        if not name.startswith("GB18030") and b"(at byte " not in linux.stderr:
+            raise Failure("%s: the Linux build names no byte offset: %r" % (name, linux.stderr))
 
 
 def hzk16(args, wine):
@@ -228,10 +359,13 @@ def hzk16(args, wine):
     for path in (windows_library, linux_library):
         if os.path.exists(path):
             os.remove(path)
-    windows = wine.run(exe, [args.font, windows_library])
+    # The font, too, under a name that is not ASCII.
+    font = os.path.join(folder, "宋体.pcf.gz")
+    shutil.copy(args.font, font)
+    windows = wine.run(exe, [font, windows_library])
     if windows.returncode != 0:
         raise Failure("kestrova-hzk16.exe %s %s: exit %d: %s" %
-                      (args.font, windows_library, windows.returncode,
+                      (font, windows_library, windows.returncode,
                        windows.stderr.decode(errors="replace")))
     linux = run_linux(args.linux_hzk16, [args.font, linux_library])
     if linux.returncode != 0:
@@ -244,14 +378,19 @@ def hzk16(args, wine):
         raise Failure("HZK16.dat of kestrova-hzk16.exe (%d bytes) differs from the Linux "
                       "tool's (%d bytes) at byte %d" %
                       (len(made), len(expected), first_difference(made, expected)))
-    # A font that is missing fails as on Linux, and leaves no library behind.
-    missing = os.path.join(args.out, "no-such-font.pcf.gz")
+    # A font that is missing, and a folder in a font's place, fail as on Linux and leave no
+    # library behind.
     broken_target = os.path.join(args.out, "broken-HZK16.dat")
-    windows = wine.run(exe, [missing, broken_target])
-    if windows.returncode != 1 or os.path.exists(broken_target):
-        raise Failure("kestrova-hzk16.exe with a missing font: exit %d, output %s" %
-                      (windows.returncode, "written" if os.path.exists(broken_target)
-                       else "not written"))
+    for what, bad_font, message in [
+            ("a missing font", os.path.join(args.out, "no-such-font.pcf.gz"), b"font not found"),
+            ("a folder as the font", folder, b"not a file")]:
+        windows = wine.run(exe, [bad_font, broken_target])
+        if windows.returncode != 1 or os.path.exists(broken_target) or \
+                message not in windows.stderr:
+            raise Failure("kestrova-hzk16.exe with %s: exit %d, output %s, stderr %s" %
+                          (what, windows.returncode,
+                           "written" if os.path.exists(broken_target) else "not written",
+                           windows.stderr.decode(errors="replace")))
     print("windows hzk16: passed")
 
 

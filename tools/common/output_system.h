@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,11 @@ bool Rename(const std::string& from, const std::string& to, int& error);
 void Remove(const std::string& path);
 // The mode a new file gets: read and write for all, less the process's file mode mask.
 unsigned NewFileMode();
+
+// Opens a file by its UTF-8 name to read its bytes, for the input that an output is checked
+// against; nullptr with the error on failure. Windows refuses a folder here (EISDIR), where
+// POSIX opens one and fails at the first read with the same error.
+std::FILE* OpenForReading(const std::string& path, int& error);
 
 // The platform's description of an error number: "No space left on device". Never empty and
 // never a bare number; 0 reads as an input/output error, the cause nearest to an unknown one.

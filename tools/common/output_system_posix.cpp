@@ -204,6 +204,15 @@ unsigned NewFileMode() {
     return static_cast<unsigned>(0666 & ~mask);
 }
 
+std::FILE* OpenForReading(const std::string& path, int& error) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = errno != 0 ? errno : EIO;
+    }
+    return file;
+}
+
 std::string ErrorText(int error) {
     if (error == 0) {
         error = EIO;

@@ -10,19 +10,45 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr std::size_t kBufferSize = 256 * 1024;
 
+#ifdef _WIN32
+// Either slash separates names, and a drive ("C:") ends a folder's part as well.
+constexpr const char* kSeparators = "/\\:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 std::string Folder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     if (slash == std::string::npos) {
         return ".";
     }
+#ifdef _WIN32
+    // "C:name" is in the drive's current folder, "C:\name" and "\name" in its root.
+    if (path[slash] == ':' || slash == 0 || (slash == 2 && path[1] == ':')) {
+        return path.substr(0, slash + 1);
+    }
+#endif
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool IsAbsolute(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
+        return true;
+    }
+    if (!path.empty() && (path[0] == '\\')) {
+        return true;
+    }
+#endif
+    return !path.empty() && path[0] == '/';
+}
+
+#ifndef _WIN32
 std::optional<int> Number(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -31,6 +57,7 @@ std::optional<int> Number(std::string_view text) {
     }
     return value;
 }
+#endif
 
 }  // namespace
 
@@ -57,7 +84,15 @@ std::string ShownName(std::string_view text) {
 }
 
 std::optional<int> DescriptorNamed(std::string_view path) {
-    if (path == "-" || path == "/dev/stdout") {
+    if (path == "-") {
+        return os::kStandardOutput;
+    }
+#ifdef _WIN32
+    // Windows has no names for open descriptors: "/dev/stdout" there is a file in a folder
+    // "dev" of the current drive.
+    return std::nullopt;
+#else
+    if (path == "/dev/stdout") {
         return os::kStandardOutput;
     }
     if (path == "/dev/stderr") {
@@ -69,6 +104,7 @@ std::optional<int> DescriptorNamed(std::string_view path) {
         }
     }
     return std::nullopt;
+#endif
 }
 
 std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error) {
@@ -100,9 +136,8 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     return fail("a loop of links");
                 }
                 throughLink = true;
-                current = !entry.linkTarget.empty() && entry.linkTarget[0] == '/'
-                              ? entry.linkTarget
-                              : Folder(current) + "/" + entry.linkTarget;
+                current = IsAbsolute(entry.linkTarget) ? entry.linkTarget
+                                                       : Folder(current) + "/" + entry.linkTarget;
                 continue;
             case os::EntryKind::Missing:
                 if (entry.error == ELOOP) {

@@ -242,11 +242,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (o.listPresets) {
         return parsed;
     }
+    if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty()); !error.empty()) {
+        return fail(std::move(error));
+    }
     if (o.index != IndexKind::None && !FormatTakesIndex(o.format)) {
         return fail("--index needs --format c, asm, sdas or bin");
     }
     if (o.art && !FormatTakesArt(o.format)) {
         return fail("--art needs --format c, asm or sdas");
+    }
+    if (o.readBack.Action() != ReadBackAction::kNone &&
+        (o.indexOutputFile || (o.format == OutputFormat::Bin && o.index != IndexKind::None))) {
+        return fail(
+            "--identify and --decode write one output: no --index-output, and no "
+            "--index with --format bin");
     }
     if (o.indexOutputFile && (o.format != OutputFormat::Bin || o.index == IndexKind::None)) {
         return fail("--index-output needs --format bin and --index gb2312 or unicode");
@@ -259,6 +268,34 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     return parsed;
 }
+
+namespace {
+
+// The parts of the help that differ between platforms: the data folders and the kinds of
+// output target each platform has.
+#ifdef _WIN32
+constexpr const char* kDataFolders = R"(%APPDATA%\kestrova, %PROGRAMDATA%\kestrova)";
+constexpr const char* kOutputTargets =
+    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its attributes; a
+                       link stays a link and its target is replaced; a device (NUL, CON)
+                       or a pipe is written into; "-" is standard output. A folder, a
+                       dangling link, the input file and the glyph library the run reads
+                       are refused.
+)";
+#else
+constexpr const char* kDataFolders = "~/.local/share/kestrova";
+constexpr const char* kOutputTargets =
+    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
+                       name is replaced whole or not at all and keeps its mode; a link
+                       stays a link and its target is replaced; a device or a FIFO is
+                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
+                       already open. A folder, a dangling link, a loop of links, the input
+                       file and the glyph library the run reads are refused.
+)";
+#endif
+
+}  // namespace
 
 std::string HelpText() {
     return R"(Usage: kestrova-table [options] TEXT...
@@ -322,7 +359,8 @@ Table:
                        the character and its code, for c, asm and sdas
   --library FOLDER     look for HZK16.dat in FOLDER; may be given more than once, searched
                        in order (default: where the window looks: the program's folder,
-                       then the kestrova data folders such as ~/.local/share/kestrova)
+                       then the kestrova data folders such as )" +
+           std::string(kDataFolders) + R"()
 
 A layout has three parts. The scan mode says which eight dots make each byte and in which
 order the bytes come: "AB CD" takes each row's left half then its right half, "竖排分离"
@@ -343,13 +381,8 @@ Input:
 )" + ReadBackHelp() +
            R"(
 Output:
-  --output FILE        write to FILE (default: standard output). A regular file or a new
-                       name is replaced whole or not at all and keeps its mode; a link
-                       stays a link and its target is replaced; a device or a FIFO is
-                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
-                       already open. A folder, a dangling link, a loop of links, the input
-                       file and the glyph library the run reads are refused.
-
+)" + kOutputTargets +
+           R"(
   --index-output       a file of its own, never the --output file; both are replaced
                        together, after both are written
 

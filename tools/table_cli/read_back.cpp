@@ -65,14 +65,13 @@ void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& 
     }
 }
 
-// The tables of --decode with --format, written by the ordinary run's writer in the layout of
-// its options. A table read back carries no character to key it by, so no index is written.
+// The tables of --decode with --format, written as an ordinary run with the same options
+// writes them: format, layout, index and pictures. There is no second output here, so a
+// binary index, which needs one, is refused with the writer's message.
 Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
-    if (options.index != IndexKind::None) {
-        return {kExitUsage, "--decode writes the tables in text order; leave out --index"};
-    }
     WriterOptions writer;
     writer.format = options.format;
+    writer.index = options.index;
     writer.art = options.art;
     writer.layout = options.Layout();
     writer.syntax = options.outputSyntax;
@@ -294,7 +293,9 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
     if (options.readBack.Action() == ReadBackAction::kIdentify) {
         // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
         // display of its own; it sees none of the user's arguments.
-        ChooseDrawingPlatform();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
         guiApp.emplace(appArgc, appArgv);
         // The window's name, so that the library is looked for in the window's data folders.
         QCoreApplication::setApplicationName(QStringLiteral("kestrova"));

@@ -4,7 +4,11 @@
 
 #include "glyph/character_rules.h"
 
+#ifdef _WIN32
+#include "text_decoding_win.h"
+#else
 #include <iconv.h>
+#endif
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
@@ -85,11 +89,11 @@ Failure ReadText(const TableOptions& options, QString& text,
         }
     } else {
         name = ShownName(*options.inputFile);
-        errno = 0;
+        int openError = 0;
         const std::unique_ptr<std::FILE, FileCloser> file(
-            std::fopen(options.inputFile->c_str(), "rb"));
+            os::OpenForReading(*options.inputFile, openError));
         if (!file) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(errno)};
+            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
         }
         source = os::IdentityOfDescriptor(fileno(file.get()));
         if (const int error = ReadAll(file.get(), bytes, limit, tooLarge); error != 0) {
@@ -108,12 +112,30 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
                    const std::string& name, QString& text) {
     const bool utf8 = encoding == InputEncoding::Utf8;
     const char* encodingName = utf8 ? "UTF-8" : "GB18030";
-    QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) {
-        return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
+    bool malformed = false;
+#ifdef _WIN32
+    // The Windows build's Qt has no ICU and knows no GB18030: the system's code page does.
+    if (!utf8) {
+        std::u16string decoded;
+        const CodePageResult result = DecodeCodePage(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            kGb18030CodePage, decoded);
+        if (result == CodePageResult::Unsupported) {
+            return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
+        }
+        malformed = result == CodePageResult::Malformed;
+        text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
+    } else
+#endif
+    {
+        QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
+        if (!decoder.isValid()) {
+            return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
+        }
+        text = decoder.decode(bytes);
+        malformed = decoder.hasError();
     }
-    text = decoder.decode(bytes);
-    if (decoder.hasError()) {
+    if (malformed) {
         text.clear();
         std::string where;
         if (const std::optional<std::size_t> offset = MalformedOffset(
@@ -132,6 +154,13 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
 }
 
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
+#ifdef _WIN32
+    const std::string_view name(encoding);
+    if (name != "UTF-8" && name != "GB18030") {
+        return std::nullopt;
+    }
+    return MalformedOffsetInCodePage(bytes, name == "UTF-8" ? kUtf8CodePage : kGb18030CodePage);
+#else
     // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
     // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.
     const iconv_t converter = iconv_open("UTF-32BE", encoding);
@@ -158,6 +187,7 @@ std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* e
     }
     iconv_close(converter);
     return offset;
+#endif
 }
 
 std::optional<std::string> UndrawableReason(char32_t code) {
