@@ -15,6 +15,7 @@
 #include "options.h"
 #include "output_target.h"
 #include "platform/desktop.h"
+#include "stream_sink.h"
 #include "table_writer.h"
 #include "text_input.h"
 
@@ -48,16 +49,6 @@ const FormatChoice kFormats[] = {
 constexpr IndexKind kIndexes[] = {IndexKind::Gb2312, IndexKind::Unicode, IndexKind::None};
 const char* const kIndexCaptions[] = {"GB2312 编码 (gb2312)", "Unicode 码位 (unicode)",
                                       "无 (none)"};
-
-// The output stream as a writer's sink.
-class StreamSink : public TextSink {
-  public:
-    explicit StreamSink(OutputStream& stream) : stream_(stream) {}
-    void Put(std::string_view text) override { stream_.Write(text); }
-
-  private:
-    OutputStream& stream_;
-};
 
 // A path as the tools' file calls take it: the file system's bytes on POSIX, UTF-8 on
 // Windows, whose calls are the wide ones (the ANSI code page would lose characters).

@@ -13,6 +13,7 @@
 #include "output_target.h"
 #include "platform/console.h"
 #include "read_back.h"
+#include "stream_sink.h"
 #include "table_writer.h"
 #include "text_input.h"
 
@@ -31,16 +32,6 @@ int Fail(const Failure& failure) {
     std::fprintf(stderr, "kestrova-table: %s\n", failure.message.c_str());
     return failure.exitCode;
 }
-
-// The output stream as a writer's sink.
-class StreamSink : public TextSink {
-  public:
-    explicit StreamSink(OutputStream& stream) : stream_(stream) {}
-    void Put(std::string_view text) override { stream_.Write(text); }
-
-  private:
-    OutputStream& stream_;
-};
 
 WriterOptions WriterOptionsOf(const TableOptions& options) {
     WriterOptions w;
