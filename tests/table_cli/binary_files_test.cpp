@@ -10,13 +10,7 @@
 namespace kestrova {
 namespace {
 
-class BinaryFilesTest : public ToolTest {
-  protected:
-    QByteArray Read(const QString& name) const {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-};
+class BinaryFilesTest : public ToolTest {};
 
 TEST_F(BinaryFilesTest, GlyphsAndKeysInTheirOrderEachRecordTheLibrarys) {
     // Library characters with duplicates, Latin and 丂 (GBK 81 40), drawn.

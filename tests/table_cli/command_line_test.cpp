@@ -11,18 +11,7 @@
 namespace kestrova {
 namespace {
 
-class CommandLineTest : public ToolTest {
-  protected:
-    void Write(const QString& name, const QByteArray& bytes) {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray Read(const QString& name) const {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-};
+class CommandLineTest : public ToolTest {};
 
 TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
     const QString lib = LibraryFolder();

@@ -68,15 +68,6 @@ QString Text(const std::string& utf8) {
 
 class IdentifyTest : public ToolTest {
   protected:
-    void Write(const QString& name, const QByteArray& bytes) {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray Read(const QString& name) const {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
     RunResult Identify(QStringList args, const QByteArray& input) const {
         return RunTool(QStringList{"--identify", "--library", LibraryFolder()} + args, input);
     }

@@ -38,6 +38,10 @@ class ToolTest : public ::testing::Test {
 
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString LibraryFolder() const { return Path(QStringLiteral("lib")); }
+    // A file of the test's folder, written whole, and read back ("<missing>" when it is not
+    // there).
+    void Write(const QString& name, const QByteArray& bytes) const;
+    QByteArray Read(const QString& name) const;
     // Writes the three glyphs above into a GB2312 library file.
     static void WriteLibrary(const QString& file);
 
