@@ -45,11 +45,12 @@ inline std::string Kind(const std::string& path) {
     return S_ISDIR(status.st_mode) ? "folder" : "other";
 }
 
-// A character device in the test's folder that discards what it is given, as the system's
-// null device does: only root may make one. Returns false, with the reason, when it cannot be
-// made or opened here.
-inline bool MakeNullDevice(const std::string& path, std::string& reason) {
-    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+// A character device of the given numbers in the test's folder, made and opened once to show
+// that it works here: only root may make one. Returns false, with the reason, when it cannot
+// be made or opened.
+inline bool MakeCharacterDevice(const std::string& path, unsigned major, unsigned minor,
+                                std::string& reason) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
         reason = "mknod: " + std::string(std::strerror(errno));
         return false;
     }
@@ -63,21 +64,16 @@ inline bool MakeNullDevice(const std::string& path, std::string& reason) {
     return true;
 }
 
-// A character device in the test's folder that refuses every write with "No space left on
-// device", as the system's full device does; root only, as above.
+// A device in the test's folder that discards what it is given, as the system's null device
+// does.
+inline bool MakeNullDevice(const std::string& path, std::string& reason) {
+    return MakeCharacterDevice(path, 1, 3, reason);
+}
+
+// A device in the test's folder that refuses every write with "No space left on device", as
+// the system's full device does.
 inline bool MakeFullDevice(const std::string& path, std::string& reason) {
-    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-        reason = "mknod: " + std::string(std::strerror(errno));
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) {
-        reason = "a device node made here cannot be opened: " + std::string(std::strerror(errno));
-        ::unlink(path.c_str());
-        return false;
-    }
-    ::close(fd);
-    return true;
+    return MakeCharacterDevice(path, 1, 7, reason);
 }
 
 // The reading end of a FIFO, opened before the program under test starts, so that its open
