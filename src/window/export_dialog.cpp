@@ -13,8 +13,8 @@
 
 #include "glyph_set.h"
 #include "options.h"
-#include "output_target.h"
 #include "platform/desktop.h"
+#include "platform/output_target.h"
 #include "stream_sink.h"
 #include "table_writer.h"
 #include "text_input.h"

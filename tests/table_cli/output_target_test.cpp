@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 
-#include "output_target.h"
+#include "platform/output_target.h"
 #include "target_fixture.h"
 
 namespace kestrova {

@@ -22,8 +22,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "output_target.h"
 #include "platform/code_page.h"
+#include "platform/output_target.h"
 
 namespace kestrova {
 namespace {

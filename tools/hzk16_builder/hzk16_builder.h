@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glyph/glyph_library.h"
-#include "output_target.h"
+#include "platform/output_target.h"
 
 namespace kestrova {
 

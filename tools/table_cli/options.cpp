@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "output_target.h"
+#include "platform/output_target.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 

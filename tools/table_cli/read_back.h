@@ -7,7 +7,7 @@
 
 #include "glyph/dot_matrix.h"
 #include "options.h"
-#include "output_target.h"
+#include "platform/output_target.h"
 #include "table/layout_ranking.h"
 #include "table/table_layout.h"
 #include "table/table_parser.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "options.h"
-#include "output_target.h"
+#include "platform/output_target.h"
 
 namespace kestrova {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "output_target.h"
+#include "platform/output_target.h"
 #include "table_writer.h"
 
 namespace kestrova {

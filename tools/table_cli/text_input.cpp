@@ -1,6 +1,6 @@
 #include "text_input.h"
 
-#include "output_target.h"
+#include "platform/output_target.h"
 
 #include "glyph/character_rules.h"
 

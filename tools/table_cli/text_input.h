@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "options.h"
-#include "output_system.h"
+#include "platform/output_system.h"
 
 namespace kestrova {
 

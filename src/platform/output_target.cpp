@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "platform/output_target.h"
 
 #include <cerrno>
 #include <charconv>

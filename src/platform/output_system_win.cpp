@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "output_system.h"
+#include "platform/output_system.h"
 
 namespace kestrova::os {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "output_system.h"
+#include "platform/output_system.h"
 
 namespace kestrova {
 

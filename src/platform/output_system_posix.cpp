@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "output_system.h"
+#include "platform/output_system.h"
 
 namespace kestrova::os {
 namespace {
