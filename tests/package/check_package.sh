@@ -9,7 +9,7 @@ work=$2
 with_library=$3
 built_table=$4
 
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
     if [ -z "$(command -v "$tool")" ]; then
         echo "package: $tool is not installed (scripts/deps installs it)" >&2
         exit 1
@@ -42,6 +42,8 @@ expect -x usr/bin/kestrova "the program"
 expect -x usr/bin/kestrova-table "the table tool"
 expect -x usr/bin/kestrova-hzk16 "the library builder"
 expect -s usr/share/doc/kestrova/LICENSE "the licence"
+expect -s usr/share/doc/kestrova/copyright "the copyright file"
+expect -s usr/share/doc/kestrova/changelog.gz "the changelog"
 expect -f usr/share/applications/kestrova.desktop "the desktop entry"
 expect -f usr/share/icons/hicolor/scalable/apps/kestrova.svg "the icon"
 if [ "$with_library" = 1 ]; then
@@ -88,6 +90,24 @@ for lib in libqt6widgets6 libqt6svg6 qt6-translations-l10n; do
         failed=1
     fi
 done
+# The programs as Debian ships them: stripped (lintian checks that) and with no RUNPATH.
+for program in "$work"/tree/usr/bin/*; do
+    if readelf -d "$program" | grep -q 'RPATH\|RUNPATH'; then
+        echo "package: $(basename "$program") has a RUNPATH:" \
+            "$(readelf -d "$program" | grep 'RPATH\|RUNPATH')" >&2
+        failed=1
+    fi
+done
+# A package a Debian user can trust: lintian finds no error in it (its warnings, such as the
+# missing manual pages, are shown but pass).
+lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+if [ -n "$lintian_out" ]; then
+    echo "$lintian_out"
+fi
+if grep -q '^E: ' <<<"$lintian_out"; then
+    echo "package: lintian reports errors in $(basename "$deb")" >&2
+    failed=1
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = kestrova ] || { echo "package: not named kestrova" >&2; failed=1; }
 
 if [ $failed -ne 0 ]; then
@@ -96,4 +116,4 @@ if [ $failed -ne 0 ]; then
     exit 1
 fi
 echo "package: $(basename "$deb") holds the programs, the library, the licence, the desktop entry" \
-    "and the icon"
+    "and the icon; lintian finds no error"
