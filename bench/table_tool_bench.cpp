@@ -51,7 +51,8 @@ QByteArray MixedText(std::size_t bytes) {
         const unsigned run = 1 + random() % 8;
         if (random() % 3 == 0) {
             for (unsigned i = 0; i < run; ++i) {
-                text += latin[static_cast<qsizetype>(random() % latin.size())];
+                text += latin[static_cast<qsizetype>(
+                    random() % static_cast<unsigned long long>(latin.size()))];
             }
             text += random() % 4 == 0 ? ", " : " ";
         } else {

@@ -47,7 +47,9 @@ class DotMatrix {
     friend bool operator==(const DotMatrix&, const DotMatrix&) = default;
 
   private:
-    static constexpr int Index(int row, int col) { return row * kSize + col; }
+    static constexpr std::size_t Index(int row, int col) {
+        return static_cast<std::size_t>(row * kSize + col);
+    }
 
     std::array<bool, kSize * kSize> bits_{};
 };

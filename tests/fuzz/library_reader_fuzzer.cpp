@@ -143,7 +143,8 @@ Expected Expect(std::span<const std::uint8_t> text, std::span<const std::uint8_t
     expected.offset = (static_cast<std::int64_t>(lead - 0xA1) * 94 + (trail - 0xA1)) * 32;
     for (int r = 0; r < 16; ++r) {
         for (int h = 0; h < 2; ++h) {
-            const std::uint64_t at = static_cast<std::uint64_t>(expected.offset) + 2 * r + h;
+            const std::uint64_t at =
+                static_cast<std::uint64_t>(expected.offset) + static_cast<std::uint64_t>(2 * r + h);
             const std::uint8_t byte = at < file.size() ? file[static_cast<std::size_t>(at)] : 0;
             for (int b = 7; b >= 0; --b) {
                 expected.glyph.Set(r, 8 * h + 7 - b, ((byte >> b) & 1) != 0);

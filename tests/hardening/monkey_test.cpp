@@ -114,25 +114,26 @@ const char* LibraryName(Library library) {
 // and 3 row p % 16 by line, modes 4 and 5 the same by columns.
 std::array<std::pair<int, int>, 8> Run(int mode, int p) {
     std::array<std::pair<int, int>, 8> run{};
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const int dot = static_cast<int>(i);
         switch (mode) {
             case 0:
-                run[i] = {p / 2, (p % 2 == 0 ? 0 : 8) + i};
+                run[i] = {p / 2, (p % 2 == 0 ? 0 : 8) + dot};
                 break;
             case 1:
-                run[i] = {p / 2, (p % 2 == 0 ? 8 : 0) + i};
+                run[i] = {p / 2, (p % 2 == 0 ? 8 : 0) + dot};
                 break;
             case 2:
-                run[i] = {p % 16, (p < 16 ? 0 : 8) + i};
+                run[i] = {p % 16, (p < 16 ? 0 : 8) + dot};
                 break;
             case 3:
-                run[i] = {p % 16, (p < 16 ? 8 : 0) + i};
+                run[i] = {p % 16, (p < 16 ? 8 : 0) + dot};
                 break;
             case 4:
-                run[i] = {(p % 2 == 0 ? 0 : 8) + i, p / 2};
+                run[i] = {(p % 2 == 0 ? 0 : 8) + dot, p / 2};
                 break;
             default:
-                run[i] = {(p < 16 ? 0 : 8) + i, p % 16};
+                run[i] = {(p < 16 ? 0 : 8) + dot, p % 16};
                 break;
         }
     }

@@ -33,7 +33,9 @@ TEST(CodePage936, CharactersAndTheirCodes) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = ToCp936(c.text);
         EXPECT_EQ(bytes, c.bytes);
-        EXPECT_EQ(CharCode(std::string_view(bytes.constData(), bytes.size())), c.code);
+        EXPECT_EQ(
+            CharCode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+            c.code);
     }
 }
 

@@ -177,8 +177,6 @@ TEST_F(ReadTableTest, ArrowKeysChooseAnotherReadingThatStillGivesTheTableBack) {
     Type(kAh);
     const QString table = Extract();
     form->txtInput->clear();
-    DotMatrix second;
-    std::vector<TableLayout> secondLayouts;
     ASSERT_TRUE(ReadOutput({Qt::Key_Right, Qt::Key_Return}, [&](ReadTableDialog& dialog) {
         QListWidget* pictures = dialog.PictureList();
         ASSERT_EQ(pictures->count(), kLayoutCount);  // 24 different pictures
