@@ -135,7 +135,8 @@ TEST_F(GdiTest, OneContextPerWindowUntilReleased) {
     EXPECT_EQ(GetDC(font), 0u) << "a font is not a window";
 }
 
-TEST_F(GdiTest, FailedCreationsReturnZeroAndCountNothing) {
+// The failure seam the window's tests use: exactly the next creations fail, leaving no font.
+TEST_F(GdiTest, InjectedFailuresFailExactlyTheNextCreationsAndLeaveNoFont) {
     FailNextFontCreations(2);
     EXPECT_EQ(MakeFont(-160, 80), 0u);
     EXPECT_EQ(MakeFont(-160, 80), 0u);

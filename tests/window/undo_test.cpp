@@ -226,16 +226,36 @@ TEST_F(UndoTest, TheOutputBoxKeepsItsOwnTextUndo) {
 }
 
 TEST_F(UndoTest, StyleBoxesAndWideAreOneStepEach) {
-    Type(QStringLiteral("A"));
-    const DotMatrix upright = form->dots;
-    const int steps = form->undoStack->count();
-    Click(form->chkItalic);  // reloads the glyph twice, in italics
-    ASSERT_NE(form->dots, upright);
-    EXPECT_EQ(form->undoStack->count(), steps + 1);
-    Press(form->cmdOK, kCtrlZ);
-    EXPECT_EQ(form->dots, upright);
-    // The box stays checked: the history holds the dots, not the options.
-    EXPECT_TRUE(form->chkItalic->isChecked());
+    // Each box reloads the glyph (some of them twice); the history takes one step for it.
+    struct Case {
+        const char* name;
+        QCheckBox* Form1::*box;
+    };
+    const Case cases[] = {
+        {"italic", &Form1::chkItalic},
+        {"underline", &Form1::chkUnderline},
+        {"strike-through", &Form1::chkStrikeThrough},
+        {"bold", &Form1::chkBold},
+        {"wide", &Form1::chkWH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->txtInput->clear();
+        Type(QStringLiteral("A"));  // bold and wide on, the other boxes as they were
+        QCheckBox* box = (*form).*(c.box);
+        const bool checked = box->isChecked();
+        const DotMatrix before = form->dots;
+        const int steps = form->undoStack->index();
+        Click(box);
+        ASSERT_NE(box->isChecked(), checked);
+        ASSERT_NE(form->dots, before);
+        EXPECT_EQ(form->undoStack->index(), steps + 1);
+        Press(form->cmdOK, kCtrlZ);
+        EXPECT_EQ(form->dots, before);
+        EXPECT_EQ(form->undoStack->index(), steps);
+        // The box stays as clicked: the history holds the dots, not the options.
+        EXPECT_NE(box->isChecked(), checked);
+    }
 }
 
 }  // namespace
