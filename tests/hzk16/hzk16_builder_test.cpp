@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,7 +201,62 @@ TEST_F(Hzk16Builder, WriteReplacesAnExistingFileWhole) {
     EXPECT_EQ(read, bytes);
 }
 
-// What FreeType reads leniently, half or not at all, is refused with the line it is on.
+// The same BDF text in each of the spellings FreeType reads alike: its line ends (never a CR
+// of one line and the LF of the next, which make one CR LF), and lines it skips before
+// STARTFONT (blank, `#` and COMMENT lines), which come first and move every other line down by
+// `shift`.
+struct BdfSpelling {
+    const char* name;
+    std::string (*spell)(const std::string& lf);
+    int shift;
+};
+
+std::string ReplaceLineEnds(const std::string& lf, const std::vector<std::string>& ends) {
+    std::string out;
+    std::size_t line = 0;
+    for (const char c : lf) {
+        if (c == '\n') {
+            out += ends[line++ % ends.size()];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const BdfSpelling kBdfSpellings[] = {
+    {"LF", [](const std::string& lf) { return lf; }, 0},
+    {"CR LF", [](const std::string& lf) { return ReplaceLineEnds(lf, {"\r\n"}); }, 0},
+    {"CR", [](const std::string& lf) { return ReplaceLineEnds(lf, {"\r"}); }, 0},
+    {"mixed line ends",
+     [](const std::string& lf) {
+         return ReplaceLineEnds(lf, {"\r", "\r\n", "\n", "\r\n"});
+     },
+     0},
+    {"blank lines first", [](const std::string& lf) { return "\n\r\n\r" + lf; }, 3},
+    // FreeType ends a keyword at a NUL as at a space.
+    {"a NUL after STARTFONT",
+     [](const std::string& lf) { return std::string("STARTFONT\0", 10) + lf.substr(9); }, 0},
+    {"comment lines first",
+     [](const std::string& lf) { return "COMMENT drawn by hand\n# a note\nCOMMENT\n" + lf; }, 3},
+};
+
+// "line N" in a message, N moved down by `shift`.
+std::string ShiftLines(const std::string& message, int shift) {
+    const std::regex line("line ([0-9]+)");
+    std::string out;
+    auto from = message.cbegin();
+    for (std::sregex_iterator it(message.begin(), message.end(), line), end; it != end; ++it) {
+        out.append(from, (*it)[0].first);
+        out += "line " + std::to_string(std::stoi((*it)[1].str()) + shift);
+        from = (*it)[0].second;
+    }
+    out.append(from, message.cend());
+    return out;
+}
+
+// What FreeType reads leniently, half or not at all, is refused with the line it is on, in
+// every spelling of the text.
 TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
     BdfFont font;
     font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
@@ -231,30 +287,80 @@ TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
          "line 18: glyph 0x3021 has 0 bitmap rows; its bounding box 3 x 2 needs 2"},
         {"a duplicate encoding", "ENCODING 12322", "ENCODING 12321",
          "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        // FreeType takes the second number of a negative ENCODING as the glyph's code.
+        {"a duplicate written as ENCODING -1 N", "ENCODING 12322", "ENCODING -1 12321",
+         "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        {"a duplicate written as ENCODING -2 N", "ENCODING 12322", "ENCODING -2 12321",
+         "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        {"a duplicate of one written as ENCODING -1 N", "ENCODING 12321", "ENCODING -1 12322",
+         "line 23: encoding 0x3022 is given twice (first on line 14)"},
         {"no ENDCHAR", "80\nENDCHAR\nENDFONT\n", "80\n",
          "line 28: the font ends inside glyph 0x3022 (from line 22)"},
         {"a bitmap before its bounding box", "BBX 3 2 0 0\nBITMAP", "BITMAP",
          "line 17: glyph 0x3021 has a BITMAP but no BBX before it"},
+        // FreeType separates these fields by spaces only: it would read a bounding box of 0 x 0
+        // and drop the rows, or code 0.
+        {"tabs in BBX", "BBX 3 2 0 0", "BBX\t3\t2\t0\t0",
+         "line 17: the fields of BBX of glyph 0x3021 are separated by a tab, where BDF has "
+         "spaces"},
+        {"a tab in ENCODING", "ENCODING 12322", "ENCODING\t12322",
+         "line 23: the fields of ENCODING of glyph c12322 are separated by a tab, where BDF has "
+         "spaces"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string text = good;
-        const std::size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, c.from.size(), c.to);
-        {
-            std::ofstream out(Path("bad.bdf"), std::ios::binary | std::ios::trunc);
-            out << text;
+    for (const BdfSpelling& spelling : kBdfSpellings) {
+        SCOPED_TRACE(spelling.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string text = good;
+            const std::size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+            {
+                std::ofstream out(Path("bad.bdf"), std::ios::binary | std::ios::trunc);
+                out << spelling.spell(text);
+            }
+            const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
+            EXPECT_EQ(build.error, Path("bad.bdf") + ": " + ShiftLines(c.message, spelling.shift));
+            EXPECT_TRUE(build.bytes.empty());
         }
-        const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
-        EXPECT_EQ(build.error, Path("bad.bdf") + ": " + c.message);
-        EXPECT_TRUE(build.bytes.empty());
     }
-    // Blank lines, which FreeType skips, pass.
-    std::string spaced = good;
-    spaced.replace(spaced.find("\n40\n"), 4, "\n\n40\r\n\n");
-    std::ofstream(Path("spaced.bdf"), std::ios::binary) << spaced;
-    EXPECT_EQ(BuildGlyphLibrary(Path("spaced.bdf")).error, "");
+}
+
+// A well-formed font gives the same library in every spelling; blank lines, which FreeType
+// skips, pass, and so does a glyph without a code.
+TEST_F(Hzk16Builder, WellFormedBdfPassesInEverySpelling) {
+    BdfFont font;
+    font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
+    std::string good = BdfText(font);
+    std::ofstream(Path("lf.bdf"), std::ios::binary) << good;
+    const LibraryBuild lf = BuildGlyphLibrary(Path("lf.bdf"));
+    ASSERT_EQ(lf.error, "");
+    ASSERT_EQ(lf.glyphCount, 2);
+    struct Change {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const Change changes[] = {
+        {"none", "", ""},
+        {"blank lines in a bitmap", "\n40\n", "\n\n40\n\n"},
+        {"a glyph without a code", "ENDFONT",
+         "STARTCHAR none\nENCODING -1\nBBX 1 1 0 0\nBITMAP\n80\n"
+         "ENDCHAR\nENDFONT"},
+    };
+    for (const BdfSpelling& spelling : kBdfSpellings) {
+        SCOPED_TRACE(spelling.name);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            std::string text = good;
+            text.replace(text.find(change.from), change.from.size(), change.to);
+            std::ofstream(Path("good.bdf"), std::ios::binary | std::ios::trunc)
+                << spelling.spell(text);
+            const LibraryBuild build = BuildGlyphLibrary(Path("good.bdf"));
+            EXPECT_EQ(build.error, "");
+            EXPECT_EQ(build.bytes, lf.bytes);
+        }
+    }
 }
 
 // Writes the text as gzip members, one for each piece.

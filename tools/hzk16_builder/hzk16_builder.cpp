@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
+#include FT_FONT_FORMATS_H
 #include <zlib.h>
 
 #include <QByteArray>
@@ -195,13 +196,61 @@ std::string Inflate(std::span<const FT_Byte> bytes, std::size_t limit,
     return reason;
 }
 
+// The lines of BDF text, as FreeType splits them and an editor counts them: a line ends at
+// CR LF, CR or LF. Each line comes without its end and without trailing spaces and tabs.
+class BdfLines {
+  public:
+    explicit BdfLines(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        std::size_t end = text_.find_first_of("\r\n", at_);
+        if (end == std::string_view::npos) {
+            end = text_.size();
+        }
+        line = text_.substr(at_, end - at_);
+        at_ = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++number_;
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
+        }
+        return true;
+    }
+    std::size_t Number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t number_ = 0;
+};
+
+// Whether FreeType reads the text as BDF: its first line that is not blank, a `#` or 0x1A
+// line or a COMMENT, which FreeType skips, is STARTFONT. FreeType ends these keywords at a
+// space, a tab or a NUL.
+bool IsBdfText(std::string_view text) {
+    BdfLines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        const std::string_view keyword =
+            line.substr(0, line.find_first_of(std::string_view(" \t\0", 3)));
+        if (line.empty() || line[0] == '#' || line[0] == '\x1A' || keyword == "COMMENT") {
+            continue;
+        }
+        return keyword == "STARTFONT";
+    }
+    return false;
+}
+
 // The checks of BDF text that FreeType's reader leaves out, which it would otherwise read
 // half: every glyph's bitmap rows are hexadecimal, as long as its bounding box is wide and as
-// many as it is high, and no encoding is given twice. Returns "line N: reason", empty when the
-// text passes.
+// many as it is high, the fields of its ENCODING and BBX are separated by spaces (FreeType reads
+// a tab as part of a field, so that the field goes missing), and no encoding is given twice,
+// however it is written. Returns "line N: reason", empty when the text passes.
 std::string CheckBdf(std::string_view text) {
     std::map<long, std::size_t> encodings;  // encoding -> line it was given on
-    std::size_t lineNumber = 0;
+    BdfLines lines(text);
     bool inGlyph = false;
     bool inBitmap = false;
     std::string glyphName;
@@ -215,21 +264,13 @@ std::string CheckBdf(std::string_view text) {
                              : "glyph " + glyphName;
     };
     const auto at = [&](const std::string& reason) {
-        return "line " + std::to_string(lineNumber) + ": " + reason;
+        return "line " + std::to_string(lines.Number()) + ": " + reason;
     };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
-        }
+    const auto tabbed = [&](std::string_view line, const std::string& keyword) {
+        return line.find('\t', line.find(keyword) + keyword.size()) != std::string_view::npos;
+    };
+    std::string_view line;
+    while (lines.Next(line)) {
         if (line.empty()) {
             continue;  // FreeType skips blank lines, in a bitmap too
         }
@@ -262,13 +303,26 @@ std::string CheckBdf(std::string_view text) {
             encoding = -1;
             width = height = -1;
             rows = 0;
-            glyphLine = lineNumber;
+            glyphLine = lines.Number();
         } else if (keyword == "ENCODING" && inGlyph) {
+            if (tabbed(line, keyword)) {
+                return at("the fields of ENCODING of glyph " + glyphName +
+                          " are separated by a tab, where BDF has spaces");
+            }
             if (!(words >> encoding)) {
                 return at("ENCODING of glyph " + glyphName + " is not a number");
             }
+            // As FreeType reads it: a negative code is -1, and "-1 N" gives the glyph code N;
+            // codes beyond Unicode's are none.
+            long alternative = -1;
+            if (encoding < 0 && words >> alternative) {
+                encoding = alternative;
+            }
+            if (encoding < -1 || encoding >= 0x110000) {
+                encoding = -1;
+            }
             if (encoding >= 0) {
-                const auto [known, added] = encodings.emplace(encoding, lineNumber);
+                const auto [known, added] = encodings.emplace(encoding, lines.Number());
                 if (!added) {
                     return at("encoding " + Hex(static_cast<unsigned long>(encoding)) +
                               " is given twice (first on line " + std::to_string(known->second) +
@@ -276,6 +330,10 @@ std::string CheckBdf(std::string_view text) {
                 }
             }
         } else if (keyword == "BBX" && inGlyph) {
+            if (tabbed(line, keyword)) {
+                return at("the fields of BBX of " + glyph() +
+                          " are separated by a tab, where BDF has spaces");
+            }
             long x = 0;
             long y = 0;
             if (!(words >> width >> height >> x >> y) || width < 0 || height < 0) {
@@ -421,11 +479,20 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         font = inflated;
     }
     const std::string_view text(reinterpret_cast<const char*>(font.data()), font.size());
-    if (text.substr(0, 9) == "STARTFONT") {
+    // BDF text is checked before FreeType reads it, so that what FreeType refuses is named by
+    // its line too; and once FreeType has read it, should it have read as BDF what did not look
+    // like BDF here (FreeType's versions differ in the lines they skip).
+    bool checked = false;
+    const auto checkBdf = [&] {
+        checked = true;
         if (const std::string problem = CheckBdf(text); !problem.empty()) {
             build.error = fontPath + ": " + problem;
-            return build;
+            return false;
         }
+        return true;
+    };
+    if (IsBdfText(text) && !checkBdf()) {
+        return build;
     }
 
     FT_Library rawLibrary = nullptr;
@@ -443,6 +510,10 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         return build;
     }
     const FreeTypeFace face(rawFace);
+    const char* const format = FT_Get_Font_Format(face.get());
+    if (!checked && format != nullptr && std::string_view(format) == "BDF" && !checkBdf()) {
+        return build;
+    }
 
     if (!FT_HAS_FIXED_SIZES(face.get()) || face->num_fixed_sizes == 0) {
         build.error = fontPath + ": not a bitmap font; a 16-pixel bitmap font is needed";
