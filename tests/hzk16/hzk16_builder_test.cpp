@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bdf_fixture.h"
+#include "support/sfnt_bitmap_font.h"
 
 namespace kestrova {
 namespace {
@@ -159,6 +160,99 @@ TEST_F(Hzk16Builder, Iso10646FontIsMappedThroughCodePage936) {
                                    {2 * 94, Cell({{15, "...............#"}})},
                                    {86 * 94 + 93, Cell({{0, "....###"}})},
                                });
+}
+
+// A strike for SfntFontIsReadThroughItsUnicodeMap: the characters of the ISO10646 font above,
+// or at other sizes one dot each, in the same place.
+SfntStrike Strike(int ppem, int ascent, int descent) {
+    SfntStrike strike;
+    strike.ppem = ppem;
+    strike.ascent = ascent;
+    strike.descent = descent;
+    strike.advance = ppem;
+    strike.glyphs = {
+        {0x554A, {"##"}, 0, 1},    // 啊  B0 A1
+        {0xFF01, {"#"}, 15, 0},    // ！  A3 A1
+        {0x9F44, {"###"}, 4, 13},  // 齄  F7 FE
+        {0x4E02, {"####"}, 0, 4},  // 丂  GBK, not GB2312
+        {0x0041, {"####"}, 0, 4},  // A
+    };
+    if (ppem != 16) {
+        for (SfntGlyph& glyph : strike.glyphs) {
+            glyph.art = {"#"};
+        }
+    }
+    return strike;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A bitmap-only TrueType font (an .otb) is read through its Unicode map and code page 936, from
+// its 16-pixel strike of several, with the baseline where the font's em box puts it, or without
+// an em box at the strike's ascender.
+TEST_F(Hzk16Builder, SfntFontIsReadThroughItsUnicodeMap) {
+    struct Case {
+        const char* name;
+        int emAscender;    // 0: no em box
+        int strikeAscent;  // and descent, in the 16-pixel strike's line metrics
+        int strikeDescent;
+        int baseline;  // the cell's row the baseline lies below
+    };
+    const Case cases[] = {
+        {"the strike's ascender", 0, 14, 2, 14},
+        {"a taller strike's ascender", 0, 15, 1, 15},
+        // As in AR PL UMing: the strike's line is 18 pixels high, its em box 16.
+        {"the em box", 896, 15, 3, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfntFont font;
+        font.strikes = {Strike(24, 21, 3), Strike(16, c.strikeAscent, c.strikeDescent),
+                        Strike(12, 10, 2)};
+        font.emAscender = c.emAscender;
+        ASSERT_TRUE(WriteFile(Path("font.otb"), SfntBitmapFont(font)));
+        const LibraryBuild build = BuildGlyphLibrary(Path("font.otb"));
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.glyphCount, 3);
+        const int b = c.baseline;
+        ExpectRecords(build.bytes, {
+                                       {1410, Cell({{b - 1, "##"}})},
+                                       {2 * 94, Cell({{b, "...............#"}})},
+                                       {86 * 94 + 93, Cell({{b - 13, "....###"}})},
+                                   });
+    }
+}
+
+TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
+    struct Case {
+        const char* name;
+        SfntFont font;
+        std::string message;
+    };
+    SfntFont noUnicode{{Strike(16, 14, 2)}, false};
+    SfntFont no16{{Strike(12, 10, 2), Strike(24, 21, 3)}};
+    SfntFont tooHigh{{Strike(16, 14, 2)}};
+    tooHigh.strikes[0].glyphs[0] = {0x554A, {"#"}, 0, 15};
+    const Case cases[] = {
+        {"no Unicode map", noUnicode,
+         "no usable encoding (no Unicode character map; a TrueType or OpenType font needs one)"},
+        // 16 pixels from the ascender of the 12-pixel strike to the descender of the 24-pixel one.
+        {"no 16-pixel strike", no16, "the font is 12, 24 pixels high; a 16-pixel font is needed"},
+        {"ink above the cell", tooHigh,
+         "glyph 0x554A does not fit the 16 x 16 cell (1 x 1 at left 0, top 15, ascent 14)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(Path("font.otb"), SfntBitmapFont(c.font)));
+        const LibraryBuild build = BuildGlyphLibrary(Path("font.otb"));
+        EXPECT_EQ(build.error, Path("font.otb") + ": " + c.message);
+        EXPECT_TRUE(build.bytes.empty());
+    }
 }
 
 // Ink outside the cell is refused with the glyph's code; nothing is cropped.

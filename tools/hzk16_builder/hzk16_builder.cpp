@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 #include <zlib.h>
 
 #include <QByteArray>
@@ -368,6 +369,18 @@ std::string CheckBdf(std::string_view text) {
 enum class Charset { Gb2312, Iso10646 };
 
 std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std::string& error) {
+    if (FT_IS_SFNT(face)) {
+        // A TrueType or OpenType font finds its glyphs through its own character maps, whatever
+        // charset a BDF table in it names (the strikes' properties, kept from the BDF fonts they
+        // were made from): the Unicode one.
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            return Charset::Iso10646;
+        }
+        error = path +
+                ": no usable encoding (no Unicode character map; a TrueType or OpenType "
+                "font needs one)";
+        return std::nullopt;
+    }
     const char* encoding = nullptr;
     const char* registry = nullptr;
     const bool hasCharset = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 &&
@@ -389,6 +402,24 @@ std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std:
     error =
         path + ": no usable encoding (charset " + name + "; GB2312.1980-0 or ISO10646 is needed)";
     return std::nullopt;
+}
+
+// Where the baseline of a TrueType or OpenType strike lies in the 16 x 16 cell, which is the
+// strike's em square: as far below the top as the font's em box rises above the baseline (its
+// OS/2 typographic ascender, where that and the descender span the em, as in CJK fonts), at the
+// strike's size. Without an em box, the strike's own ascender; that is often larger than the
+// em box's, a line's height taller than 16 pixels.
+int StrikeAscent(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    // The face's own units_per_EM is 0 where the font has no outlines.
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    const long em = head != nullptr ? head->Units_Per_EM : 0;
+    if (os2 != nullptr && os2->version != 0xFFFF && em > 0 && os2->sTypoAscender >= 0 &&
+        os2->sTypoAscender <= em && os2->sTypoAscender - os2->sTypoDescender == em) {
+        const long ppem = face->size->metrics.y_ppem;
+        return static_cast<int>((2 * os2->sTypoAscender * ppem + em) / (2 * em));
+    }
+    return static_cast<int>(face->size->metrics.ascender >> 6);
 }
 
 // Why a GB2312.1980-0 font fills nothing, when its codes are written in EUC form, with the
@@ -519,10 +550,14 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         build.error = fontPath + ": not a bitmap font; a 16-pixel bitmap font is needed";
         return build;
     }
+    // A BDF or PCF font is as high as its ascent and descent; a strike of a TrueType or
+    // OpenType font is as high as its pixels per em, whatever the line metrics its maker gave it.
     int strike = -1;
     std::string heights;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        const int height = face->available_sizes[i].height;
+        const FT_Bitmap_Size& size = face->available_sizes[i];
+        const int height =
+            FT_IS_SFNT(face.get()) ? static_cast<int>((size.y_ppem + 32) >> 6) : size.height;
         heights += (i == 0 ? "" : ", ") + std::to_string(height);
         if (height == kCell && strike < 0) {
             strike = i;
@@ -541,7 +576,12 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     if (!charset) {
         return build;
     }
-    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int ascent = FT_IS_SFNT(face.get()) ? StrikeAscent(face.get())
+                                              : static_cast<int>(face->size->metrics.ascender >> 6);
+    // A TrueType font may have outlines besides its strikes; they are not rendered, so that only
+    // the strike's own bitmaps land in the library.
+    const FT_Int32 loadFlags =
+        FT_IS_SFNT(face.get()) ? FT_LOAD_NO_HINTING : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
 
     std::vector<std::uint8_t> bytes(kLibrarySize, 0);
     for (int zone = 1; zone <= kZones; ++zone) {
@@ -551,12 +591,13 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
             if (glyph == 0) {
                 continue;
             }
-            if (const FT_Error error =
-                    FT_Load_Glyph(face.get(), glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-                error != 0) {
+            if (const FT_Error error = FT_Load_Glyph(face.get(), glyph, loadFlags); error != 0) {
                 build.error = fontPath + ": cannot render glyph " + Hex(*code) + " (" +
                               FreeTypeError(error) + ")";
                 return build;
+            }
+            if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+                continue;  // an outline, where the strike has no bitmap of the character
             }
             if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
                 build.error = fontPath + ": glyph " + Hex(*code) + " is not a one-bit bitmap";
