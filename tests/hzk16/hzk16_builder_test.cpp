@@ -349,6 +349,15 @@ std::string ShiftLines(const std::string& message, int shift) {
     return out;
 }
 
+// Writes the text, `from` replaced once by `to`, in the spelling.
+void WriteSpelled(const std::string& path, std::string text, const std::string& from,
+                  const std::string& to, const BdfSpelling& spelling) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << spelling.spell(text);
+}
+
 // What FreeType reads leniently, half or not at all, is refused with the line it is on, in
 // every spelling of the text.
 TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
@@ -405,14 +414,7 @@ TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
         SCOPED_TRACE(spelling.name);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            std::string text = good;
-            const std::size_t at = text.find(c.from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, c.from.size(), c.to);
-            {
-                std::ofstream out(Path("bad.bdf"), std::ios::binary | std::ios::trunc);
-                out << spelling.spell(text);
-            }
+            WriteSpelled(Path("bad.bdf"), good, c.from, c.to, spelling);
             const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
             EXPECT_EQ(build.error, Path("bad.bdf") + ": " + ShiftLines(c.message, spelling.shift));
             EXPECT_TRUE(build.bytes.empty());
@@ -425,7 +427,7 @@ TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
 TEST_F(Hzk16Builder, WellFormedBdfPassesInEverySpelling) {
     BdfFont font;
     font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
-    std::string good = BdfText(font);
+    const std::string good = BdfText(font);
     std::ofstream(Path("lf.bdf"), std::ios::binary) << good;
     const LibraryBuild lf = BuildGlyphLibrary(Path("lf.bdf"));
     ASSERT_EQ(lf.error, "");
@@ -446,10 +448,7 @@ TEST_F(Hzk16Builder, WellFormedBdfPassesInEverySpelling) {
         SCOPED_TRACE(spelling.name);
         for (const Change& change : changes) {
             SCOPED_TRACE(change.name);
-            std::string text = good;
-            text.replace(text.find(change.from), change.from.size(), change.to);
-            std::ofstream(Path("good.bdf"), std::ios::binary | std::ios::trunc)
-                << spelling.spell(text);
+            WriteSpelled(Path("good.bdf"), good, change.from, change.to, spelling);
             const LibraryBuild build = BuildGlyphLibrary(Path("good.bdf"));
             EXPECT_EQ(build.error, "");
             EXPECT_EQ(build.bytes, lf.bytes);
