@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "support/sfnt_bitmap_font.h"
 
 namespace {
 
@@ -209,6 +212,43 @@ void Hzk16FontSeeds(const fs::path& folder) {
     Write(folder, "gzip_trailing_junk.gz", tail);
     Write(folder, "pcf_header_only.pcf", {0x01, 'f', 'c', 'p', 0x02, 0, 0, 0});
     Write(folder, "empty", {});
+
+    // BDF in the other spellings FreeType reads: CR line ends, lines before STARTFONT, a code
+    // given as ENCODING -1 N, tabs between fields.
+    const std::string minusOne =
+        Bdf("GB2312.1980-0", {Glyph(0x3021, 16), "-1 " + Glyph(0x3021, 16)});
+    Write(folder, "duplicate_as_minus_one.bdf", Text(minusOne));
+    std::string cr = gb;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    Write(folder, "cr_line_ends.bdf", Text(cr));
+    Write(folder, "comment_before_startfont.bdf", Text("COMMENT x\n\n# y\n" + gb));
+    std::string tabs = gb;
+    tabs.replace(tabs.find("BBX 16 16 0 -2\nBITMAP"), 14, "BBX\t16\t16\t0\t-2");
+    Write(folder, "tabs_in_bbx.bdf", Text(tabs));
+
+    // Bitmap-only TrueType fonts: strikes of 12 and 16 pixels, a Unicode map, an em box.
+    using kestrova::SfntFont;
+    using kestrova::SfntGlyph;
+    using kestrova::SfntStrike;
+    const std::vector<SfntGlyph> glyphs = {
+        {0x554A, {"################", "#..............#", "################"}, 0, 13},
+        {0xFF01, {"#"}, 15, -1},
+        {0x0041, {"####"}, 0, 8},
+    };
+    SfntStrike small{12, 10, 2, 12, glyphs};
+    SfntStrike cell{16, 14, 2, 16, glyphs};
+    Write(folder, "sfnt_two_strikes.otb", kestrova::SfntBitmapFont({{small, cell}}));
+    SfntStrike tall = cell;
+    tall.ascent = 15;
+    tall.descent = 3;
+    Write(folder, "sfnt_em_box.otb", kestrova::SfntBitmapFont({{tall}, true, 896}));
+    Write(folder, "sfnt_no_unicode_map.otb", kestrova::SfntBitmapFont({{cell}, false}));
+    Write(folder, "sfnt_no_16_pixel_strike.otb", kestrova::SfntBitmapFont({{small}}));
+    SfntStrike outside = cell;
+    outside.glyphs[1].left = 16;
+    Write(folder, "sfnt_ink_outside.otb", kestrova::SfntBitmapFont({{outside}}));
+    const Bytes otb = kestrova::SfntBitmapFont({{cell}});
+    Write(folder, "sfnt_gzip.otb.gz", Gzip({std::string(otb.begin(), otb.end())}));
 }
 
 // Arguments separated by NUL; see table_text_fuzzer.cpp.

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bdf_fixture.h"
+#include "support/sfnt_bitmap_font.h"
 
 namespace kestrova {
 namespace {
@@ -160,6 +162,99 @@ TEST_F(Hzk16Builder, Iso10646FontIsMappedThroughCodePage936) {
                                });
 }
 
+// A strike for SfntFontIsReadThroughItsUnicodeMap: the characters of the ISO10646 font above,
+// or at other sizes one dot each, in the same place.
+SfntStrike Strike(int ppem, int ascent, int descent) {
+    SfntStrike strike;
+    strike.ppem = ppem;
+    strike.ascent = ascent;
+    strike.descent = descent;
+    strike.advance = ppem;
+    strike.glyphs = {
+        {0x554A, {"##"}, 0, 1},    // 啊  B0 A1
+        {0xFF01, {"#"}, 15, 0},    // ！  A3 A1
+        {0x9F44, {"###"}, 4, 13},  // 齄  F7 FE
+        {0x4E02, {"####"}, 0, 4},  // 丂  GBK, not GB2312
+        {0x0041, {"####"}, 0, 4},  // A
+    };
+    if (ppem != 16) {
+        for (SfntGlyph& glyph : strike.glyphs) {
+            glyph.art = {"#"};
+        }
+    }
+    return strike;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A bitmap-only TrueType font (an .otb) is read through its Unicode map and code page 936, from
+// its 16-pixel strike of several, with the baseline where the font's em box puts it, or without
+// an em box at the strike's ascender.
+TEST_F(Hzk16Builder, SfntFontIsReadThroughItsUnicodeMap) {
+    struct Case {
+        const char* name;
+        int emAscender;    // 0: no em box
+        int strikeAscent;  // and descent, in the 16-pixel strike's line metrics
+        int strikeDescent;
+        int baseline;  // the cell's row the baseline lies below
+    };
+    const Case cases[] = {
+        {"the strike's ascender", 0, 14, 2, 14},
+        {"a taller strike's ascender", 0, 15, 1, 15},
+        // As in AR PL UMing: the strike's line is 18 pixels high, its em box 16.
+        {"the em box", 896, 15, 3, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfntFont font;
+        font.strikes = {Strike(24, 21, 3), Strike(16, c.strikeAscent, c.strikeDescent),
+                        Strike(12, 10, 2)};
+        font.emAscender = c.emAscender;
+        ASSERT_TRUE(WriteFile(Path("font.otb"), SfntBitmapFont(font)));
+        const LibraryBuild build = BuildGlyphLibrary(Path("font.otb"));
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.glyphCount, 3);
+        const int b = c.baseline;
+        ExpectRecords(build.bytes, {
+                                       {1410, Cell({{b - 1, "##"}})},
+                                       {2 * 94, Cell({{b, "...............#"}})},
+                                       {86 * 94 + 93, Cell({{b - 13, "....###"}})},
+                                   });
+    }
+}
+
+TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
+    struct Case {
+        const char* name;
+        SfntFont font;
+        std::string message;
+    };
+    SfntFont noUnicode{{Strike(16, 14, 2)}, false};
+    SfntFont no16{{Strike(12, 10, 2), Strike(24, 21, 3)}};
+    SfntFont tooHigh{{Strike(16, 14, 2)}};
+    tooHigh.strikes[0].glyphs[0] = {0x554A, {"#"}, 0, 15};
+    const Case cases[] = {
+        {"no Unicode map", noUnicode,
+         "no usable encoding (no Unicode character map; a TrueType or OpenType font needs one)"},
+        // 16 pixels from the ascender of the 12-pixel strike to the descender of the 24-pixel one.
+        {"no 16-pixel strike", no16, "the font is 12, 24 pixels high; a 16-pixel font is needed"},
+        {"ink above the cell", tooHigh,
+         "glyph 0x554A does not fit the 16 x 16 cell (1 x 1 at left 0, top 15, ascent 14)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(Path("font.otb"), SfntBitmapFont(c.font)));
+        const LibraryBuild build = BuildGlyphLibrary(Path("font.otb"));
+        EXPECT_EQ(build.error, Path("font.otb") + ": " + c.message);
+        EXPECT_TRUE(build.bytes.empty());
+    }
+}
+
 // Ink outside the cell is refused with the glyph's code; nothing is cropped.
 TEST_F(Hzk16Builder, GlyphThatDoesNotFitIsAnError) {
     struct Case {
@@ -200,7 +295,71 @@ TEST_F(Hzk16Builder, WriteReplacesAnExistingFileWhole) {
     EXPECT_EQ(read, bytes);
 }
 
-// What FreeType reads leniently, half or not at all, is refused with the line it is on.
+// The same BDF text in each of the spellings FreeType reads alike: its line ends (never a CR
+// of one line and the LF of the next, which make one CR LF), and lines it skips before
+// STARTFONT (blank, `#` and COMMENT lines), which come first and move every other line down by
+// `shift`.
+struct BdfSpelling {
+    const char* name;
+    std::string (*spell)(const std::string& lf);
+    int shift;
+};
+
+std::string ReplaceLineEnds(const std::string& lf, const std::vector<std::string>& ends) {
+    std::string out;
+    std::size_t line = 0;
+    for (const char c : lf) {
+        if (c == '\n') {
+            out += ends[line++ % ends.size()];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const BdfSpelling kBdfSpellings[] = {
+    {"LF", [](const std::string& lf) { return lf; }, 0},
+    {"CR LF", [](const std::string& lf) { return ReplaceLineEnds(lf, {"\r\n"}); }, 0},
+    {"CR", [](const std::string& lf) { return ReplaceLineEnds(lf, {"\r"}); }, 0},
+    {"mixed line ends",
+     [](const std::string& lf) {
+         return ReplaceLineEnds(lf, {"\r", "\r\n", "\n", "\r\n"});
+     },
+     0},
+    {"blank lines first", [](const std::string& lf) { return "\n\r\n\r" + lf; }, 3},
+    // FreeType ends a keyword at a NUL as at a space.
+    {"a NUL after STARTFONT",
+     [](const std::string& lf) { return std::string("STARTFONT\0", 10) + lf.substr(9); }, 0},
+    {"comment lines first",
+     [](const std::string& lf) { return "COMMENT drawn by hand\n# a note\nCOMMENT\n" + lf; }, 3},
+};
+
+// "line N" in a message, N moved down by `shift`.
+std::string ShiftLines(const std::string& message, int shift) {
+    const std::regex line("line ([0-9]+)");
+    std::string out;
+    auto from = message.cbegin();
+    for (std::sregex_iterator it(message.begin(), message.end(), line), end; it != end; ++it) {
+        out.append(from, (*it)[0].first);
+        out += "line " + std::to_string(std::stoi((*it)[1].str()) + shift);
+        from = (*it)[0].second;
+    }
+    out.append(from, message.cend());
+    return out;
+}
+
+// Writes the text, `from` replaced once by `to`, in the spelling.
+void WriteSpelled(const std::string& path, std::string text, const std::string& from,
+                  const std::string& to, const BdfSpelling& spelling) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << spelling.spell(text);
+}
+
+// What FreeType reads leniently, half or not at all, is refused with the line it is on, in
+// every spelling of the text.
 TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
     BdfFont font;
     font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
@@ -231,30 +390,70 @@ TEST_F(Hzk16Builder, MalformedBdfIsRefusedWithItsLine) {
          "line 18: glyph 0x3021 has 0 bitmap rows; its bounding box 3 x 2 needs 2"},
         {"a duplicate encoding", "ENCODING 12322", "ENCODING 12321",
          "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        // FreeType takes the second number of a negative ENCODING as the glyph's code.
+        {"a duplicate written as ENCODING -1 N", "ENCODING 12322", "ENCODING -1 12321",
+         "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        {"a duplicate written as ENCODING -2 N", "ENCODING 12322", "ENCODING -2 12321",
+         "line 23: encoding 0x3021 is given twice (first on line 14)"},
+        {"a duplicate of one written as ENCODING -1 N", "ENCODING 12321", "ENCODING -1 12322",
+         "line 23: encoding 0x3022 is given twice (first on line 14)"},
         {"no ENDCHAR", "80\nENDCHAR\nENDFONT\n", "80\n",
          "line 28: the font ends inside glyph 0x3022 (from line 22)"},
         {"a bitmap before its bounding box", "BBX 3 2 0 0\nBITMAP", "BITMAP",
          "line 17: glyph 0x3021 has a BITMAP but no BBX before it"},
+        // FreeType separates these fields by spaces only: it would read a bounding box of 0 x 0
+        // and drop the rows, or code 0.
+        {"tabs in BBX", "BBX 3 2 0 0", "BBX\t3\t2\t0\t0",
+         "line 17: the fields of BBX of glyph 0x3021 are separated by a tab, where BDF has "
+         "spaces"},
+        {"a tab in ENCODING", "ENCODING 12322", "ENCODING\t12322",
+         "line 23: the fields of ENCODING of glyph c12322 are separated by a tab, where BDF has "
+         "spaces"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string text = good;
-        const std::size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, c.from.size(), c.to);
-        {
-            std::ofstream out(Path("bad.bdf"), std::ios::binary | std::ios::trunc);
-            out << text;
+    for (const BdfSpelling& spelling : kBdfSpellings) {
+        SCOPED_TRACE(spelling.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            WriteSpelled(Path("bad.bdf"), good, c.from, c.to, spelling);
+            const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
+            EXPECT_EQ(build.error, Path("bad.bdf") + ": " + ShiftLines(c.message, spelling.shift));
+            EXPECT_TRUE(build.bytes.empty());
         }
-        const LibraryBuild build = BuildGlyphLibrary(Path("bad.bdf"));
-        EXPECT_EQ(build.error, Path("bad.bdf") + ": " + c.message);
-        EXPECT_TRUE(build.bytes.empty());
     }
-    // Blank lines, which FreeType skips, pass.
-    std::string spaced = good;
-    spaced.replace(spaced.find("\n40\n"), 4, "\n\n40\r\n\n");
-    std::ofstream(Path("spaced.bdf"), std::ios::binary) << spaced;
-    EXPECT_EQ(BuildGlyphLibrary(Path("spaced.bdf")).error, "");
+}
+
+// A well-formed font gives the same library in every spelling; blank lines, which FreeType
+// skips, pass, and so does a glyph without a code.
+TEST_F(Hzk16Builder, WellFormedBdfPassesInEverySpelling) {
+    BdfFont font;
+    font.glyphs = {{0x3021, {"#.#", ".#."}, 0, 0}, {0x3022, {"#"}, 0, 0}};
+    const std::string good = BdfText(font);
+    std::ofstream(Path("lf.bdf"), std::ios::binary) << good;
+    const LibraryBuild lf = BuildGlyphLibrary(Path("lf.bdf"));
+    ASSERT_EQ(lf.error, "");
+    ASSERT_EQ(lf.glyphCount, 2);
+    struct Change {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const Change changes[] = {
+        {"none", "", ""},
+        {"blank lines in a bitmap", "\n40\n", "\n\n40\n\n"},
+        {"a glyph without a code", "ENDFONT",
+         "STARTCHAR none\nENCODING -1\nBBX 1 1 0 0\nBITMAP\n80\n"
+         "ENDCHAR\nENDFONT"},
+    };
+    for (const BdfSpelling& spelling : kBdfSpellings) {
+        SCOPED_TRACE(spelling.name);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            WriteSpelled(Path("good.bdf"), good, change.from, change.to, spelling);
+            const LibraryBuild build = BuildGlyphLibrary(Path("good.bdf"));
+            EXPECT_EQ(build.error, "");
+            EXPECT_EQ(build.bytes, lf.bytes);
+        }
+    }
 }
 
 // Writes the text as gzip members, one for each piece.

@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 #include <zlib.h>
 
 #include <QByteArray>
@@ -195,13 +197,61 @@ std::string Inflate(std::span<const FT_Byte> bytes, std::size_t limit,
     return reason;
 }
 
+// The lines of BDF text, as FreeType splits them and an editor counts them: a line ends at
+// CR LF, CR or LF. Each line comes without its end and without trailing spaces and tabs.
+class BdfLines {
+  public:
+    explicit BdfLines(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        std::size_t end = text_.find_first_of("\r\n", at_);
+        if (end == std::string_view::npos) {
+            end = text_.size();
+        }
+        line = text_.substr(at_, end - at_);
+        at_ = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++number_;
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
+        }
+        return true;
+    }
+    std::size_t Number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t number_ = 0;
+};
+
+// Whether FreeType reads the text as BDF: its first line that is not blank, a `#` or 0x1A
+// line or a COMMENT, which FreeType skips, is STARTFONT. FreeType ends these keywords at a
+// space, a tab or a NUL.
+bool IsBdfText(std::string_view text) {
+    BdfLines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        const std::string_view keyword =
+            line.substr(0, line.find_first_of(std::string_view(" \t\0", 3)));
+        if (line.empty() || line[0] == '#' || line[0] == '\x1A' || keyword == "COMMENT") {
+            continue;
+        }
+        return keyword == "STARTFONT";
+    }
+    return false;
+}
+
 // The checks of BDF text that FreeType's reader leaves out, which it would otherwise read
 // half: every glyph's bitmap rows are hexadecimal, as long as its bounding box is wide and as
-// many as it is high, and no encoding is given twice. Returns "line N: reason", empty when the
-// text passes.
+// many as it is high, the fields of its ENCODING and BBX are separated by spaces (FreeType reads
+// a tab as part of a field, so that the field goes missing), and no encoding is given twice,
+// however it is written. Returns "line N: reason", empty when the text passes.
 std::string CheckBdf(std::string_view text) {
     std::map<long, std::size_t> encodings;  // encoding -> line it was given on
-    std::size_t lineNumber = 0;
+    BdfLines lines(text);
     bool inGlyph = false;
     bool inBitmap = false;
     std::string glyphName;
@@ -215,21 +265,13 @@ std::string CheckBdf(std::string_view text) {
                              : "glyph " + glyphName;
     };
     const auto at = [&](const std::string& reason) {
-        return "line " + std::to_string(lineNumber) + ": " + reason;
+        return "line " + std::to_string(lines.Number()) + ": " + reason;
     };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
-        }
+    const auto tabbed = [&](std::string_view line, const std::string& keyword) {
+        return line.find('\t', line.find(keyword) + keyword.size()) != std::string_view::npos;
+    };
+    std::string_view line;
+    while (lines.Next(line)) {
         if (line.empty()) {
             continue;  // FreeType skips blank lines, in a bitmap too
         }
@@ -262,13 +304,26 @@ std::string CheckBdf(std::string_view text) {
             encoding = -1;
             width = height = -1;
             rows = 0;
-            glyphLine = lineNumber;
+            glyphLine = lines.Number();
         } else if (keyword == "ENCODING" && inGlyph) {
+            if (tabbed(line, keyword)) {
+                return at("the fields of ENCODING of glyph " + glyphName +
+                          " are separated by a tab, where BDF has spaces");
+            }
             if (!(words >> encoding)) {
                 return at("ENCODING of glyph " + glyphName + " is not a number");
             }
+            // As FreeType reads it: a negative code is -1, and "-1 N" gives the glyph code N;
+            // codes beyond Unicode's are none.
+            long alternative = -1;
+            if (encoding < 0 && words >> alternative) {
+                encoding = alternative;
+            }
+            if (encoding < -1 || encoding >= 0x110000) {
+                encoding = -1;
+            }
             if (encoding >= 0) {
-                const auto [known, added] = encodings.emplace(encoding, lineNumber);
+                const auto [known, added] = encodings.emplace(encoding, lines.Number());
                 if (!added) {
                     return at("encoding " + Hex(static_cast<unsigned long>(encoding)) +
                               " is given twice (first on line " + std::to_string(known->second) +
@@ -276,6 +331,10 @@ std::string CheckBdf(std::string_view text) {
                 }
             }
         } else if (keyword == "BBX" && inGlyph) {
+            if (tabbed(line, keyword)) {
+                return at("the fields of BBX of " + glyph() +
+                          " are separated by a tab, where BDF has spaces");
+            }
             long x = 0;
             long y = 0;
             if (!(words >> width >> height >> x >> y) || width < 0 || height < 0) {
@@ -310,6 +369,18 @@ std::string CheckBdf(std::string_view text) {
 enum class Charset { Gb2312, Iso10646 };
 
 std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std::string& error) {
+    if (FT_IS_SFNT(face)) {
+        // A TrueType or OpenType font finds its glyphs through its own character maps, whatever
+        // charset a BDF table in it names (the strikes' properties, kept from the BDF fonts they
+        // were made from): the Unicode one.
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            return Charset::Iso10646;
+        }
+        error = path +
+                ": no usable encoding (no Unicode character map; a TrueType or OpenType "
+                "font needs one)";
+        return std::nullopt;
+    }
     const char* encoding = nullptr;
     const char* registry = nullptr;
     const bool hasCharset = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 &&
@@ -331,6 +402,24 @@ std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std:
     error =
         path + ": no usable encoding (charset " + name + "; GB2312.1980-0 or ISO10646 is needed)";
     return std::nullopt;
+}
+
+// Where the baseline of a TrueType or OpenType strike lies in the 16 x 16 cell, which is the
+// strike's em square: as far below the top as the font's em box rises above the baseline (its
+// OS/2 typographic ascender, where that and the descender span the em, as in CJK fonts), at the
+// strike's size. Without an em box, the strike's own ascender; that is often larger than the
+// em box's, a line's height taller than 16 pixels.
+int StrikeAscent(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    // The face's own units_per_EM is 0 where the font has no outlines.
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    const long em = head != nullptr ? head->Units_Per_EM : 0;
+    if (os2 != nullptr && os2->version != 0xFFFF && em > 0 && os2->sTypoAscender >= 0 &&
+        os2->sTypoAscender <= em && os2->sTypoAscender - os2->sTypoDescender == em) {
+        const long ppem = face->size->metrics.y_ppem;
+        return static_cast<int>((2 * os2->sTypoAscender * ppem + em) / (2 * em));
+    }
+    return static_cast<int>(face->size->metrics.ascender >> 6);
 }
 
 // Why a GB2312.1980-0 font fills nothing, when its codes are written in EUC form, with the
@@ -421,11 +510,20 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         font = inflated;
     }
     const std::string_view text(reinterpret_cast<const char*>(font.data()), font.size());
-    if (text.substr(0, 9) == "STARTFONT") {
+    // BDF text is checked before FreeType reads it, so that what FreeType refuses is named by
+    // its line too; and once FreeType has read it, should it have read as BDF what did not look
+    // like BDF here (FreeType's versions differ in the lines they skip).
+    bool checked = false;
+    const auto checkBdf = [&] {
+        checked = true;
         if (const std::string problem = CheckBdf(text); !problem.empty()) {
             build.error = fontPath + ": " + problem;
-            return build;
+            return false;
         }
+        return true;
+    };
+    if (IsBdfText(text) && !checkBdf()) {
+        return build;
     }
 
     FT_Library rawLibrary = nullptr;
@@ -443,15 +541,23 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         return build;
     }
     const FreeTypeFace face(rawFace);
+    const char* const format = FT_Get_Font_Format(face.get());
+    if (!checked && format != nullptr && std::string_view(format) == "BDF" && !checkBdf()) {
+        return build;
+    }
 
     if (!FT_HAS_FIXED_SIZES(face.get()) || face->num_fixed_sizes == 0) {
         build.error = fontPath + ": not a bitmap font; a 16-pixel bitmap font is needed";
         return build;
     }
+    // A BDF or PCF font is as high as its ascent and descent; a strike of a TrueType or
+    // OpenType font is as high as its pixels per em, whatever the line metrics its maker gave it.
     int strike = -1;
     std::string heights;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        const int height = face->available_sizes[i].height;
+        const FT_Bitmap_Size& size = face->available_sizes[i];
+        const int height =
+            FT_IS_SFNT(face.get()) ? static_cast<int>((size.y_ppem + 32) >> 6) : size.height;
         heights += (i == 0 ? "" : ", ") + std::to_string(height);
         if (height == kCell && strike < 0) {
             strike = i;
@@ -470,7 +576,12 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     if (!charset) {
         return build;
     }
-    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int ascent = FT_IS_SFNT(face.get()) ? StrikeAscent(face.get())
+                                              : static_cast<int>(face->size->metrics.ascender >> 6);
+    // A TrueType font may have outlines besides its strikes; they are not rendered, so that only
+    // the strike's own bitmaps land in the library.
+    const FT_Int32 loadFlags =
+        FT_IS_SFNT(face.get()) ? FT_LOAD_NO_HINTING : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
 
     std::vector<std::uint8_t> bytes(kLibrarySize, 0);
     for (int zone = 1; zone <= kZones; ++zone) {
@@ -480,12 +591,13 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
             if (glyph == 0) {
                 continue;
             }
-            if (const FT_Error error =
-                    FT_Load_Glyph(face.get(), glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-                error != 0) {
+            if (const FT_Error error = FT_Load_Glyph(face.get(), glyph, loadFlags); error != 0) {
                 build.error = fontPath + ": cannot render glyph " + Hex(*code) + " (" +
                               FreeTypeError(error) + ")";
                 return build;
+            }
+            if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+                continue;  // an outline, where the strike has no bitmap of the character
             }
             if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
                 build.error = fontPath + ": glyph " + Hex(*code) + " is not a one-bit bitmap";

@@ -26,16 +26,20 @@ struct LibraryBuild {
 };
 
 // Makes a library from a 16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed
-// too), one record per GB2312 position, 32 zero bytes where the font has no glyph.
+// too), or from the 16-pixel bitmap strike of a TrueType or OpenType font (the first font of a
+// collection), one record per GB2312 position, 32 zero bytes where the font has no glyph.
 //
 // The font's charset picks the character code of a position (zone z, position p, both from 1):
 //   GB2312.1980-0  the code itself:       z = 16, p = 1  ->  0x3021
 //   ISO10646-*     the code page 936 bytes 0xA0 + z, 0xA0 + p as a Unicode character:
 //                                         B0 A1  ->  U+554A
+// A TrueType or OpenType font is looked up as ISO10646, in its Unicode map; a character its
+// strike has no bitmap of is no glyph of the font (its outline is not rendered).
 // A glyph's bitmap stands in the cell with its top row bitmap_top rows above the baseline,
-// which lies `ascent` rows below the top of the cell, and its left column bitmap_left columns
-// right of the cell's left edge. Blank margins of a bitmap may hang over the cell, ink may not:
-// a lit dot outside the cell is an error that names the glyph's code.
+// which lies `ascent` rows below the top of the cell (in a strike, as far as the font's em box
+// rises above the baseline, or without one the strike's ascender), and its left column
+// bitmap_left columns right of the cell's left edge. Blank margins of a bitmap may hang over the
+// cell, ink may not: a lit dot outside the cell is an error that names the glyph's code.
 //
 // The font, inflated too, may have at most `limit` bytes. BDF text is checked line by line
 // first, for what FreeType would read half; an error names the line. A font that fills no
