@@ -682,8 +682,9 @@ bool CodePointKeysFit(const Group& group, const Walk& walk, bool marked) {
         if (!IsCodePoint(KeyAt(group, piece))) {
             return false;
         }
-        if (marked && std::find(group.codePointKeys.begin(), group.codePointKeys.end(),
-                                *piece.keyAt) == group.codePointKeys.end()) {
+        // The marks stand in text order, so they are sorted.
+        if (marked && !std::binary_search(group.codePointKeys.begin(), group.codePointKeys.end(),
+                                          *piece.keyAt)) {
             return false;
         }
     }
