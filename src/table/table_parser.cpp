@@ -8,7 +8,8 @@ namespace kestrova {
 namespace {
 
 constexpr std::size_t kTableSize = 32;
-constexpr std::size_t kRecordSize = kTableSize + 2;
+constexpr std::size_t kKeySize = 2;                           // a code page 936 code
+constexpr std::size_t kCodePointKeySize = 4;                  // a Unicode code point
 constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";  // U+FF0C
 
 // ASCII classes, whatever locale the program runs under.
@@ -379,6 +380,28 @@ bool IsDefinition(std::string_view word) {
                           "defl", ".equ", ".set"});
 }
 
+// A key as Kestrova's C writes it, one value before the braces of a record's bytes: hex of
+// four digits is a code page 936 code ("0xB0A1", "0x0041"), hex of more digits or with an L
+// suffix a Unicode code point ("0x005EA6ul"). The key's size in bytes, with its value; 0 for
+// any other word, and for a code point beyond Unicode.
+std::size_t CKeySize(std::string_view word, std::uint32_t& value) {
+    if (word.size() < 6 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
+        return 0;
+    }
+    const std::string_view digits = WithoutIntSuffix(word.substr(2));
+    const std::string_view suffix = word.substr(2 + digits.size());
+    const std::optional<std::uint32_t> number = ReadDigits(digits, 16);
+    if (digits.size() < 4 || !number) {
+        return 0;
+    }
+    value = *number;
+    const bool isLong = suffix.find_first_of("lL") != std::string_view::npos;
+    if (digits.size() == 4 && !isLong) {
+        return kKeySize;
+    }
+    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? kCodePointKeySize : 0;
+}
+
 bool IsIdentifier(std::string_view word) {
     if (word.empty() || IsDigit(word[0])) {
         return false;
@@ -446,6 +469,8 @@ struct Group {
     std::vector<std::uint8_t> bytes;
     std::vector<int> lines;           // the line of each value
     std::vector<std::size_t> breaks;  // positions of blank lines and nested braces
+    // Where a key of four bytes that C wrote as one value begins ("0x005EA6ul").
+    std::vector<std::size_t> codePointKeys;
     std::string label;
 
     void Add(std::uint8_t byte, int line) {
@@ -461,6 +486,7 @@ struct Group {
         bytes.clear();
         lines.clear();
         breaks.clear();
+        codePointKeys.clear();
         label.clear();
     }
 };
@@ -488,6 +514,7 @@ std::vector<Run> RunsOf(const Group& group) {
 struct Piece {
     std::size_t bytesAt = 0;
     std::optional<std::size_t> keyAt;
+    std::size_t keySize = kKeySize;
 };
 
 enum class Reading { Tables, Keyed, Counted };
@@ -502,6 +529,7 @@ struct Walk {
 
 constexpr const char* kTableHas = "a table has 32";
 constexpr const char* kRecordHas = "a keyed record has a 2-byte key and 32 values";
+constexpr const char* kCodePointRecordHas = "a keyed record has a 4-byte key and 32 values";
 
 bool FailSize(const Group& group, const Run& run, const char* what, Walk& walk) {
     const int first = group.lines[run.begin];
@@ -518,11 +546,11 @@ bool FailSize(const Group& group, const Run& run, const char* what, Walk& walk) 
 
 // One table from runs[i]: a run of exactly 32 values, or equal pieces that make 32.
 bool TakeTable(const Group& group, const std::vector<Run>& runs, std::size_t& i,
-               std::optional<std::size_t> keyAt, Walk& walk) {
+               std::optional<std::size_t> keyAt, Walk& walk, std::size_t keySize = kKeySize) {
     const Run& run = runs[i];
     const std::size_t size = run.Size();
     if (size == kTableSize) {
-        walk.pieces.push_back({run.begin, keyAt});
+        walk.pieces.push_back({run.begin, keyAt, keySize});
         ++i;
         return true;
     }
@@ -538,7 +566,7 @@ bool TakeTable(const Group& group, const std::vector<Run>& runs, std::size_t& i,
             return FailSize(group, runs[i + k], kTableHas, walk);
         }
     }
-    walk.pieces.push_back({run.begin, keyAt});
+    walk.pieces.push_back({run.begin, keyAt, keySize});
     i += count;
     return true;
 }
@@ -561,24 +589,27 @@ Walk ReadTables(const Group& group, const std::vector<Run>& runs) {
     return walk;
 }
 
-// Keyed records from runs[i] on: a run of whole records, or a key alone and then its table.
-Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i) {
+// Keyed records from runs[i] on, with keys of keySize bytes: a run of whole records, or a key
+// alone and then its table.
+Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i,
+                 std::size_t keySize = kKeySize) {
     Walk walk;
     walk.reading = Reading::Keyed;
+    const std::size_t recordSize = keySize + kTableSize;
     while (i < runs.size()) {
         const Run& run = runs[i];
-        if (run.Size() % kRecordSize == 0) {
-            for (std::size_t at = run.begin; at < run.end; at += kRecordSize) {
-                walk.pieces.push_back({at + 2, at});
+        if (run.Size() % recordSize == 0) {
+            for (std::size_t at = run.begin; at < run.end; at += recordSize) {
+                walk.pieces.push_back({at + keySize, at, keySize});
             }
             ++i;
-        } else if (run.Size() == 2 && i + 1 < runs.size()) {
+        } else if (run.Size() == keySize && i + 1 < runs.size()) {
             ++i;
-            if (!TakeTable(group, runs, i, run.begin, walk)) {
+            if (!TakeTable(group, runs, i, run.begin, walk, keySize)) {
                 return walk;
             }
         } else {
-            FailSize(group, run, kRecordHas, walk);
+            FailSize(group, run, keySize == kKeySize ? kRecordHas : kCodePointRecordHas, walk);
             return walk;
         }
     }
@@ -590,18 +621,25 @@ std::uint32_t TwoBytes(const Group& group, std::size_t at) {
     return static_cast<std::uint32_t>(group.bytes[at]) << 8 | group.bytes[at + 1];
 }
 
+std::uint32_t KeyAt(const Group& group, const Piece& piece) {
+    const std::uint32_t high =
+        piece.keySize == kCodePointKeySize ? TwoBytes(group, *piece.keyAt) : 0;
+    return high << 16 | TwoBytes(group, *piece.keyAt + piece.keySize - kKeySize);
+}
+
 // The count (two values, high byte first) and then that many keyed records.
-Walk ReadCounted(const Group& group, std::vector<Run> runs) {
+Walk ReadCounted(const Group& group, std::vector<Run> runs, std::size_t keySize = kKeySize) {
     Walk walk;
     walk.reading = Reading::Counted;
     const Run first = runs[0];
-    if (first.Size() >= 2 + kRecordSize && (first.Size() - 2) % kRecordSize == 0) {
+    const std::size_t recordSize = keySize + kTableSize;
+    if (first.Size() >= 2 + recordSize && (first.Size() - 2) % recordSize == 0) {
         runs[0].end = first.begin + 2;
         runs.insert(runs.begin() + 1, Run{first.begin + 2, first.end});
     } else if (first.Size() != 2 || runs.size() < 2) {
         return walk;
     }
-    walk = ReadRecords(group, runs, 1);
+    walk = ReadRecords(group, runs, 1, keySize);
     walk.reading = Reading::Counted;
     if (!walk.ok) {
         return walk;
@@ -621,15 +659,47 @@ Walk ReadCounted(const Group& group, std::vector<Run> runs) {
 
 bool KeysRise(const Group& group, const Walk& walk) {
     for (std::size_t k = 1; k < walk.pieces.size(); ++k) {
-        if (TwoBytes(group, *walk.pieces[k - 1].keyAt) >= TwoBytes(group, *walk.pieces[k].keyAt)) {
+        if (KeyAt(group, walk.pieces[k - 1]) >= KeyAt(group, walk.pieces[k])) {
             return false;
         }
     }
     return true;
 }
 
+bool IsCodePoint(std::uint32_t value) {
+    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
+// Records with four-byte keys are Kestrova's unicode index. In C each key is one value that
+// says it is one ("0x005EA6ul"); in assembler, where four bytes of a key look like any four
+// values, they are taken only after a count, with keys that are code points and rise, as
+// Kestrova writes them.
+bool CodePointKeysFit(const Group& group, const Walk& walk, bool marked) {
+    if (!walk.ok) {
+        return false;
+    }
+    for (const Piece& piece : walk.pieces) {
+        if (!IsCodePoint(KeyAt(group, piece))) {
+            return false;
+        }
+        // The marks stand in text order, so they are sorted.
+        if (marked && !std::binary_search(group.codePointKeys.begin(), group.codePointKeys.end(),
+                                          *piece.keyAt)) {
+            return false;
+        }
+    }
+    return marked || KeysRise(group, walk);
+}
+
 Walk ReadGroupValues(const Group& group) {
     const std::vector<Run> runs = RunsOf(group);
+    Walk marked;
+    if (!group.codePointKeys.empty()) {
+        marked = ReadRecords(group, runs, 0, kCodePointKeySize);
+        if (CodePointKeysFit(group, marked, true)) {
+            return marked;
+        }
+    }
     Walk counted = ReadCounted(group, runs);
     Walk tables = ReadTables(group, runs);
     Walk keyed = ReadRecords(group, runs, 0);
@@ -642,9 +712,14 @@ Walk ReadGroupValues(const Group& group) {
     if (tables.ok) {
         return tables;
     }
-    // Nothing fits: say what the reading that came furthest found.
+    Walk wideCounted = ReadCounted(group, runs, kCodePointKeySize);
+    if (CodePointKeysFit(group, wideCounted, false)) {
+        return wideCounted;
+    }
+    // Nothing fits: say what the reading that came furthest found; the readings of four-byte
+    // keys only when they came further than every other.
     Walk* best = &tables;
-    for (Walk* other : {&keyed, &counted}) {
+    for (Walk* other : {&keyed, &counted, &marked, &wideCounted}) {
         if (!other->error.empty() && other->progress > best->progress) {
             best = other;
         }
@@ -719,14 +794,22 @@ class Parser {
         return true;
     }
 
-    // Values up to the end of the line, which is left for the caller.
-    void ValuesToLineEnd(Token token, int width) {
+    // Values up to the end of the line, which is left for the caller. semicolonComment: a ";"
+    // starts a comment (an assembler line in C text, whose scanner ends statements there).
+    void ValuesToLineEnd(Token token, int width, bool semicolonComment = false) {
         while (!Failed()) {
             switch (token.kind) {
                 case Tok::LineEnd:
                 case Tok::End:
                 case Tok::OpenComment:
                     scanner_.Unread(token);
+                    return;
+                case Tok::Semicolon:
+                    if (!semicolonComment) {
+                        FailAt(token);
+                        return;
+                    }
+                    SkipLine();
                     return;
                 case Tok::Comma:
                     break;
@@ -794,7 +877,9 @@ class Parser {
             std::copy_n(group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
                         kTableSize, table.bytes.begin());
             if (piece.keyAt) {
-                table.key = static_cast<std::uint16_t>(TwoBytes(group_, *piece.keyAt));
+                table.key = KeyAt(group_, piece);
+                table.keyKind =
+                    piece.keySize == kCodePointKeySize ? KeyKind::kCodePoint : KeyKind::kCode936;
             }
             table.firstLine = group_.lines[piece.keyAt.value_or(piece.bytesAt)];
             table.label = group_.label;
@@ -876,8 +961,11 @@ class Parser {
     void ParseC() {
         Head head;
         bool lineStart = true;
-        bool valuesGroup = false;  // lines of values outside braces
-        int openScopes = 0;        // namespace and extern "C" braces
+        bool valuesGroup = false;   // lines of values outside braces
+        bool asmValues = false;     // ... that an assembler data line began
+        std::string_view asmLabel;  // "name:" on a line of its own, for the data below it
+        bool labelled = false;
+        int openScopes = 0;  // namespace and extern "C" braces
         while (!Failed()) {
             const Token token = scanner_.Next();
             if (token.kind == Tok::End) {
@@ -893,18 +981,24 @@ class Parser {
             }
             const bool startsLine = lineStart;
             lineStart = false;
+            if (head.empty &&
+                AssemblerLineInC(token, startsLine, valuesGroup, asmValues, asmLabel, labelled)) {
+                continue;
+            }
+            labelled = false;
             if (startsLine && head.empty && token.kind == Tok::Word && !token.text.empty() &&
                 (IsDigit(token.text[0]) || token.text[0] == '$')) {
                 if (!valuesGroup) {
                     BeginGroup({});
                     valuesGroup = true;
                 }
-                ValuesToLineEnd(token, 1);
+                ValuesToLineEnd(token, 1, asmValues);
                 continue;
             }
             if (valuesGroup) {
                 CloseGroup();
                 valuesGroup = false;
+                asmValues = false;
             }
             switch (token.kind) {
                 case Tok::OpenComment:
@@ -972,15 +1066,98 @@ class Parser {
         }
     }
 
+    // Assembler in a C text, at the start of a statement: a ";" that begins a line is a
+    // comment; "name:" labels the data below it; a data directive with a value after it
+    // ("DB 0E0H,...", ".db 0xE0,...") gives its values up to the end of the line, where ";"
+    // starts a comment, and lines of values below it continue its table; a directive that
+    // begins with "." (".area", ".globl", ".module") is skipped with its line. So a table of
+    // the window's or of an assembler file pasted beside a C array is read as well. False,
+    // leaving the token to C, for anything else.
+    bool AssemblerLineInC(const Token& token, bool startsLine, bool& valuesGroup, bool& asmValues,
+                          std::string_view& asmLabel, bool& labelled) {
+        if (startsLine && token.kind == Tok::Semicolon) {
+            SkipLine();
+            return true;
+        }
+        if (token.kind != Tok::Word || !(startsLine || labelled)) {
+            return false;
+        }
+        if (const int width = DataWidth(token.text);
+            width != 0 && scanner_.Peek().kind == Tok::Word &&
+            ParseNumber(scanner_.Peek().text, cLanguage_)) {
+            if (labelled || !valuesGroup) {
+                BeginGroup(labelled ? asmLabel : std::string_view{});
+            }
+            valuesGroup = true;
+            asmValues = true;
+            labelled = false;
+            ValuesToLineEnd(scanner_.Next(), width, true);
+            return true;
+        }
+        if (!startsLine) {
+            return false;
+        }
+        if (token.text.size() > 1 && token.text[0] == '.' && IsSkippedDirective(token.text)) {
+            CloseGroup();
+            valuesGroup = false;
+            asmValues = false;
+            SkipLine();
+            return true;
+        }
+        if (IsIdentifier(token.text) && scanner_.Peek().kind == Tok::Colon) {
+            while (scanner_.Peek().kind == Tok::Colon) {
+                scanner_.Next();
+            }
+            CloseGroup();
+            valuesGroup = false;
+            asmValues = false;
+            asmLabel = token.text;
+            labelled = true;
+            return true;
+        }
+        return false;
+    }
+
+    // A key written as one value, first in a record's braces and followed by the braces of
+    // its bytes ("{0xB0A1, {" as Kestrova's C writes it): its bytes, high byte first, are
+    // added as a run of their own. False, with the word left to be read as a value, otherwise.
+    bool TakeCKey(const Token& word) {
+        std::uint32_t value = 0;
+        const std::size_t size = CKeySize(word.text, value);
+        if (size == 0) {
+            return false;
+        }
+        if (const Token next = scanner_.Next(); next.kind != Tok::Comma) {
+            scanner_.Unread(next);
+            return false;
+        }
+        if (scanner_.Peek().kind != Tok::LBrace) {
+            return false;  // the comma is a separator, as it would have been
+        }
+        group_.Break();
+        if (size == kCodePointKeySize) {
+            group_.codePointKeys.push_back(group_.bytes.size());
+        }
+        for (std::size_t i = size; i-- > 0;) {
+            group_.Add(static_cast<std::uint8_t>(value >> (8 * i)), word.line);
+        }
+        return true;
+    }
+
     // A brace-enclosed initializer after its "{": one group, nested braces as breaks.
     void Initializer(std::string_view name, int openLine) {
         BeginGroup(name);
         int depth = 1;
+        bool opened = true;  // nothing but line ends since the last "{"
         while (!Failed()) {
             const Token token = scanner_.Next();
+            const bool first = opened;
+            opened = token.kind == Tok::LBrace || (first && token.kind == Tok::LineEnd);
             switch (token.kind) {
                 case Tok::Word:
-                    AddValue(token, 1);
+                    if (!(first && TakeCKey(token))) {
+                        AddValue(token, 1);
+                    }
                     break;
                 case Tok::Comma:
                     break;

@@ -14,17 +14,23 @@ namespace kestrova {
 // largest output (every GB2312 glyph, indexed, with pictures) is about half of it.
 inline constexpr std::size_t kTableTextMaxBytes = std::size_t{8} << 20;
 
+// What the key of a record is: a code page 936 code in two bytes (lead byte high, 00 and the
+// byte for a single-byte character), or a Unicode code point in four, as Kestrova's gb2312
+// and unicode indexes write them.
+enum class KeyKind { kCode936, kCodePoint };
+
 // One table read from text: its 32 values in the order they stand, the key that stood before
-// them in an indexed record (high byte first: "DB 0CEH,0C2H" gives 0xCEC2), the line of its
-// first value (of the key, in a record; lines count from 1) and the name it was found under:
-// the assembler label before it, or the array's name in C.
+// them in an indexed record (high byte first: "DB 0CEH,0C2H" gives 0xCEC2) and what it is, the
+// line of its first value (of the key, in a record; lines count from 1) and the name it was
+// found under: the assembler label before it, or the array's name in C.
 struct ParsedTable {
     std::array<std::uint8_t, 32> bytes{};
-    std::optional<std::uint16_t> key;
+    std::optional<std::uint32_t> key;
+    KeyKind keyKind = KeyKind::kCode936;  // of a key that is there
     int firstLine = 0;
     std::string label;
 
-    // The key's two bytes as they stood, high byte first; {0, 0} without a key.
+    // A two-byte key's bytes as they stood, high byte first; {0, 0} without a key.
     std::array<std::uint8_t, 2> KeyBytes() const {
         const unsigned value = key.value_or(0);
         return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
@@ -73,6 +79,12 @@ struct TableParseResult {
 // values, commas and nested braces may stand. Lines of values outside any brace are read as
 // well (a C51 table pasted below an array).
 //
+// Assembler in C text. Where a statement begins, a line that begins with ";" is a comment,
+// "name:" labels the data below it, a data directive followed by a value ("DB 0E0H,...",
+// ".db 0xE0,...") gives values to the end of its line (";" starts a comment there) and
+// directives that begin with "." (".area", ".globl") are skipped, so that an assembler table
+// pasted above or below a C array is read as well.
+//
 // Splitting into tables. A table is 32 values. Labels, declarations, skipped directives and
 // the outermost braces end one group of values and begin the next; within a group, blank
 // lines and nested braces are breaks. A group is read as the first of these that fits it:
@@ -81,7 +93,12 @@ struct TableParseResult {
 //     assembler output ("DB 00H,05H" or "DW 0005H", then "DB 0CEH,0C2H" and 32 bytes, ...);
 //   - tables: 32 values each;
 //   - keyed records without a count: "{ 0xCE, 0xC2, { ...32 } }" or "{ { 0xCE, 0xC2 },
-//     { ...32 } }" in C, or 34 values between breaks in assembler.
+//     { ...32 } }" in C, or 34 values between breaks in assembler; in C also the key as
+//     one value of four hex digits before the braces of the bytes, as Kestrova writes it:
+//     "{0xCEC2, { ...32 } }" (a value that a byte would not hold is a key only there);
+//   - Kestrova's unicode index, keys of four bytes that are code points: in C a key of more
+//     than four hex digits or with an L suffix, "{0x005EA6ul, { ...32 } }"; in assembler,
+//     only after a count and with keys that rise, "DB 00H,00H,5EH,0A6H" and 32 values.
 // Where a count and records, or records, fit as well as tables (a group of 512 values whose
 // first two are 00H,0FH), the keyed reading is taken only when its keys rise strictly, as
 // Kestrova writes them; otherwise the values are tables. Breaks must fall between tables,

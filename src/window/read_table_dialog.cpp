@@ -50,6 +50,22 @@ QString CodeText(std::uint16_t code) {
     return Hex(code, code > 0xFF ? 4 : 2);
 }
 
+// A record's key as the list names it: "B0A1" for a code page 936 code, "U+5EA6" for a code
+// point.
+QString KeyText(const ParsedTable& table) {
+    return table.keyKind == KeyKind::kCodePoint ? U("U+") + Hex(*table.key, 4) : Hex(*table.key, 4);
+}
+
+// The printable character a record's key names, or an empty text.
+QString KeyCharacter(const ParsedTable& table) {
+    if (table.keyKind == KeyKind::kCodePoint) {
+        const auto code = static_cast<char32_t>(*table.key);
+        return QChar::isPrint(code) ? QString::fromUcs4(&code, 1) : QString();
+    }
+    const QString character = CandidateCharacter(static_cast<std::uint16_t>(*table.key));
+    return !character.isEmpty() && character.at(0).isPrint() ? character : QString();
+}
+
 QString LayoutText(const TableLayout& layout) {
     return U(ScanModeCaption(layout.scanMode)) + U("，") + U(BitOrderCaption(layout.bitOrder)) +
            U("，") + U(PolarityCaption(layout.polarity));
@@ -189,9 +205,9 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
             const ParsedTable& table = tables_[i];
             QString text = U("第 %1 个").arg(i + 1);
             if (table.key) {
-                text += U("，键 ") + Hex(*table.key, 4);
-                const QString character = CandidateCharacter(*table.key);
-                if (!character.isEmpty() && character.at(0).isPrint()) {
+                text += U("，键 ") + KeyText(table);
+                const QString character = KeyCharacter(table);
+                if (!character.isEmpty()) {
                     text += U("（") + character + U("）");
                 }
             }

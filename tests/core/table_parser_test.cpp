@@ -529,6 +529,175 @@ TEST(TableParser, EveryErrorSaysWhatItFound) {
     }
 }
 
+// A table with a key of either kind, as the tests of Kestrova's indexes expect it.
+struct KeyedTable {
+    Bytes bytes;
+    std::optional<std::uint32_t> key;
+    KeyKind kind;
+    int line;
+    std::string label;
+};
+
+void ExpectKeyed(const std::string& name, const std::string& text,
+                 const std::vector<KeyedTable>& tables) {
+    SCOPED_TRACE(name + "\n" + text);
+    const TableParseResult result = ParseTables(text);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    ASSERT_EQ(result.tables.size(), tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE("table " + std::to_string(i));
+        const ParsedTable& got = result.tables[i];
+        EXPECT_EQ(got.bytes, tables[i].bytes);
+        EXPECT_EQ(got.key, tables[i].key);
+        if (tables[i].key) {
+            EXPECT_EQ(got.keyKind, tables[i].kind);
+        }
+        EXPECT_EQ(got.firstLine, tables[i].line);
+        EXPECT_EQ(got.label, tables[i].label);
+    }
+}
+
+// A record of Kestrova's indexed C: the key as one value, then the bytes in braces.
+std::string CRecord(const std::string& key, const Bytes& bytes, bool last = false) {
+    return Lines({"    {" + key + ", {", "        " + Values(bytes, CHex, ",", 0, 16) + ",",
+                  "        " + Values(bytes, CHex, ",", 16, 16) + (last ? "}}" : "}},")});
+}
+
+// The frame of Kestrova's indexed C around its records; the records begin on line 6.
+std::string IndexedC(const std::string& keyType, const std::string& records) {
+    return Lines({"typedef struct {", "    " + keyType + " key;", "    unsigned char bits[32];",
+                  "} kestrova_glyph;",
+                  "KESTROVA_CODE kestrova_glyph kestrova_glyphs[KESTROVA_GLYPH_COUNT] = {"}) +
+           records +
+           Lines({"};", "KESTROVA_CODE unsigned int kestrova_glyph_count = KESTROVA_GLYPH_COUNT;"});
+}
+
+TEST(TableParser, KestrovasGb2312AndUnicodeIndexesReadBackWithTheirKeys) {
+    using K = KeyKind;
+    const std::string count2 = "        DB      00H,02H";
+    ExpectKeyed("C, gb2312: a key of four hex digits before the braces of the bytes",
+                IndexedC("unsigned short", CRecord("0x0041", kA) +
+                                               "    /* U+554A \"啊\", GB2312 B0A1 */\n" +
+                                               CRecord("0xB0A1", kB, true)),
+                {{kA, 0x0041, K::kCode936, 6, "kestrova_glyphs"},
+                 {kB, 0xB0A1, K::kCode936, 10, "kestrova_glyphs"}});
+    ExpectKeyed("C, unicode: keys of six hex digits and an L suffix, astral too",
+                IndexedC("unsigned long", CRecord("0x005EA6ul", kA) + CRecord("0x01F600ul", kB) +
+                                              CRecord("0x000041UL", kC, true)),
+                {{kA, 0x5EA6, K::kCodePoint, 6, "kestrova_glyphs"},
+                 {kB, 0x1F600, K::kCodePoint, 9, "kestrova_glyphs"},
+                 {kC, 0x41, K::kCodePoint, 12, "kestrova_glyphs"}});
+    ExpectKeyed("C, one record as the whole initializer",
+                "const kestrova_glyph g = {0x5EA6L, {" + Values(kA) + "}};",
+                {{kA, 0x5EA6, K::kCodePoint, 1, "g"}});
+    ExpectKeyed("asm, unicode: a count, then four-byte keys with pictures and blank lines",
+                Lines({"; index unicode", "KESTROVA_GLYPHS:", count2, "", "; U+0041 \"A\"",
+                       "; ....##...."}) +
+                    AsmRecord("00H,00H,00H,41H", kA) + Lines({""}) +
+                    AsmRecord("00H,01H,0F6H,00H", kB),
+                {{kA, 0x41, K::kCodePoint, 7, "KESTROVA_GLYPHS"},
+                 {kB, 0x1F600, K::kCodePoint, 11, "KESTROVA_GLYPHS"}});
+    ExpectKeyed("sdas, unicode",
+                Lines({"        .module kestrova_glyphs", "        .area   CSEG    (CODE)",
+                       "        .globl  _kestrova_glyphs",
+                       "_kestrova_glyphs:", "        .db     0x00,0x02"}) +
+                    AsmRecord("0x00,0x00,0x5E,0xA6", kA, ".db") +
+                    AsmRecord("0x00,0x00,0x6E,0x29", kB, ".db"),
+                {{kA, 0x5EA6, K::kCodePoint, 6, "_kestrova_glyphs"},
+                 {kB, 0x6E29, K::kCodePoint, 9, "_kestrova_glyphs"}});
+    ExpectKeyed("asm, unicode, the count and records on lines of their own without a break",
+                "DB 00H,02H," + Values(kA, AsmHex, ",", 0, 0) + "00H,00H,00H,41H," +
+                    Values(kA, AsmHex) + ",00H,00H,00H,42H," + Values(kB, AsmHex),
+                {{kA, 0x41, K::kCodePoint, 1, ""}, {kB, 0x42, K::kCodePoint, 1, ""}});
+}
+
+// Where a text is not one of Kestrova's records, values that look like keys are read as they
+// always were: a width byte before a glyph, a wide value among the bytes, four bytes that
+// are no code point, keys that fall, a key of four bytes without a count.
+TEST(TableParser, KeysOnlyWhereKestrovasRecordsHaveThem) {
+    const struct {
+        std::string name;
+        std::string text;
+        std::string error;  // empty: any error
+    } cases[] = {
+        {"a width byte before the bytes", "const glyph g[] = {\n  {8, {" + Values(kA) + "}}\n};",
+         ""},
+        {"a key of two hex digits", "const glyph g[] = {\n  {0x41, {" + Values(kA) + "}}\n};", ""},
+        {"a wide value among the bytes", "{0xB0A1, " + Values(kA) + "}",
+         "line 1: 0xB0A1 is more than a byte holds"},
+        {"a wide value not before braces", "{0x005EA6ul, 1, {" + Values(kA) + "}}",
+         "line 1: 0x005EA6ul is more than a byte holds"},
+        {"a key beyond Unicode", "{0x110000ul, {" + Values(kA) + "}}",
+         "line 1: 0x110000ul is more than a byte holds"},
+        {"a surrogate as a key", "{0x00D800ul, {" + Values(kA) + "}}",
+         "line 1: 0x00D800ul is more than a byte holds"},
+        {"four bytes and a table without a count",
+         Lines({"DB 00H,00H,5EH,0A6H", "DB " + Values(kA, AsmHex)}),
+         "lines 1–2: 36 values; a table has 32"},
+        {"a count and four-byte keys that fall",
+         Lines({"DB 00H,02H"}) + AsmRecord("00H,00H,5EH,0A6H", kA) +
+             AsmRecord("00H,00H,00H,41H", kB),
+         "lines 1–7: 74 values; a table has 32"},
+        {"a count and four bytes that are no code point",
+         Lines({"DB 00H,01H"}) + AsmRecord("00H,11H,00H,00H", kA),
+         "lines 1–4: 38 values; a table has 32"},
+        {"a count that disagrees with four-byte records",
+         Lines({"DB 00H,03H"}) + AsmRecord("00H,00H,00H,41H", kA) + Lines({""}) +
+             AsmRecord("00H,00H,00H,42H", kB),
+         "line 1: the count is 3, but 2 keyed records follow"},
+    };
+    for (const auto& c : cases) {
+        const TableParseResult result = ParseTables(c.text);
+        EXPECT_FALSE(result.Ok()) << c.name;
+        if (!c.error.empty()) {
+            EXPECT_EQ(result.error, c.error) << c.name;
+        }
+        EXPECT_TRUE(result.tables.empty()) << c.name;
+    }
+}
+
+// A text may hold assembler and C together: every table of either is found, or the message
+// names the one that cannot be read.
+TEST(TableParser, AssemblerBesideCIsReadToo) {
+    const std::string cArray = "const unsigned char hz[32] = {" + Values(kB) + "};";
+    const std::vector<SpellingCase> cases = {
+        {"the window's DB table above a C array",
+         WindowAsm(kA) + "\r\n\r\n" + cArray + "\r\n",
+         {{kA, {}, 1, ""}, {kB, {}, 4, "hz"}}},
+        {"a C array above the window's DB table",
+         Lines({cArray, ""}) + WindowAsm(kA),
+         {{kB, {}, 1, "hz"}, {kA, {}, 3, ""}}},
+        {"kestrova-table's asm, comments and labels, above its C",
+         TableToolAsm(kA, kB) + TableToolC(kC, kA),
+         {{kA, {}, 5, "GLYPH_0"},
+          {kB, {}, 10, "GLYPH_1"},
+          {kC, {}, 26, "glyph_0"},
+          {kA, {}, 32, "glyph_1"}}},
+        {"an sdas table and a C array",
+         Lines({"        .module kestrova_glyphs", "        .area   CSEG    (CODE)", "",
+                "; U+0041 \"A\"", "        .globl  _glyph_0",
+                "_glyph_0:", "        .db     " + Values(kA, CHex, ",", 0, 16),
+                "        .db     " + Values(kA, CHex, ",", 16, 16), cArray}),
+         {{kA, {}, 7, "_glyph_0"}, {kB, {}, 9, "hz"}}},
+        {"DB lines with comments after them, in C text",
+         Lines({cArray, "HZ: DB " + Values(kA, AsmHex, ",", 0, 16) + " ; rows 0-7, 0FFH",
+                "    DB " + Values(kA, AsmHex, ",", 16, 16) + "; { 1 }"}),
+         {{kB, {}, 1, "hz"}, {kA, {}, 2, "HZ"}}},
+        {"an indexed asm table beside C",
+         Lines({cArray, "GLYPHS:", "  DB 00H,01H"}) + AsmRecord("0B0H,0A1H", kA),
+         {{kB, {}, 1, "hz"}, {kA, 0xB0A1, 4, "GLYPHS"}}},
+        {"a type named DB is C's",
+         Lines({"typedef unsigned char DB;", "DB hz[] = {" + Values(kC) + "};"}),
+         {{kC, {}, 2, "hz"}}},
+    };
+    for (const SpellingCase& c : cases) {
+        ExpectTables(c);
+    }
+    const std::string broken = "DB " + Values(kA, AsmHex, ",", 0, 16) + ",\r\n   " +
+                               Values(kA, AsmHex, ",", 16, 15) + "\r\n\r\n" + cArray;
+    EXPECT_EQ(ParseTables(broken).error, "lines 1–2: 31 values; a table has 32");
+}
+
 // The first error in text order is the one reported, whether it is a value or a table.
 TEST(TableParser, FirstErrorInTextOrder) {
     const std::string text = Lines({"A: DB " + Values(kA, AsmHex, ",", 0, 31), "B: DB G0H"});

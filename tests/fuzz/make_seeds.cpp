@@ -323,6 +323,75 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "text_not_utf8_far_in", args({"\xE4\xB8\xAD\xE4\xB8\xAD\xC3("}, 3));
 }
 
+// Options in byte 0, the layout in byte 1, then 35 bytes a glyph; see
+// table_read_back_fuzzer.cpp.
+void TableReadBackSeeds(const fs::path& folder) {
+    // Three bytes of a character: ASCII, GB2312, any code point, none.
+    const std::uint8_t ascii[] = {0, 0x21, 0};                 // 'A'
+    const std::uint8_t gb2312[] = {1, 0x0F, 0x00};             // B0A1 "啊"
+    const std::uint8_t gbk[] = {2 | (0 << 2), 0x4E, 0x02};     // U+4E02, GBK 8140 only
+    const std::uint8_t thai[] = {2, 0x0E, 0x01};               // U+0E01, not in code page 936
+    const std::uint8_t astral[] = {2 | (1 << 2), 0xF6, 0x00};  // U+1F600
+    const std::uint8_t none[] = {3, 0, 0};
+    const auto glyph = [](const std::uint8_t* character, unsigned seed) {
+        Bytes out(character, character + 3);
+        for (unsigned i = 0; i < 32; ++i) {
+            out.push_back(static_cast<std::uint8_t>((seed * 29 + i * 37) & 0xFF));
+        }
+        return out;
+    };
+    // Duplicates, each kind of character, and the keys out of text order.
+    const auto text = [&](std::initializer_list<const std::uint8_t*> characters) {
+        Bytes out;
+        unsigned seed = 1;
+        for (const std::uint8_t* c : characters) {
+            const Bytes g = glyph(c, seed++);
+            out.insert(out.end(), g.begin(), g.end());
+        }
+        return out;
+    };
+    const Bytes latinAndHan = text({gb2312, ascii, gb2312, gbk});
+    const Bytes everyKind = text({thai, astral, ascii, gb2312, gbk, ascii});
+    const Bytes unkeyed = text({none, ascii, none});
+    const char* formats[] = {"table", "c", "asm", "sdas"};
+    const char* indexes[] = {"none", "gb2312", "unicode"};
+    // Every format, index and picture setting, each in a layout of its own.
+    int layout = 0;
+    for (unsigned f = 0; f < 4; ++f) {
+        for (unsigned i = 0; i < 3; ++i) {
+            for (unsigned art = 0; art < 2; ++art) {
+                const auto options = static_cast<std::uint8_t>(f | i << 2 | art << 4);
+                const std::string name = std::string(formats[f]) + "_" + indexes[i] +
+                                         (art != 0 ? "_art" : "") + "_layout_" +
+                                         std::to_string(layout);
+                Bytes seed{options, static_cast<std::uint8_t>(layout++)};
+                const Bytes& glyphs = i == 2 ? everyKind : latinAndHan;
+                seed.insert(seed.end(), glyphs.begin(), glyphs.end());
+                Write(folder, name, seed);
+            }
+        }
+    }
+    // Every layout and preset (24 layouts, then the presets), in the table format's two
+    // syntaxes and in C with pictures.
+    for (unsigned at = 0; at < 32; ++at) {
+        const std::uint8_t options = at % 2 == 0 ? 0x20 : 0x11;
+        Bytes seed{options, static_cast<std::uint8_t>(at)};
+        seed.insert(seed.end(), latinAndHan.begin(), latinAndHan.end());
+        Write(folder, "layout_" + std::to_string(at) + (at % 2 == 0 ? "_table_c51" : "_c_art"),
+              seed);
+    }
+    // Tables with no character, as --decode writes them; a half glyph; no glyph at all.
+    for (unsigned f = 0; f < 4; ++f) {
+        Bytes seed{static_cast<std::uint8_t>(f), 5};
+        seed.insert(seed.end(), unkeyed.begin(), unkeyed.end());
+        Write(folder, std::string("unkeyed_") + formats[f], seed);
+    }
+    Bytes cut{0x05, 0};
+    cut.insert(cut.end(), latinAndHan.begin(), latinAndHan.begin() + 50);
+    Write(folder, "c_gb2312_cut_glyph", cut);
+    Write(folder, "no_glyph", {0x05, 0});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds <folder>\n");
@@ -338,6 +407,7 @@ int main(int argc, char** argv) {
         {"dot_grid", DotGridSeeds},
         {"hzk16_font", Hzk16FontSeeds},
         {"table_text", TableTextSeeds},
+        {"table_read_back", TableReadBackSeeds},
     };
     for (const auto& t : targets) {
         const fs::path folder = root / t.target;

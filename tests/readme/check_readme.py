@@ -163,6 +163,14 @@ def check_outputs(work, home, outputs):
     distinct = len(set(MENU_TEXT.replace("\n", "")))
     if read("menu_glyphs.c").count("    {0x") != distinct:
         fail("menu_glyphs.c does not hold one record for each of %d characters" % distinct)
+    # Read back and written again in scan mode 5, each record with the key it brought.
+    rewritten = read("menu_glyphs-columns.c")
+    if rewritten.count("    {0x") != distinct or 'scan mode 5 "竖排分离"' not in rewritten:
+        fail("menu_glyphs-columns.c does not hold the %d records in scan mode 5:\n%s"
+             % (distinct, rewritten))
+    if re.findall(r"^    \{0x[0-9A-F]{4},", rewritten, re.M) != re.findall(
+            r"^    \{0x[0-9A-F]{4},", read("menu_glyphs.c"), re.M):
+        fail("menu_glyphs-columns.c does not keep the keys of menu_glyphs.c")
     if not re.search(r"^_kestrova_glyphs:\n\s+\.db\s+0x00,0x%02X$" % distinct, read("menu.s"), re.M):
         fail("menu.s does not start its table with the count %d" % distinct)
     sizes = [os.path.getsize(os.path.join(work, name)) for name in ("menu.bin", "menu.idx")]

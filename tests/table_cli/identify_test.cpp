@@ -559,6 +559,114 @@ TEST_F(IdentifyTest, DecodeNamesTheCharacterOfAKeyedRecord) {
                   "\ntable 2, line 5, key D6D0:\n" + Text(PictureText(kZhongGlyph)));
 }
 
+// Every text format and index the tool writes reads back: --decode shows each table with its
+// key, --identify finds each, and --decode with the same options writes the same file again.
+TEST_F(IdentifyTest, EveryTextTheToolWritesReadsBack) {
+    const QStringList characters{QString::fromUtf8("中A啊中。")};
+    struct Case {
+        QStringList args;
+        QStringList keys;  // as the headings of --decode name them, in table order
+    };
+    const QStringList none;
+    const QStringList gb{"0041", "A1A3", "B0A1", "D6D0"};
+    const QStringList unicode{"U+0041", "U+3002", "U+4E2D", "U+554A"};
+    const Case cases[] = {
+        {{"--format", "table"}, none},
+        {{"--format", "table", "--syntax", "c51", "--preset", "ssd1306"}, none},
+        {{"--format", "c", "--art"}, none},
+        {{"--format", "c", "--index", "gb2312"}, gb},  // the export dialog's default
+        {{"--format", "c", "--index", "unicode", "--mode", "5", "--art"}, unicode},
+        {{"--format", "asm", "--index", "gb2312", "--bit-order", "lsb"}, gb},
+        {{"--format", "asm", "--index", "unicode", "--polarity", "lit0"}, unicode},
+        {{"--format", "sdas"}, none},
+        {{"--format", "sdas", "--index", "gb2312", "--art"}, gb},
+        {{"--format", "sdas", "--index", "unicode", "--preset", "ssd1306"}, unicode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const RunResult written =
+            RunTool(QStringList{"--library", LibraryFolder()} + c.args + characters);
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+        const RunResult decoded = RunTool({"--decode"}, written.out);
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+        static const QRegularExpression heading(QStringLiteral("^table \\d+, line \\d+.*:$"),
+                                                QRegularExpression::MultilineOption);
+        static const QRegularExpression key(QStringLiteral(", key (\\S+):$"));
+        QStringList keys;
+        int tables = 0;
+        for (auto it = heading.globalMatch(QString::fromUtf8(decoded.out)); it.hasNext();) {
+            ++tables;
+            const QRegularExpressionMatch found = key.match(it.next().captured());
+            if (found.hasMatch()) {
+                keys << found.captured(1);
+            }
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(tables, c.keys.isEmpty() ? 5 : 4);
+        const RunResult identified = Identify({}, written.out);
+        EXPECT_EQ(identified.exitCode, 0) << identified.err.toStdString();
+        // The layout the tables were made in, for --decode to read them in.
+        QStringList from;
+        for (qsizetype i = 0; i + 1 < c.args.size(); ++i) {
+            for (const char* option : {"--mode", "--bit-order", "--polarity", "--preset"}) {
+                if (c.args[i] == QLatin1String(option)) {
+                    from << QStringLiteral("--from-") + c.args[i].mid(2) << c.args[i + 1];
+                }
+            }
+        }
+        const RunResult again = RunTool(QStringList{"--decode"} + from + c.args, written.out);
+        ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+        if (c.keys.isEmpty()) {
+            // Without keys the comments cannot name the characters.
+            EXPECT_EQ(WithoutGlyphNotes(again.out), WithoutGlyphNotes(written.out));
+        } else {
+            EXPECT_EQ(again.out, written.out);
+        }
+    }
+}
+
+// --decode never makes up a key: with an index, every table read must bring one that names a
+// character.
+TEST_F(IdentifyTest, DecodeWithAnIndexNeedsTheKeysOfTheTables) {
+    const std::string plain = AsmTable(kZhongGlyph, {}) + "\r\n" + AsmTable(kAhGlyph, {});
+    const std::string keyed = "DB 00H,01H\r\nDB 0D6H,0D0H\r\n" + AsmTable(kZhongGlyph, {});
+    const std::string nameless = "DB 00H,01H\r\nDB 0FFH,0FFH\r\n" + AsmTable(kZhongGlyph, {});
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* index;
+        QString message;
+    };
+    const Case cases[] = {
+        {"two tables, unicode", plain, "unicode", "the tables have no keys; use --index none"},
+        {"two tables, gb2312", plain, "gb2312", "the tables have no keys; use --index none"},
+        {"one table", AsmTable(kAhGlyph, {}), "unicode",
+         "the tables have no keys; use --index none"},
+        {"a keyed record, then a labelled table", keyed + "T: " + AsmTable(kAhGlyph, {}), "gb2312",
+         "table 2, line 5, label T has no key; use --index none"},
+        {"a key that names no character", nameless, "unicode",
+         "table 1, line 2, key FFFF: the key names no character; use --index none"},
+    };
+    Write(QStringLiteral("out.c"), "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run =
+            RunTool({"--decode", "--format", "c", "--index", c.index, "--output", "out.c"},
+                    QByteArray::fromStdString(c.input));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(), "kestrova-table: " + c.message.toStdString() + "\n");
+        EXPECT_EQ(Read(QStringLiteral("out.c")), "kept");
+    }
+    // Keys that the tables bring are kept, and without an index no key is needed.
+    const RunResult kept = RunTool({"--decode", "--format", "asm", "--index", "unicode"},
+                                   QByteArray::fromStdString(keyed));
+    ASSERT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE(kept.out.contains("        DB      00H,00H,4EH,2DH\n")) << kept.out.toStdString();
+    const RunResult unkeyed =
+        RunTool({"--decode", "--format", "c", "--index", "none"}, QByteArray::fromStdString(plain));
+    EXPECT_EQ(unkeyed.exitCode, 0) << unkeyed.err.toStdString();
+}
+
 TEST_F(IdentifyTest, RealLibraryGlyphsAreNamedInTheirLayout) {
     const QString library = QStringLiteral(KESTROVA_BUILT_LIBRARY);
     if (library.isEmpty() || !QFileInfo(library).isFile()) {

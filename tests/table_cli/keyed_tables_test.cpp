@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "table/table_layout.h"
+#include "table/table_parser.h"
 #include "table_writer.h"
 
 namespace kestrova {
@@ -223,6 +224,69 @@ TEST(KeyedTables, EveryFormatHoldsItsRecordsInTheLayout) {
             if (c.format == OutputFormat::Bin) {
                 EXPECT_EQ(size.bytes, main.Text().size());
                 EXPECT_EQ(size.indexBytes, index.Text().size());
+            }
+        }
+    }
+}
+
+// Every text the writer makes reads back through the parser as the records it wrote: the
+// bytes of each glyph in the layout, and the key of each with its kind.
+TEST(KeyedTables, EveryTextFormatReadsBackAsItsRecordsAndKeys) {
+    const Character smile{"\xF0\x9F\x98\x80", "?"};  // U+1F600, beyond the code page
+    const GlyphSequence inCodePage = Sequence({kDu, kA, kWen, kDu, kKao, kQuestion});
+    const GlyphSequence anyCharacter = Sequence({kThai, kDu, smile, kA, kThai});
+    const TableLayout layouts[] = {
+        {},
+        {ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst, Polarity::kLitIsZero},
+        {ScanMode::kModeBADC, BitOrder::kMsbFirst, Polarity::kLitIsZero},
+        FindPreset("ssd1306")->layout,
+    };
+    struct Case {
+        OutputFormat format;
+        OutputSyntax syntax;
+    };
+    const Case formats[] = {
+        {OutputFormat::Table, OutputSyntax::kAsm}, {OutputFormat::Table, OutputSyntax::kC51},
+        {OutputFormat::C, OutputSyntax::kAsm},     {OutputFormat::Asm, OutputSyntax::kAsm},
+        {OutputFormat::Sdas, OutputSyntax::kAsm},
+    };
+    for (const Case& c : formats) {
+        for (const IndexKind index : {IndexKind::None, IndexKind::Gb2312, IndexKind::Unicode}) {
+            if (index != IndexKind::None && !FormatTakesIndex(c.format)) {
+                continue;
+            }
+            const GlyphSequence& glyphs = index == IndexKind::Unicode ? anyCharacter : inCodePage;
+            std::vector<TableRecord> records;
+            std::string error;
+            ASSERT_TRUE(MakeRecords(glyphs, index, records, error)) << error;
+            for (const TableLayout& layout : layouts) {
+                for (const bool art : {false, true}) {
+                    SCOPED_TRACE(std::string(FormatShortName(c.format)) + " " +
+                                 (c.syntax == OutputSyntax::kAsm ? "asm" : "c51") + ", index " +
+                                 IndexShortName(index) + ", layout " +
+                                 std::to_string(LayoutIndex(layout)) + (art ? ", art" : ""));
+                    StringSink text;
+                    ASSERT_TRUE(WriteGlyphTables(glyphs, {c.format, index, art, layout, c.syntax},
+                                                 text, nullptr, error))
+                        << error;
+                    const TableParseResult parsed = ParseTables(text.Text());
+                    ASSERT_TRUE(parsed.Ok()) << parsed.error << "\n" << text.Text();
+                    ASSERT_EQ(parsed.tables.size(), records.size());
+                    for (std::size_t i = 0; i < records.size(); ++i) {
+                        const ParsedTable& table = parsed.tables[i];
+                        const DotMatrix& dots = glyphs.distinct[records[i].glyph].dots;
+                        EXPECT_EQ(table.bytes, EncodeLayout(dots, layout)) << "table " << i;
+                        EXPECT_EQ(DecodeLayout(table.bytes, layout), dots) << "table " << i;
+                        if (index == IndexKind::None) {
+                            EXPECT_FALSE(table.key) << "table " << i;
+                        } else {
+                            EXPECT_EQ(table.key, records[i].key) << "table " << i;
+                            EXPECT_EQ(table.keyKind, index == IndexKind::Unicode
+                                                         ? KeyKind::kCodePoint
+                                                         : KeyKind::kCode936);
+                        }
+                    }
+                }
             }
         }
     }

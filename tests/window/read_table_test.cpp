@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -11,6 +15,7 @@
 #include "support/library_fixture.h"
 #include "support/qt_support.h"
 #include "table/table_generator.h"
+#include "window/export_dialog.h"
 #include "window/read_table_dialog.h"
 #include "window_fixture.h"
 
@@ -233,6 +238,60 @@ TEST_F(ReadTableTest, AListChoosesAmongSeveralTablesAndShowsTheirKeys) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(form->dots, kFrameGlyph);
     EXPECT_EQ(form->SelectedLayout(), TableLayout{});
+}
+
+// What the export dialog saves, as it opens (C with the gb2312 index and pictures) and with
+// the unicode index, pasted back: each record with its key, in the layout it was made in.
+TEST_F(ReadTableTest, TheExportDialogsFilesReadBack) {
+    const TableLayout layout{ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst,
+                             Polarity::kLitIsZero};
+    const struct {
+        const char* index;  // empty: as the dialog opens
+        const char* first;  // the records in key order
+        const char* second;
+        int ahRow;
+    } cases[] = {
+        {"", "键 B0A1（啊）", "键 D6D0（中）", 0},
+        {"unicode", "键 U+4E2D（中）", "键 U+554A（啊）", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Select(layout);
+        form->mnuExport->trigger();
+        auto* exporter = form->findChild<ExportDialog*>();
+        ASSERT_NE(exporter, nullptr);
+        if (*c.index != '\0') {
+            exporter->cboIndex->setCurrentIndex(
+                exporter->cboIndex->findData(QString::fromLatin1(c.index)));
+        }
+        test::TypeOver(exporter->txtText, Q("中啊中"));
+        savePath = folder.filePath(QStringLiteral("glyphs.c"));
+        Click(exporter->cmdSave);
+        ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+        Click(exporter->cmdClose);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile file(savePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+
+        Select(TableLayout{});
+        form->txtInput->clear();
+        ASSERT_TRUE(WithDialog([this] { form->mnuReadTable->trigger(); },
+                               [&](ReadTableDialog& dialog) {
+                                   QListWidget* tables = dialog.TableList();
+                                   ASSERT_NE(tables, nullptr);
+                                   ASSERT_EQ(tables->count(), 2);
+                                   EXPECT_TRUE(ItemText(tables, 0).contains(Q(c.first)))
+                                       << ItemText(tables, 0).toStdString();
+                                   EXPECT_TRUE(ItemText(tables, 1).contains(Q(c.second)))
+                                       << ItemText(tables, 1).toStdString();
+                                   tables->setCurrentRow(c.ahRow);
+                                   QTest::keyClick(dialog.PictureList(), Qt::Key_Return);
+                               }));
+        EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+        EXPECT_EQ(form->dots, kAhGlyph);
+        EXPECT_EQ(form->SelectedLayout(), layout);
+    }
 }
 
 TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {

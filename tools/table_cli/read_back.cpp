@@ -13,6 +13,7 @@
 #include "glyph/char_code.h"
 #include "glyph_set.h"
 #include "render/candidate_glyphs.h"
+#include "render/glyph_renderer.h"
 
 namespace kestrova {
 namespace {
@@ -40,12 +41,52 @@ std::string InputName(const TableOptions& options) {
                                                           : "standard input";
 }
 
+// The character a record's key names, as an entry with no dots: a code page 936 code as
+// EntryOfCode reads it, a code point as that character; an empty character for a table
+// without a key or a key that names nothing that could be drawn.
+GlyphEntry EntryOfKey(const ParsedTable& table) {
+    if (!table.key) {
+        return {};
+    }
+    if (table.keyKind == KeyKind::kCode936) {
+        return EntryOfCode(static_cast<std::uint16_t>(*table.key));
+    }
+    const auto code = static_cast<char32_t>(*table.key);
+    GlyphEntry entry;
+    if (code != 0 && !UndrawableReason(code)) {
+        entry.character = QString::fromUcs4(&code, 1);
+        entry.cp936 = FirstCharacterBytes(entry.character);
+    }
+    return entry;
+}
+
+// With an index, the keys of the rewritten tables are those the tables brought: a table
+// without a key, or with one that names no character, would be given a key made up here.
+Failure CheckKeysForIndex(const std::vector<NumberedTable>& tables, IndexKind index) {
+    if (index == IndexKind::None) {
+        return {};
+    }
+    if (std::none_of(tables.begin(), tables.end(),
+                     [](const NumberedTable& t) { return t.table.key.has_value(); })) {
+        return {kExitUsage, "the tables have no keys; use --index none"};
+    }
+    for (const NumberedTable& t : tables) {
+        if (!t.table.key) {
+            return {kExitUsage, TableHeading(t) + " has no key; use --index none"};
+        }
+        if (EntryOfKey(t.table).character.isEmpty()) {
+            return {kExitUsage, TableHeading(t) + ": the key names no character; use --index none"};
+        }
+    }
+    return {};
+}
+
 // The glyph entry of each table, for the comments of a rewritten table: the key of an
 // indexed record names its character; a table without one names none.
 GlyphSequence DecodedGlyphs(const std::vector<NumberedTable>& tables, const TableLayout& from) {
     GlyphSequence glyphs;
     for (const NumberedTable& t : tables) {
-        GlyphEntry entry = t.table.key ? EntryOfCode(*t.table.key) : GlyphEntry{};
+        GlyphEntry entry = EntryOfKey(t.table);
         entry.dots = DecodeLayout(t.table.bytes, from);
         glyphs.order.push_back(static_cast<std::uint32_t>(glyphs.distinct.size()));
         glyphs.distinct.push_back(std::move(entry));
@@ -189,7 +230,9 @@ std::string TableHeading(const NumberedTable& table) {
         text += ", label " + ShownName(table.table.label);
     }
     if (table.table.key) {
-        text += ", key " + Hex(*table.table.key, 4);
+        text += ", key " + (table.table.keyKind == KeyKind::kCodePoint
+                                ? CodePointText(static_cast<char32_t>(*table.table.key))
+                                : Hex(*table.table.key, 4));
     }
     return text;
 }
@@ -304,6 +347,9 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         }
     } else if (std::find(options.readBack.others.begin(), options.readBack.others.end(),
                          "--format") != options.readBack.others.end()) {
+        if (const Failure f = CheckKeysForIndex(selected, options.index); f.Failed()) {
+            return f;
+        }
         if (const Failure f =
                 WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
             f.Failed()) {

@@ -205,7 +205,9 @@ standard input: assembler DB lines, C arrays, values alone, Kestrova's own outpu
                        other table options, as an ordinary run writes them, so that one
                        command converts tables from one display's layout to another's. The
                        key of an indexed record names the character; without one, the
-                       comments of --format c and asm say it is not known.
+                       comments of --format c and asm say it is not known. With --index,
+                       each table keeps the key it brought, and tables without keys are
+                       refused.
   --from-mode MODE     the scan mode of the tables read, as --mode (default 0 "AB CD")
   --from-bit-order msb|lsb
                        msb: the first dot of a byte is bit 7 (default); lsb: bit 0
