@@ -32,7 +32,7 @@ QString Gb2312Text() {
     return text;
 }
 
-// About `bytes` bytes of UTF-8 as a document would have them: runs of Chinese characters of
+// Up to `bytes` bytes of UTF-8 as a document would have them: runs of Chinese characters of
 // levels 1 and 2 between Latin words, digits and punctuation, a line break every 60 or so
 // characters; a fixed seed, so that every run converts the same text.
 QByteArray MixedText(std::size_t bytes) {
@@ -65,6 +65,11 @@ QByteArray MixedText(std::size_t bytes) {
             text += "\n";
             column = 0;
         }
+    }
+    // No more than `bytes`, so that 64 MiB is within what one run converts: cut after the
+    // last whole line.
+    if (static_cast<std::size_t>(text.size()) > bytes) {
+        text.truncate(text.lastIndexOf('\n', static_cast<qsizetype>(bytes) - 1) + 1);
     }
     return text;
 }
