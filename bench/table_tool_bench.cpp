@@ -32,7 +32,7 @@ QString Gb2312Text() {
     return text;
 }
 
-// About `bytes` bytes of UTF-8 as a document would have them: runs of Chinese characters of
+// Up to `bytes` bytes of UTF-8 as a document would have them: runs of Chinese characters of
 // levels 1 and 2 between Latin words, digits and punctuation, a line break every 60 or so
 // characters; a fixed seed, so that every run converts the same text.
 QByteArray MixedText(std::size_t bytes) {
@@ -66,6 +66,11 @@ QByteArray MixedText(std::size_t bytes) {
             text += "\n";
             column = 0;
         }
+    }
+    // No more than `bytes`, so that 64 MiB is within what one run converts: cut after the
+    // last whole line.
+    if (static_cast<std::size_t>(text.size()) > bytes) {
+        text.truncate(text.lastIndexOf('\n', static_cast<qsizetype>(bytes) - 1) + 1);
     }
     return text;
 }
@@ -247,24 +252,22 @@ void BM_KeyedTableProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedTableProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The built kestrova-table on a mixed text of the argument's KiB, to a file, in the default
-// table format. Its peak resident memory is the counter peak_MB.
-void BM_TableToolLargeText(benchmark::State& state) {
+// The built kestrova-table on the file `input` holding `text`, with `options` before the
+// input and output, to a file; one run per iteration. Its peak resident memory is the
+// counter peak_MB.
+void RunOnText(benchmark::State& state, const QByteArray& text, const QString& inputName,
+               const std::vector<std::string>& options) {
     const QDir folder(LibraryFolder());
-    const std::string input = folder.filePath(QStringLiteral("mixed.txt")).toStdString();
-    const std::string output = folder.filePath(QStringLiteral("mixed.tables")).toStdString();
-    const QByteArray text = MixedText(static_cast<std::size_t>(state.range(0)) * 1024);
+    const std::string input = folder.filePath(inputName).toStdString();
+    const std::string output = folder.filePath(inputName + QStringLiteral(".out")).toStdString();
     if (!WriteFile(input, text)) {
         state.SkipWithError("cannot write the text file");
         return;
     }
-    const std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM,
-                                            "--library",
-                                            LibraryFolder().toStdString(),
-                                            "--input",
-                                            input,
-                                            "--output",
-                                            output};
+    std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM, "--library",
+                                      LibraryFolder().toStdString()};
+    words.insert(words.end(), options.begin(), options.end());
+    words.insert(words.end(), {"--input", input, "--output", output});
     long peak = 0;
     for (auto _ : state) {
         if (!RunProgram(words, peak)) {
@@ -274,15 +277,85 @@ void BM_TableToolLargeText(benchmark::State& state) {
     }
     const qint64 written = QFile(QString::fromStdString(output)).size();
     QFile::remove(QString::fromStdString(output));
+    QFile::remove(QString::fromStdString(input));
     state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
     state.counters["output_MB"] = static_cast<double>(written) / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
-// 64 KiB is the sample that the smoke run takes; 1 MiB and 10 MiB are the sizes with targets.
+
+// The built kestrova-table on a mixed text of the argument's KiB, in the default table format.
+void BM_TableToolLargeText(benchmark::State& state) {
+    RunOnText(state, MixedText(static_cast<std::size_t>(state.range(0)) * 1024),
+              QStringLiteral("mixed.txt"), {});
+}
+// 64 KiB is the sample that the smoke run takes; 1 MiB and 10 MiB are the sizes with targets,
+// 64 MiB the yardstick of the binary format's memory.
 BENCHMARK(BM_TableToolLargeText)
     ->Arg(64)
     ->Arg(1024)
     ->Arg(10240)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// The same texts as --format bin: 32 bytes per character, streamed into the file as the
+// text's tables are.
+void BM_BinToolLargeText(benchmark::State& state) {
+    RunOnText(state, MixedText(static_cast<std::size_t>(state.range(0)) * 1024),
+              QStringLiteral("mixed-bin.txt"), {"--format", "bin"});
+}
+BENCHMARK(BM_BinToolLargeText)
+    ->Arg(64)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// Table text as the tool writes it (ASM, "AB CD") for a mixed text, cut after its last whole
+// table within `bytes`.
+QByteArray TableText(std::size_t bytes) {
+    const QDir folder(LibraryFolder());
+    const std::string input = folder.filePath(QStringLiteral("tables-source.txt")).toStdString();
+    const std::string output = folder.filePath(QStringLiteral("tables.txt")).toStdString();
+    // A character gives about 160 bytes of table; a little more text than needed, then cut.
+    long peak = 0;
+    if (!WriteFile(input, MixedText(bytes / 40 + 1024)) ||
+        !RunProgram({KESTROVA_TABLE_PROGRAM, "--library", LibraryFolder().toStdString(), "--input",
+                     input, "--output", output},
+                    peak)) {
+        return {};
+    }
+    QFile file(QString::fromStdString(output));
+    QByteArray tables = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QFile::remove(QString::fromStdString(input));
+    QFile::remove(QString::fromStdString(output));
+    const qsizetype cut = tables.lastIndexOf("\r\n\r\n", static_cast<qsizetype>(bytes) - 2);
+    if (static_cast<std::size_t>(tables.size()) < bytes || cut < 0) {
+        return {};
+    }
+    tables.truncate(cut);
+    return tables + "\r\n";
+}
+
+// The built kestrova-table --identify on the argument's KiB of table text (8 MiB is the most
+// it reads): every table ranked against the whole candidate set, each report written as it is
+// made.
+void BM_IdentifyLargeText(benchmark::State& state) {
+    const QByteArray text = TableText(static_cast<std::size_t>(state.range(0)) * 1024);
+    if (text.isEmpty()) {
+        state.SkipWithError("cannot make the table text");
+        return;
+    }
+    RunOnText(state, text, QStringLiteral("identify.txt"), {"--identify"});
+    state.counters["tables"] = static_cast<double>(text.count("DB "));
+}
+BENCHMARK(BM_IdentifyLargeText)
+    ->Arg(64)
+    ->Arg(8192)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)

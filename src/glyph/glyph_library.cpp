@@ -70,9 +70,26 @@ LibraryFiles::ReadResult Failure(int error) {
 
 }  // namespace
 
-bool LibraryFiles::IsRegularFile(const std::string& path) const {
+std::optional<std::int64_t> LibraryFiles::RegularFileSize(const std::string& path) const {
+#if defined(__unix__) || defined(__APPLE__)
+    // One call for both answers: the window tests the file on every load.
+    struct stat info {};
+    if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(info.st_size);
+#else
     std::error_code ec;
-    return std::filesystem::is_regular_file(NativePath(path), ec);
+    const std::filesystem::path native = NativePath(path);
+    if (!std::filesystem::is_regular_file(native, ec)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(size);
+#endif
 }
 
 LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::int64_t offset,
@@ -146,6 +163,31 @@ const LibraryFiles& RealLibraryFiles() {
     return files;
 }
 
+LibraryLocation FindLibrary(const std::vector<std::string>& folders, const LibraryFiles& files) {
+    LibraryLocation found;
+    LibraryLocation firstShort;
+    for (const std::string& folder : folders) {
+        std::string path = LibraryPath(folder);
+        found.searched.push_back(path);
+        const std::optional<std::int64_t> size = files.RegularFileSize(path);
+        if (!size) {
+            continue;
+        }
+        if (*size >= kCompleteLibraryBytes) {
+            found.path = std::move(path);
+            found.size = *size;
+            return found;
+        }
+        if (!firstShort.Found()) {
+            firstShort.path = std::move(path);
+            firstShort.size = *size;
+        }
+    }
+    found.path = std::move(firstShort.path);
+    found.size = firstShort.size;
+    return found;
+}
+
 LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
                                 DotMatrix& dots, const LibraryFiles& files) {
     LibraryOutcome outcome;
@@ -160,14 +202,10 @@ LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<st
         return outcome;
     }
     const DoubleByte bytes = SplitCode(code);
-    for (const std::string& folder : folders) {
-        std::string path = LibraryPath(folder);
-        outcome.searched.push_back(path);
-        if (files.IsRegularFile(path)) {
-            outcome.path = std::move(path);
-            break;
-        }
-    }
+    LibraryLocation library = FindLibrary(folders, files);
+    outcome.path = std::move(library.path);
+    outcome.size = library.size;
+    outcome.searched = std::move(library.searched);
     if (outcome.path.empty()) {
         outcome.status = LibraryStatus::NotFound;
         return outcome;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ inline constexpr int kZones = 94;
 inline constexpr int kPositions = 94;
 
 using GlyphRecord = std::array<std::uint8_t, kRecordSize>;
+
+// The bytes of every record of the 94 x 94 positions, 282,752.
+inline constexpr std::int64_t kLibraryBytes = std::int64_t{kZones} * kPositions * kRecordSize;
+// The bytes of zones 1 to 87, 261,696: GB2312 places no character after zone 87, and the
+// library files people hold end there or a little later. A file of this size or more is
+// complete; a shorter one lacks characters (an empty or cut-off file).
+inline constexpr std::int64_t kCompleteLibraryBytes = std::int64_t{87} * kPositions * kRecordSize;
 
 // Byte offset (from 0) of the record of a GB2312 character: ((lead - 0xA1) * 94 + trail -
 // 0xA1) * 32. B0 A1 is record 1410, bytes 45120..45151.
@@ -46,9 +54,9 @@ class LibraryFiles {
     };
 
     virtual ~LibraryFiles() = default;
-    // True only for an ordinary file (a directory or a broken link is not one). A failing
-    // test counts as absent.
-    virtual bool IsRegularFile(const std::string& path) const;
+    // The size of an ordinary file, from one status call; nothing for anything else (a
+    // directory or a broken link is not one). A failing test counts as absent.
+    virtual std::optional<std::int64_t> RegularFileSize(const std::string& path) const;
     // Opens the file, reads up to 32 bytes at the offset into the buffer, closes the file.
     // Bytes beyond the end of the file are left as they are: a short file is not a failure.
     virtual ReadResult ReadRecord(const std::string& path, std::int64_t offset,
@@ -61,6 +69,22 @@ class LibraryFiles {
 
 const LibraryFiles& RealLibraryFiles();
 
+// Where the library is found among folders searched in order.
+struct LibraryLocation {
+    std::string path;                   // the file chosen; empty when no folder holds one
+    std::int64_t size = 0;              // its size in bytes
+    std::vector<std::string> searched;  // every path tested, in order
+
+    bool Found() const { return !path.empty(); }
+    bool Complete() const { return size >= kCompleteLibraryBytes; }
+};
+
+// The library of the first folder that holds a complete one, so that an empty or cut-off
+// file in an earlier folder hides no good library; when no folder does, the first ordinary
+// file of the name, however short. Tests the folders in order and stops at a complete file.
+LibraryLocation FindLibrary(const std::vector<std::string>& folders,
+                            const LibraryFiles& files = RealLibraryFiles());
+
 enum class LibraryStatus {
     Skipped,     // empty text or a single-byte character: nothing to do
     NotGb2312,   // a double-byte character with no record in a GB2312 library
@@ -72,14 +96,16 @@ enum class LibraryStatus {
 struct LibraryOutcome {
     LibraryStatus status = LibraryStatus::Skipped;
     std::string path;                   // the file read, when one was found
+    std::int64_t size = 0;              // and its size (shorter than complete: see FindLibrary)
     std::vector<std::string> searched;  // every path tested, in order
     int errorNumber = 0;                // the platform's error number of a failed read
     std::string errorDescription;       // and its description
 };
 
-// Finds the record of the first character of a code page 936 text in the first folder that
-// holds the library and writes it into dots. The file is opened, read and closed on every
-// call; nothing is cached. Only a Loaded outcome changes dots.
+// Finds the record of the first character of a code page 936 text in the library that
+// FindLibrary chooses and writes it into dots. The folders are searched and the file is
+// opened, read and closed on every call; nothing is cached. Only a Loaded outcome changes
+// dots; a record beyond the end of a short file loads unlit.
 LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
                                 DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
 

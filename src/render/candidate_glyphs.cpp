@@ -11,8 +11,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr std::size_t kLibraryBytes = std::size_t{kZones} * kPositions * kRecordSize;
-
 // Where a code page 936 text cannot hold a character, it holds "?" in its place.
 bool OutsideCodePage(const QString& text) {
     const QString character = FirstCharacter(text);
@@ -118,7 +116,7 @@ LibraryFiles::ReadResult ReadLibraryGlyphs(const std::string& path, const Librar
                                            std::vector<CandidateGlyph>& glyphs) {
     glyphs.clear();
     // Only the records of the 94 x 94 positions are read, however large the file.
-    std::vector<std::uint8_t> bytes(kLibraryBytes, 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kLibraryBytes), 0);
     const LibraryFiles::ReadResult read = files.ReadBytes(path, 0, bytes);
     if (!read.ok) {
         return read;
@@ -139,14 +137,10 @@ CandidateGlyphs BuildCandidateGlyphs(const std::vector<std::string>& folders,
                                      const LibraryFiles& files) {
     CandidateGlyphs set;
     set.library.status = LibraryStatus::NotFound;
-    for (const std::string& folder : folders) {
-        std::string path = LibraryPath(folder);
-        set.library.searched.push_back(path);
-        if (files.IsRegularFile(path)) {
-            set.library.path = std::move(path);
-            break;
-        }
-    }
+    LibraryLocation library = FindLibrary(folders, files);
+    set.library.path = std::move(library.path);
+    set.library.size = library.size;
+    set.library.searched = std::move(library.searched);
     if (!set.library.path.empty()) {
         const LibraryFiles::ReadResult read =
             ReadLibraryGlyphs(set.library.path, files, set.glyphs);

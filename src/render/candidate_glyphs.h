@@ -49,7 +49,7 @@ std::vector<CandidateGlyph> DrawAsciiGlyphs(GlyphRenderer& renderer);
 LibraryFiles::ReadResult ReadLibraryGlyphs(const std::string& path, const LibraryFiles& files,
                                            std::vector<CandidateGlyph>& glyphs);
 
-// The whole set: the library's glyphs, from the first of the folders that holds the library,
+// The whole set: the library's glyphs, from the file FindLibrary chooses among the folders,
 // then the 95 ASCII glyphs. Without a readable library the set holds the ASCII glyphs alone,
 // and the outcome says why (NotFound with every path tested, ReadFailed with the error);
 // otherwise its status is Loaded and its path the file read. Needs a QGuiApplication.

@@ -146,13 +146,7 @@ class PictureDelegate : public QStyledItemDelegate {
 
 const GlyphSet& CandidateSetCache::Get(const std::vector<std::string>& folders,
                                        const LibraryFiles& files) {
-    std::string found;
-    for (const std::string& folder : folders) {
-        if (std::string path = LibraryPath(folder); files.IsRegularFile(path)) {
-            found = std::move(path);
-            break;
-        }
-    }
+    const std::string found = FindLibrary(folders, files).path;
     if (!set_ || found != library_.path || library_.status == LibraryStatus::ReadFailed) {
         CandidateGlyphs glyphs = BuildCandidateGlyphs(folders, files);
         set_.emplace(std::move(glyphs.glyphs));

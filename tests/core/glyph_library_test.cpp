@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,61 @@ TEST_F(LibraryFolder, FirstFolderHoldingTheLibraryWins) {
     EXPECT_EQ(dots.LitCount(), 256);
 }
 
+// A file that ends before zone 88 (an empty or cut-off copy) is passed over when a later
+// folder holds a complete library; with none, the first short file is the library and reads
+// as a short file does (the window's rule). The search stops at the first complete file.
+TEST_F(LibraryFolder, ShortLibraryIsPassedOverForACompleteOneInALaterFolder) {
+    constexpr long kNone = -1;
+    constexpr auto kComplete = static_cast<long>(kCompleteLibraryBytes);
+    const struct {
+        const char* name;
+        std::array<long, 3> sizes;  // of HZK16.dat in folders 0, 1, 2; kNone: no file
+        int chosen;                 // -1: not found
+        std::size_t searched;
+    } cases[] = {
+        {"empty before complete", {0, static_cast<long>(kFullSize), kNone}, 1, 2},
+        {"cut off before exactly zone 87", {1000, kComplete, kNone}, 1, 2},
+        {"one byte short, then shorter", {kComplete - 1, 1000, kNone}, 0, 3},
+        {"complete first stops the search", {kComplete, 0, static_cast<long>(kFullSize)}, 0, 1},
+        {"absent, short, complete", {kNone, 1000, kComplete + 32}, 2, 3},
+        {"only empty", {kNone, kNone, 0}, 2, 3},
+        {"none", {kNone, kNone, kNone}, -1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> folders;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const fs::path folder = folder_ / c.name / std::to_string(i);
+            fs::create_directories(folder);
+            folders.push_back(folder.string());
+            if (c.sizes[i] != kNone) {
+                WriteLibrary(
+                    static_cast<std::size_t>(c.sizes[i]), [](std::size_t) { return 0xFF; },
+                    folder / kLibraryFileName);
+            }
+        }
+        const LibraryLocation location = FindLibrary(folders);
+        EXPECT_EQ(location.searched.size(), c.searched);
+        DotMatrix dots = DotMatrix::FromArt("#.#");
+        const LibraryOutcome outcome = LoadLibraryGlyph(Gb(0xA1, 0xA1), folders, dots);
+        EXPECT_EQ(outcome.searched, location.searched);
+        if (c.chosen < 0) {
+            EXPECT_FALSE(location.Found());
+            EXPECT_EQ(outcome.status, LibraryStatus::NotFound);
+            continue;
+        }
+        const long size = c.sizes[static_cast<std::size_t>(c.chosen)];
+        EXPECT_EQ(location.path, LibraryPath(folders[static_cast<std::size_t>(c.chosen)]));
+        EXPECT_EQ(location.size, size);
+        EXPECT_EQ(location.Complete(), size >= kComplete);
+        ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
+        EXPECT_EQ(outcome.path, location.path);
+        EXPECT_EQ(outcome.size, size);
+        // A record beyond the end of an empty file loads unlit, with no message.
+        EXPECT_EQ(dots.LitCount(), size >= 32 ? 256 : 0);
+    }
+}
+
 TEST_F(LibraryFolder, NonAsciiFolder) {
     const fs::path chinese = folder_ / fs::path(u8"中文 字库");
     fs::create_directories(chinese);
@@ -241,7 +297,9 @@ TEST_F(LibraryFolder, RealReadOfADirectoryFails) {
     // with the platform's error, even as root.
     class SwappedForDirectory : public LibraryFiles {
       public:
-        bool IsRegularFile(const std::string&) const override { return true; }
+        std::optional<std::int64_t> RegularFileSize(const std::string&) const override {
+            return kLibraryBytes;
+        }
     };
     fs::create_directory(folder_ / kLibraryFileName);
     DotMatrix dots = DotMatrix::FromArt("#");
@@ -258,7 +316,9 @@ TEST_F(LibraryFolder, PipeSwappedInIsAFailedReadNotAHang) {
     // for reading must neither block nor pass for a library.
     class SwappedForPipe : public LibraryFiles {
       public:
-        bool IsRegularFile(const std::string&) const override { return true; }
+        std::optional<std::int64_t> RegularFileSize(const std::string&) const override {
+            return kLibraryBytes;
+        }
     };
     const fs::path pipe = folder_ / kLibraryFileName;
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

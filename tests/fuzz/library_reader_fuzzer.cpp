@@ -43,9 +43,12 @@ class MemoryFiles : public LibraryFiles {
     MemoryFiles(std::span<const std::uint8_t> bytes, Behaviour behaviour)
         : bytes_(bytes), behaviour_(behaviour) {}
 
-    bool IsRegularFile(const std::string& path) const override {
+    std::optional<std::int64_t> RegularFileSize(const std::string& path) const override {
         ++existenceTests_;
-        return behaviour_ != Behaviour::Absent && path == LibraryPath(kMemoryFolder);
+        if (behaviour_ == Behaviour::Absent || path != LibraryPath(kMemoryFolder)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(bytes_.size());
     }
 
     ReadResult ReadRecord(const std::string& path, std::int64_t offset,

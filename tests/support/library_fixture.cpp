@@ -35,8 +35,8 @@ bool WriteLibrary(const std::string& path, std::initializer_list<LibraryGlyph> g
 FailingLibraryFiles::FailingLibraryFiles(int errorNumber, std::string description)
     : errorNumber_(errorNumber), description_(std::move(description)) {}
 
-bool FailingLibraryFiles::IsRegularFile(const std::string&) const {
-    return true;
+std::optional<std::int64_t> FailingLibraryFiles::RegularFileSize(const std::string&) const {
+    return kLibraryBytes;
 }
 
 LibraryFiles::ReadResult FailingLibraryFiles::ReadBytes(const std::string&, std::int64_t,

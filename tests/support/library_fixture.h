@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace kestrova::test {
 
 // A whole glyph library holds one record for each of the 94 x 94 GB2312 positions.
-inline constexpr std::size_t kFullLibrarySize = 94 * 94 * kRecordSize;
+inline constexpr std::size_t kFullLibrarySize = static_cast<std::size_t>(kLibraryBytes);
 
 // One glyph of a fixture library, at the record of its two code page 936 bytes.
 struct LibraryGlyph {
@@ -42,7 +43,8 @@ class FailingLibraryFiles : public LibraryFiles {
     explicit FailingLibraryFiles(int errorNumber = EACCES,
                                  std::string description = "Permission denied");
 
-    bool IsRegularFile(const std::string& path) const override;
+    // Every file is there, and complete.
+    std::optional<std::int64_t> RegularFileSize(const std::string& path) const override;
     // Every read fails, of a record or of many: a record's read goes through this one.
     ReadResult ReadBytes(const std::string& path, std::int64_t offset,
                          std::span<std::uint8_t> buffer) const override;

@@ -1,10 +1,14 @@
 // kestrova-table --format bin: the glyph file and the keys file, as a serial flash gets them.
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "target_fixture.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -98,6 +102,59 @@ TEST_F(BinaryFilesTest, GlyphsAndKeysInTheirOrderEachRecordTheLibrarys) {
             EXPECT_EQ(keyFile, expectedKeys);
         }
         QFile::remove(Path(QStringLiteral("keys.bin")));
+    }
+}
+
+// A text whose glyphs take more than the writer's 64 KiB pieces: every record whole and in
+// text order, the keys of an index right, into a file and into a FIFO; and a FIFO reader gets
+// nothing when the text's last character has no glyph.
+TEST_F(BinaryFilesTest, LongTextIsWrittenWholeAndAFifoGetsAllOrNothing) {
+    const QString cycle = QString::fromUtf8("啊中。");
+    const std::array<std::uint8_t, 32> records[] = {ScanBytes(kAhGlyph, ScanMode::kModeABCD),
+                                                    ScanBytes(kZhongGlyph, ScanMode::kModeABCD),
+                                                    ScanBytes(kFullStopGlyph, ScanMode::kModeABCD)};
+    constexpr int kCharacters = 2501;  // 80,032 bytes of glyphs
+    QString text;
+    QByteArray expected;
+    for (int i = 0; i < kCharacters; ++i) {
+        text += cycle[i % 3];
+        const auto& r = records[i % 3];
+        expected.append(reinterpret_cast<const char*>(r.data()), static_cast<qsizetype>(r.size()));
+    }
+    Write(QStringLiteral("long.txt"), text.toUtf8());
+    Write(QStringLiteral("bad.txt"), (text + QString::fromUtf8("\u200B")).toUtf8());
+    const QStringList common = {"--library", LibraryFolder(), "--format", "bin"};
+
+    RunResult run = RunTool(common + QStringList{"--input", "long.txt", "--output", "glyphs.bin"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Read(QStringLiteral("glyphs.bin")), expected);
+
+    // Indexed: each character once in key order (A1A3, B0A1, D6D0), the keys beside them.
+    run = RunTool(common + QStringList{"--index", "gb2312", "--input", "long.txt", "--output",
+                                       "glyphs.bin", "--index-output", "keys.bin"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QByteArray keyed;
+    for (const int i : {2, 0, 1}) {
+        keyed.append(reinterpret_cast<const char*>(records[i].data()), 32);
+    }
+    EXPECT_EQ(Read(QStringLiteral("glyphs.bin")), keyed);
+    EXPECT_EQ(Read(QStringLiteral("keys.bin")), QByteArray("\xA1\xA3\xB0\xA1\xD6\xD0", 6));
+
+    const std::string fifo = Path(QStringLiteral("pipe")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        testing_targets::FifoReader reader(fifo);
+        ASSERT_TRUE(reader.IsOpen());
+        run = RunTool(common + QStringList{"--input", "long.txt", "--output", "pipe"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QByteArray::fromStdString(reader.Finish()), expected);
+    }
+    {
+        testing_targets::FifoReader reader(fifo);
+        ASSERT_TRUE(reader.IsOpen());
+        run = RunTool(common + QStringList{"--input", "bad.txt", "--output", "pipe"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(reader.Finish(), "");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "table/table_layout.h"
 
 #include "build_info.h"
+#include "support/library_fixture.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -326,28 +327,87 @@ TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
             .toUtf8()))
         << run.err.toStdString();
 
-    // Each step puts a library into the next folder up the search order, and that one wins.
-    // An empty library reads as blank glyphs, the others hold the fixture's 中.
-    const std::array<std::uint8_t, 32> zhong = ScanBytes(kZhongGlyph, ScanMode::kModeABCD);
-    const std::vector<std::uint8_t> fixture(zhong.begin(), zhong.end());
-    const std::vector<std::uint8_t> blank(32, 0);
+    // Each step puts a library into the next folder up the search order: a complete one wins,
+    // a short one (empty, or cut off) is passed over for the complete one behind it. The two
+    // complete libraries differ in the glyph they hold for 中, so the bytes say which was read.
+    const auto bytesOf = [](const DotMatrix& glyph) {
+        const std::array<std::uint8_t, 32> b = ScanBytes(glyph, ScanMode::kModeABCD);
+        return std::vector<std::uint8_t>(b.begin(), b.end());
+    };
     const struct {
         QString folder;
-        bool empty;
-    } steps[] = {{shared, false}, {installed, true}, {data, false}, {bin, true}};
+        std::size_t size;  // 0: an empty file
+        const DotMatrix* glyph;
+        const DotMatrix* read;
+    } steps[] = {{shared, test::kFullLibrarySize, &kZhongGlyph, &kZhongGlyph},
+                 {installed, 0, nullptr, &kZhongGlyph},
+                 {data, test::kFullLibrarySize, &kAhGlyph, &kAhGlyph},
+                 {bin, 1000, &kFullStopGlyph, &kAhGlyph}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.folder.toStdString());
-        const QString file = step.folder + "/HZK16.dat";
         ASSERT_TRUE(QDir().mkpath(step.folder));
-        if (step.empty) {
-            QFile empty(file);
-            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        const std::string file = QFile::encodeName(step.folder + "/HZK16.dat").toStdString();
+        if (step.glyph != nullptr) {
+            ASSERT_TRUE(test::WriteLibrary(file, {{{0xD6, 0xD0}, *step.glyph}}, step.size));
         } else {
-            WriteLibrary(file);
+            ASSERT_TRUE(test::WriteFile(file, {}));
         }
         run = RunTool({QString::fromUtf8("中")});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(TableBytes(run.out), step.empty ? blank : fixture);
+        EXPECT_EQ(TableBytes(run.out), bytesOf(*step.read));
+    }
+    // With no complete library left, the first short one is the library, and it is refused.
+    ASSERT_TRUE(QFile::remove(data + "/HZK16.dat"));
+    ASSERT_TRUE(QFile::remove(shared + "/HZK16.dat"));
+    run = RunTool({QString::fromUtf8("中")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(
+        run.err.endsWith(QString(" has no glyph source: the glyph library %1/HZK16.dat holds "
+                                 "1,000 bytes, too few for the 261,696 of zones 1 to 87 of "
+                                 "GB2312\n")
+                             .arg(bin)
+                             .toUtf8()))
+        << run.err.toStdString();
+}
+
+// A library is complete when it holds zones 1 to 87; a shorter one would give unlit glyphs
+// for the characters it lacks, so a run refuses it, whether a character needs its missing
+// records or not, and writes nothing.
+TEST_F(CommandLineTest, LibraryShorterThanZone87IsRefusedWithItsSize) {
+    const struct {
+        std::size_t size;
+        const char* shown;  // "": complete
+    } cases[] = {{0, "0 bytes"},
+                 {1, "1 byte"},
+                 {1000, "1,000 bytes"},
+                 {261695, "261,695 bytes"},
+                 {261696, ""},
+                 {test::kFullLibrarySize, ""},
+                 {test::kFullLibrarySize + 4096, ""}};
+    const std::string file = QFile::encodeName(LibraryFolder() + "/HZK16.dat").toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        // The full stop's record (zone 1) lies within all but the smallest files: a short
+        // file is refused even where it holds what the text needs.
+        ASSERT_TRUE(test::WriteLibrary(file, {{{0xA1, 0xA3}, kFullStopGlyph}}, c.size));
+        const RunResult run = RunTool({"--library", LibraryFolder(), QString::fromUtf8("。A")});
+        if (*c.shown == '\0') {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            ASSERT_EQ(TableBlocks(run.out).size(), 2u);
+            const std::array<std::uint8_t, 32> b = ScanBytes(kFullStopGlyph, ScanMode::kModeABCD);
+            EXPECT_EQ(TableBytes(TableBlocks(run.out)[0]),
+                      std::vector<std::uint8_t>(b.begin(), b.end()));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  QString::fromUtf8("kestrova-table: 。 (U+3002, GB2312 A1A3) has no glyph "
+                                    "source: the glyph library %1 holds %2, too few for "
+                                    "the 261,696 of zones 1 to 87 of GB2312\n")
+                      .arg(QString::fromStdString(file), c.shown)
+                      .toUtf8());
     }
 }
 

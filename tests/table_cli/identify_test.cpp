@@ -1,6 +1,8 @@
 // kestrova-table --identify and --decode: tables read back, their layout and character found,
 // their pictures shown, and their bytes written again in another layout.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 
 #include "read_back.h"
 #include "table/table_layout.h"
+#include "target_fixture.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -258,6 +261,9 @@ TEST_F(IdentifyTest, RecordPicksOneTableAndOutputIsWrittenWhole) {
 TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
     const QString lib = LibraryFolder();
     const QString nowhere = Path(QStringLiteral("nowhere"));
+    const QString shortLib = Path(QStringLiteral("short"));
+    ASSERT_TRUE(QDir().mkpath(shortLib));
+    Write(QStringLiteral("short/HZK16.dat"), QByteArray(1000, '\xFF'));
     const QByteArray table = QByteArray::fromStdString(AsmTable(kZhongGlyph, {}));
     Write(QStringLiteral("bad.asm"), "DB 01H,02H\r\nDB 0G0H\r\n");
     struct Case {
@@ -394,6 +400,12 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          1,
          "--identify compares the tables with the glyph library, which was not found at " +
              nowhere + "/HZK16.dat"},
+        {"library short",
+         {"--identify", "--library", shortLib},
+         table,
+         1,
+         "--identify compares the tables with the glyph library, but " + shortLib +
+             "/HZK16.dat holds 1,000 bytes, too few for the 261,696 of zones 1 to 87 of GB2312"},
     };
     Write(QStringLiteral("out.txt"), "kept");
     for (const Case& c : cases) {
@@ -408,6 +420,55 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
         EXPECT_EQ(QString::fromUtf8(run.err), "kestrova-table: " + c.message + "\n");
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(Read(QStringLiteral("out.txt")), "kept");
+    }
+}
+
+// The reports go out as they are made, but only once every check has passed: a FIFO's
+// reader gets the whole output of a good run, and nothing of a run that fails after the
+// tables are read (the library, the known character, the format of a rewritten table).
+TEST_F(IdentifyTest, FifoGetsEveryReportOrNothing) {
+    std::string tables;
+    for (int i = 0; i < 40; ++i) {
+        tables += AsmTable(*kGlyphs[i % 3].dots, {}) + "\r\n";
+    }
+    Write(QStringLiteral("tables.asm"), QByteArray::fromStdString(tables));
+    const QString lib = LibraryFolder();
+    const QString shortLib = Path(QStringLiteral("short"));
+    ASSERT_TRUE(QDir().mkpath(shortLib));
+    Write(QStringLiteral("short/HZK16.dat"), QByteArray(1000, '\xFF'));
+    const std::string fifo = Path(QStringLiteral("pipe")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+    } cases[] = {
+        {"identify", {"--identify", "--library", lib}, 0},
+        {"identify with a character", {"--identify", "--library", lib, "--char", "A"}, 0},
+        {"decode", {"--decode"}, 0},
+        {"decode to c", {"--decode", "--format", "c", "--art"}, 0},
+        {"library missing", {"--identify", "--library", Path(QStringLiteral("nowhere"))}, 1},
+        {"library short", {"--identify", "--library", shortLib}, 1},
+        {"invisible character",
+         {"--identify", "--library", lib, "--char", QString::fromUtf8("\u200B")},
+         1},
+        {"decode to keys that the tables lack",
+         {"--decode", "--format", "c", "--index", "gb2312"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = c.args + QStringList{"--input", "tables.asm"};
+        const RunResult file = RunTool(args);
+        ASSERT_EQ(file.exitCode, c.exitCode) << file.err.toStdString();
+        testing_targets::FifoReader reader(fifo);
+        ASSERT_TRUE(reader.IsOpen());
+        const RunResult run = RunTool(args + QStringList{"--output", "pipe"});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, file.err);
+        const QByteArray received = QByteArray::fromStdString(reader.Finish());
+        EXPECT_EQ(received, file.out);
+        EXPECT_EQ(received.isEmpty(), c.exitCode != 0);
     }
 }
 

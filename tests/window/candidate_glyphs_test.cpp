@@ -6,6 +6,7 @@
 #include "support/glyphs.h"
 #include "support/library_fixture.h"
 #include "support/qt_support.h"
+#include "window/read_table_dialog.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -170,6 +171,43 @@ TEST_F(CandidateGlyphsTest, ShortOrUnreadableLibrary) {
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.errorNumber, EIO);
     EXPECT_TRUE(glyphs.empty());
+}
+
+// An empty or cut-off HZK16.dat in an earlier folder hides no complete library behind it:
+// the keystroke's read, the candidate set and the read dialog's cached set all take the
+// complete one. With the short file alone, the window reads it as a short file: the records
+// it holds, the rest unlit, and no message.
+TEST_F(CandidateGlyphsTest, ShortLibraryInAnEarlierFolderIsPassedOver) {
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
+    // Ends just after 啊's record, which it holds as a frame: far short of zone 87.
+    std::vector<std::uint8_t> bytes = test::LibraryBytes({{{0xB0, 0xA1}, kFrameGlyph}});
+    bytes.resize(static_cast<std::size_t>(RecordOffset({0xB0, 0xA1})) + kRecordSize);
+    ASSERT_TRUE(test::WriteFile(LibraryPath(first.path().toStdString()), bytes));
+    const std::vector<std::string> folders = {first.path().toStdString(),
+                                              folder.path().toStdString()};
+
+    form->libraryFolders = {first.path(), folder.path()};
+    EXPECT_EQ(Typed(QString::fromUtf8("啊")), kCheckerGlyph);
+    const CandidateGlyphs set = BuildCandidateGlyphs(folders);
+    EXPECT_EQ(set.library.path, LibraryFile());
+    EXPECT_EQ(Find(set.glyphs, 0xB0A1)->dots, kCheckerGlyph);
+    CandidateSetCache cache;
+    const GlyphSet& cached = cache.Get(folders, RealLibraryFiles());
+    EXPECT_EQ(cache.Library().path, LibraryFile());
+    const CandidateGlyph* cachedAh = nullptr;
+    for (std::size_t i = 0; i < cached.Size(); ++i) {
+        if (cached.Glyph(i).code == 0xB0A1) {
+            cachedAh = &cached.Glyph(i);
+        }
+    }
+    ASSERT_NE(cachedAh, nullptr);
+    EXPECT_EQ(cachedAh->dots, kCheckerGlyph);
+
+    form->libraryFolders = {first.path()};
+    EXPECT_EQ(Typed(QString::fromUtf8("啊")), kFrameGlyph);
+    EXPECT_EQ(Typed(QString::fromUtf8("中")), DotMatrix());  // beyond the end of the file
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(CandidateGlyphsTest, WholeSetIsTheLibraryThenAsciiAsTheWindowDrawsIt) {

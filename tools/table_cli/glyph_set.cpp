@@ -61,13 +61,19 @@ std::vector<std::string> LibrarySearchFolders(const TableOptions& options) {
 }
 
 std::string LibraryToRead(const TableOptions& options) {
-    for (const std::string& folder : Folders(options)) {
-        const std::string path = LibraryPath(folder);
-        if (RealLibraryFiles().IsRegularFile(path)) {
-            return path;
+    return FindLibrary(Folders(options)).path;
+}
+
+std::string ShortLibraryText(const std::string& path, std::int64_t size) {
+    const auto grouped = [](std::int64_t value) {
+        std::string digits = std::to_string(value);
+        for (std::size_t at = digits.size(); at > 3; at -= 3) {
+            digits.insert(at - 3, ",");
         }
-    }
-    return {};
+        return digits;
+    };
+    return path + " holds " + grouped(size) + (size == 1 ? " byte" : " bytes") +
+           ", too few for the " + grouped(kCompleteLibraryBytes) + " of zones 1 to 87 of GB2312";
 }
 
 bool NeedsCanvas(const std::vector<char32_t>& characters) {
@@ -135,6 +141,10 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& cha
             return {kExitNoGlyph, Describe(entry) + " has no glyph source: cannot read " +
                                       outcome.path + ": " + outcome.errorDescription + " (error " +
                                       std::to_string(outcome.errorNumber) + ")"};
+        }
+        if (outcome.status == LibraryStatus::Loaded && outcome.size < kCompleteLibraryBytes) {
+            return {kExitNoGlyph, Describe(entry) + " has no glyph source: the glyph library " +
+                                      ShortLibraryText(outcome.path, outcome.size)};
         }
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));

@@ -13,9 +13,14 @@ namespace kestrova {
 // The folders a run looks for the library in: --library's, or the window's when none is given.
 std::vector<std::string> LibrarySearchFolders(const TableOptions& options);
 
-// The library file that a run would read: the first of the folders (or of the window's
-// folders when none is given) that holds an ordinary HZK16.dat; empty when none does.
+// The library file that a run would read: FindLibrary's choice among the folders (or the
+// window's folders when none is given); empty when none holds an ordinary HZK16.dat.
 std::string LibraryToRead(const TableOptions& options);
+
+// Why a library file shorter than kCompleteLibraryBytes gives no glyphs to a run: it would
+// give unlit records for the characters it lacks, which a table must not hold unnoticed.
+//   "/x/HZK16.dat holds 1,000 bytes, too few for the 261,696 of zones 1 to 87 of GB2312"
+std::string ShortLibraryText(const std::string& path, std::int64_t size);
 
 // Whether a character is drawn on the canvas, which only a widget application can give.
 bool NeedsCanvas(const std::vector<char32_t>& characters);

@@ -7,12 +7,12 @@
 
 namespace kestrova {
 
-bool LibraryReadOnce::IsRegularFile(const std::string& path) const {
+std::optional<std::int64_t> LibraryReadOnce::RegularFileSize(const std::string& path) const {
     const auto known = regular_.find(path);
     if (known != regular_.end()) {
         return known->second;
     }
-    return regular_[path] = LibraryFiles::IsRegularFile(path);
+    return regular_[path] = LibraryFiles::RegularFileSize(path);
 }
 
 LibraryFiles::ReadResult LibraryReadOnce::ReadRecord(const std::string& path, std::int64_t offset,

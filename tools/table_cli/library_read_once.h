@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "glyph/glyph_library.h"
 
 namespace kestrova {
-
-// The bytes of every record of a library, 282,752.
-inline constexpr qint64 kLibraryBytes = qint64{kZones} * kPositions * kRecordSize;
 
 // The library for a run of many characters: the file is tested and its records are read once,
 // then every record comes from memory. Opening the file for each character would cost more than all
@@ -17,12 +16,12 @@ inline constexpr qint64 kLibraryBytes = qint64{kZones} * kPositions * kRecordSiz
 // cannot be read fails with the same error as in the window.
 class LibraryReadOnce : public LibraryFiles {
   public:
-    bool IsRegularFile(const std::string& path) const override;
+    std::optional<std::int64_t> RegularFileSize(const std::string& path) const override;
     ReadResult ReadRecord(const std::string& path, std::int64_t offset,
                           GlyphRecord& buffer) const override;
 
   private:
-    mutable std::map<std::string, bool> regular_;
+    mutable std::map<std::string, std::optional<std::int64_t>> regular_;
     mutable std::map<std::string, QByteArray> contents_;
 };
 

@@ -360,7 +360,10 @@ Table:
   --library FOLDER     look for HZK16.dat in FOLDER; may be given more than once, searched
                        in order (default: where the window looks: the program's folder,
                        then the kestrova data folders such as )" +
-           std::string(kDataFolders) + R"()
+           std::string(kDataFolders) + R"().
+                       The first complete file is read: one shorter than GB2312's zones
+                       1 to 87 (261,696 bytes) is passed over, and refused when no folder
+                       holds a complete one
 
 A layout has three parts. The scan mode says which eight dots make each byte and in which
 order the bytes come: "AB CD" takes each row's left half then its right half, "竖排分离"

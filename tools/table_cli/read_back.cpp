@@ -14,6 +14,7 @@
 #include "glyph_set.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
+#include "stream_sink.h"
 
 namespace kestrova {
 namespace {
@@ -109,15 +110,27 @@ void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& 
 // The tables of --decode with --format, written as an ordinary run with the same options
 // writes them: format, layout, index and pictures. There is no second output here, so a
 // binary index, which needs one, is refused with the writer's message.
-Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
+WriterOptions RewrittenOptions(const TableOptions& options) {
     WriterOptions writer;
     writer.format = options.format;
     writer.index = options.index;
     writer.art = options.art;
     writer.layout = options.Layout();
     writer.syntax = options.outputSyntax;
+    return writer;
+}
+
+Failure CheckRewritten(const TableOptions& options, const GlyphSequence& glyphs) {
     std::string error;
-    if (!WriteGlyphTables(glyphs, writer, sink, nullptr, error)) {
+    if (!CheckGlyphTables(glyphs, RewrittenOptions(options), false, error)) {
+        return {kExitUsage, error};
+    }
+    return {};
+}
+
+Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
+    std::string error;
+    if (!WriteGlyphTables(glyphs, RewrittenOptions(options), sink, nullptr, error)) {
         return {kExitUsage, error};
     }
     return {};
@@ -143,6 +156,10 @@ Failure LoadCandidateGlyphs(const TableOptions& options, std::vector<CandidateGl
                                   library.path + " cannot be read: " + library.errorDescription +
                                   " (error " + std::to_string(library.errorNumber) + ")"};
     }
+    if (library.size < kCompleteLibraryBytes) {
+        return {kExitNoGlyph, "--identify compares the tables with the glyph library, but " +
+                                  ShortLibraryText(library.path, library.size)};
+    }
     glyphs = std::move(set.glyphs);
     return {};
 }
@@ -163,8 +180,16 @@ Failure LoadKnownGlyph(const TableOptions& options, GlyphEntry& entry) {
     return {};
 }
 
-Failure Identify(const TableOptions& options, const OutputPlan& plan,
-                 const std::vector<NumberedTable>& tables, TextSink& sink) {
+// What --identify compares the tables with: the candidate set, and the --char glyph when
+// one is given.
+struct Identification {
+    std::optional<GlyphSet> set;
+    std::optional<GlyphEntry> known;
+    CandidateGlyph knownGlyph;
+};
+
+Failure PrepareIdentify(const TableOptions& options, const OutputPlan& plan,
+                        Identification& identification) {
     const std::string library = LibraryToRead(options);
     if (!library.empty() && IsSameFile(plan, os::IdentityOfPath(library))) {
         const std::string outputName =
@@ -176,25 +201,31 @@ Failure Identify(const TableOptions& options, const OutputPlan& plan,
     if (const Failure f = LoadCandidateGlyphs(options, candidates); f.Failed()) {
         return f;
     }
-    std::optional<GlyphEntry> known;
-    CandidateGlyph knownGlyph;
     if (options.readBack.character) {
-        known.emplace();
-        if (const Failure f = LoadKnownGlyph(options, *known); f.Failed()) {
+        identification.known.emplace();
+        if (const Failure f = LoadKnownGlyph(options, *identification.known); f.Failed()) {
             return f;
         }
-        knownGlyph.dots = known->dots;
+        identification.knownGlyph.dots = identification.known->dots;
     }
-    const GlyphSet set(std::move(candidates));
+    identification.set.emplace(std::move(candidates));
+    return {};
+}
+
+// Each table's report, written as it is ranked.
+void Identify(const Identification& identification, const std::vector<NumberedTable>& tables,
+              TextSink& sink) {
+    const std::optional<GlyphEntry>& known = identification.known;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (i > 0) {
             sink.Put("\n");
         }
-        const LayoutRanking ranking = known ? RankLayouts(tables[i].table.bytes, set, knownGlyph)
-                                            : RankLayouts(tables[i].table.bytes, set);
+        const LayoutRanking ranking =
+            known
+                ? RankLayouts(tables[i].table.bytes, *identification.set, identification.knownGlyph)
+                : RankLayouts(tables[i].table.bytes, *identification.set);
         WriteIdentification(tables[i], ranking, known ? &*known : nullptr, sink);
     }
-    return {};
 }
 
 }  // namespace
@@ -329,11 +360,18 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         }
     }
 
-    StringSink out;
+    // Everything that can fail is done before the output is opened, so that its reader gets
+    // either the whole report or nothing; the report then goes out as it is made.
     int appArgc = 1;
     char* appArgv[] = {programName, nullptr};
     std::optional<QGuiApplication> guiApp;
-    if (options.readBack.Action() == ReadBackAction::kIdentify) {
+    Identification identification;
+    const ReadBackAction action = options.readBack.Action();
+    const bool rewrite = action != ReadBackAction::kIdentify &&
+                         std::find(options.readBack.others.begin(), options.readBack.others.end(),
+                                   "--format") != options.readBack.others.end();
+    GlyphSequence decoded;
+    if (action == ReadBackAction::kIdentify) {
         // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
         // display of its own; it sees none of the user's arguments.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -342,21 +380,17 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         guiApp.emplace(appArgc, appArgv);
         // The window's name, so that the library is looked for in the window's data folders.
         QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-        if (const Failure f = Identify(options, plan, selected, out); f.Failed()) {
+        if (const Failure f = PrepareIdentify(options, plan, identification); f.Failed()) {
             return f;
         }
-    } else if (std::find(options.readBack.others.begin(), options.readBack.others.end(),
-                         "--format") != options.readBack.others.end()) {
+    } else if (rewrite) {
         if (const Failure f = CheckKeysForIndex(selected, options.index); f.Failed()) {
             return f;
         }
-        if (const Failure f =
-                WriteRewritten(options, DecodedGlyphs(selected, options.readBack.from), out);
-            f.Failed()) {
+        decoded = DecodedGlyphs(selected, options.readBack.from);
+        if (const Failure f = CheckRewritten(options, decoded); f.Failed()) {
             return f;
         }
-    } else {
-        WritePictures(selected, options.readBack.from, out);
     }
 
     OutputStream stream(plan);
@@ -364,7 +398,16 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
     if (!stream.Open(error)) {
         return {kExitFile, error};
     }
-    stream.Write(out.Text());
+    StreamSink out(stream);
+    if (action == ReadBackAction::kIdentify) {
+        Identify(identification, selected, out);
+    } else if (rewrite) {
+        if (const Failure f = WriteRewritten(options, decoded, out); f.Failed()) {
+            return f;
+        }
+    } else {
+        WritePictures(selected, options.readBack.from, out);
+    }
     if (!stream.Commit(error)) {
         return {kExitFile, error};
     }

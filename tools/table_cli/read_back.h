@@ -52,7 +52,9 @@ Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::
                      std::vector<NumberedTable>& selected);
 
 // A run of --identify or --decode, once the output is planned and known not to be the input
-// file: reads the tables, decodes or ranks them, and writes the output whole.
+// file: reads the tables and makes every check (the library, --char, the format's options),
+// then opens the output and writes each table's report or glyph as it is made, so that a
+// failed check leaves the output untouched.
 Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* programName);
 
 }  // namespace kestrova

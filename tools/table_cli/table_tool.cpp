@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -49,10 +50,15 @@ WriterOptions WriterOptionsOf(const TableOptions& options) {
 Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
                     const std::optional<OutputPlan>& indexPlan, const GlyphSequence& glyphs) {
     const WriterOptions writer = WriterOptionsOf(options);
-    std::vector<TableRecord> records;
     std::string error;
-    if (!MakeRecords(glyphs, writer.index, records, error)) {
-        return {kExitNoGlyph, error};
+    // Without an index there is a record for every character of the text, none to check.
+    std::size_t recordCount = glyphs.order.size();
+    if (writer.index != IndexKind::None) {
+        std::vector<TableRecord> records;
+        if (!MakeRecords(glyphs, writer.index, records, error)) {
+            return {kExitNoGlyph, error};
+        }
+        recordCount = records.size();
     }
     if (!CheckGlyphTables(glyphs, writer, indexPlan.has_value(), error)) {
         return {kExitUsage, error};
@@ -76,7 +82,7 @@ Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
     if (!CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
         return {kExitFile, error};
     }
-    if (const std::string warning = SizeWarning(MeasureTable(records.size(), writer), writer);
+    if (const std::string warning = SizeWarning(MeasureTable(recordCount, writer), writer);
         !warning.empty()) {
         std::fprintf(stderr, "kestrova-table: %s\n", warning.c_str());
     }

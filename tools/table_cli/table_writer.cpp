@@ -372,23 +372,57 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     }
 }
 
-void WriteBin(const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
-              IndexKind index, TextSink& main, TextSink* keys) {
-    std::string glyphData;
-    glyphData.reserve(records.size() * 32);
-    std::string keyData;
-    for (const TableRecord& r : records) {
-        const GlyphBytes& b = bytes[r.glyph];
-        glyphData.append(reinterpret_cast<const char*>(b.data()), b.size());
-        if (index != IndexKind::None) {
-            for (const std::uint8_t k : KeyBytes(r.key, index)) {
-                keyData += static_cast<char>(k);
+// Collects bytes into pieces of a fixed size for a sink, so that a file of any length is
+// written without being held whole.
+class ChunkedPut {
+  public:
+    explicit ChunkedPut(TextSink& sink) : sink_(sink) { buffer_.reserve(kChunk); }
+    ~ChunkedPut() { Flush(); }
+    ChunkedPut(const ChunkedPut&) = delete;
+    ChunkedPut& operator=(const ChunkedPut&) = delete;
+
+    void Append(const std::uint8_t* bytes, std::size_t count) {
+        buffer_.append(reinterpret_cast<const char*>(bytes), count);
+        if (buffer_.size() >= kChunk) {
+            Flush();
+        }
+    }
+    void Flush() {
+        if (!buffer_.empty()) {
+            sink_.Put(buffer_);
+            buffer_.clear();
+        }
+    }
+
+  private:
+    static constexpr std::size_t kChunk = std::size_t{64} << 10;
+    TextSink& sink_;
+    std::string buffer_;
+};
+
+// The glyphs' bytes in text order, or with an index in the records' order and their keys to
+// `keys`.
+void WriteBin(const GlyphSequence& glyphs, const std::vector<TableRecord>& records,
+              const std::vector<GlyphBytes>& bytes, IndexKind index, TextSink& main,
+              TextSink* keys) {
+    {
+        ChunkedPut glyphData(main);
+        if (index == IndexKind::None) {
+            for (const std::uint32_t g : glyphs.order) {
+                glyphData.Append(bytes[g].data(), bytes[g].size());
+            }
+        } else {
+            for (const TableRecord& r : records) {
+                glyphData.Append(bytes[r.glyph].data(), bytes[r.glyph].size());
             }
         }
     }
-    main.Put(glyphData);
     if (keys != nullptr && index != IndexKind::None) {
-        keys->Put(keyData);
+        ChunkedPut keyData(*keys);
+        for (const TableRecord& r : records) {
+            const std::vector<std::uint8_t> key = KeyBytes(r.key, index);
+            keyData.Append(key.data(), key.size());
+        }
     }
 }
 
@@ -558,7 +592,7 @@ std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
 
 namespace {
 
-// The checks of CheckGlyphTables, with the records they make.
+// The checks of CheckGlyphTables, with the records of an indexed table.
 bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
              std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
@@ -571,7 +605,9 @@ bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool wit
         error = "a bin file with an index needs a file for the keys: give --index-output FILE";
         return false;
     }
-    if (options.format == OutputFormat::Table) {
+    // Without an index every writer follows the text's order itself: no records are made,
+    // which for a long text would be as many as its characters.
+    if (options.format == OutputFormat::Table || !indexed) {
         return true;
     }
     if (!MakeRecords(glyphs, options.index, records, error)) {
@@ -629,7 +665,7 @@ bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
             }
             break;
         case OutputFormat::Bin:
-            WriteBin(records, bytes, options.index, main, index);
+            WriteBin(glyphs, records, bytes, options.index, main, index);
             break;
     }
     return true;
