@@ -1,10 +1,13 @@
 #include "platform/canvas.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -112,6 +115,37 @@ void Canvas::Print(const QString& text) {
     painter.fillPath(lines, QColor(kInkColour));
     painter.end();
     Changed();
+}
+
+bool Canvas::DrawsMissingGlyph(const QString& text) const {
+    FontDescription description;
+    if (text.isEmpty() || !DescribeFont(WindowFont(window_), description)) {
+        return false;
+    }
+    // The glyphs that QPainterPath::addText in Print takes: a layout of the text in the same
+    // font, each run in the face that Qt chose for it, fallbacks included.
+    QTextLayout layout(text, description.font);
+    QTextOption option = layout.textOption();
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
+        // Qt's stand-in for a script without a face has no face behind it, and so no size.
+        const QRawFont face = run.rawFont();
+        if (!face.isValid() || face.pixelSize() <= 0) {
+            return true;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        return std::find(glyphs.begin(), glyphs.end(), quint32{0}) != glyphs.end();
+    });
+}
+
+QString Canvas::FontFamily() const {
+    FontDescription description;
+    return DescribeFont(WindowFont(window_), description) ? description.font.family() : QString();
 }
 
 std::uint32_t Canvas::Point(double x, double y) const {

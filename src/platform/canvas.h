@@ -52,6 +52,15 @@ class Canvas {
     // The colour at a point of the user scale, 0x00BBGGRR: 0 is pure black; white outside.
     std::uint32_t Point(double x, double y) const;
 
+    // Whether Print would draw a missing glyph for some character of the text: the .notdef
+    // glyph (glyph 0) of the face, which neither the font selected in the device context nor
+    // any face Qt falls back on for the character has, or Qt's stand-in box, drawn where no
+    // installed face serves the character's script at all. A glyph without ink, as a space's,
+    // is a glyph. False when no font can be had, as Print then draws nothing.
+    bool DrawsMissingGlyph(const QString& text) const;
+    // The family of the font that Print draws in; empty when there is none.
+    QString FontFamily() const;
+
     // The image's size, which maps the user scale to pixels.
     QSize InnerSize() const { return image_.size(); }
     const QImage& Image() const { return image_; }

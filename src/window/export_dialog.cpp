@@ -227,11 +227,16 @@ bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
     TableOptions loading;
     loading.libraryFolders = libraryFolders_;
     std::vector<char32_t> characters;
-    if (const Failure f = SplitCharacters(txtText->text(), characters); f.Failed()) {
+    const QString text = txtText->text();
+    if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
         error = f.message;
         return false;
     }
-    if (const Failure f = LoadGlyphs(loading, characters, prepared.glyphs); f.Failed()) {
+    const PositionOf positionOf = [&text](std::size_t index) {
+        return CharacterPosition(text, 1, index);
+    };
+    if (const Failure f = LoadGlyphs(loading, characters, prepared.glyphs, positionOf);
+        f.Failed()) {
         error = f.message;
         return false;
     }
@@ -308,7 +313,9 @@ void ExportDialog::cmdLoad_Click() {
                                 : InputEncoding::Utf8;
     QString text;
     std::optional<os::FileIdentity> source;
-    if (const Failure f = ReadText(options, text, source); f.Failed()) {
+    TextReading reading;
+    reading.notUtf8Hint = "; for a GBK or GB18030 file choose 文本文件编码 GB18030";
+    if (const Failure f = ReadText(options, text, source, kTextLimit, &reading); f.Failed()) {
         Fail(U("未能载入文本文件："), f.message, path);
         return;
     }

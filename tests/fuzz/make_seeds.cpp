@@ -295,6 +295,12 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "text_mixed", args({"中A,7\r\n啊。"}, 1));
     Write(folder, "text_file_bom", args({"\xEF\xBB\xBF中A"}, 3));
     Write(folder, "text_bom_after_start", args({"A\xEF\xBB\xBF"}, 1));
+    Write(folder, "text_file_two_boms",
+          args({"\xEF\xBB\xBF\xEF\xBB\xBF"
+                "A"},
+               3));
+    Write(folder, "text_hangul_filler", args({"A\xE3\x85\xA4"}, 1));
+    Write(folder, "text_unassigned", args({"\xCD\xB8"}, 3));
     Write(folder, "text_zero_width_space",
           args({"A\xE2\x80\x8B"
                 "B"},

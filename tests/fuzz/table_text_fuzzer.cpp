@@ -11,8 +11,9 @@
 //   does one thing, has no TEXT, a record number of 1 or more, one character for --char, and
 //   layout options only for what it does;
 // - a text is either refused (not UTF-8, too large, a character without a glyph, named with
-//   its position within the text, or nothing to convert) or split into exactly its code points
-//   less the line breaks, none of them one that has no glyph.
+//   its position from the start of the source, the dropped byte order mark counted, or nothing
+//   to convert) or split into exactly its code points less the line breaks, none of them one
+//   that has no glyph; one byte order mark at the start, and only one, is dropped.
 // - an accepted index has a format that takes one, and a binary one a file for its keys;
 // - a text read as GB18030 is refused or split the same way; a malformed text's message gives
 //   a byte offset inside the text, before which the text decodes.
@@ -111,7 +112,8 @@ void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
     }
     QString text;
     std::optional<os::FileIdentity> source;
-    const Failure read = ReadText(options, text, source, 1 << 16);
+    TextReading reading;
+    const Failure read = ReadText(options, text, source, 1 << 16, &reading);
     if (read.Failed()) {
         const char* encoding = options.inputEncoding == InputEncoding::Utf8 ? "UTF-8" : "GB18030";
         const std::size_t notEncoded = read.message.find(std::string(" is not ") + encoding);
@@ -129,10 +131,14 @@ void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
         return;
     }
     FUZZ_CHECK(fromFile == source.has_value());
+    const bool utf8Mark = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+    const bool gb18030Mark = bytes.rfind("\x84\x31\x95\x33", 0) == 0;
+    FUZZ_CHECK(reading.dropped ==
+               ((options.inputEncoding == InputEncoding::Utf8 ? utf8Mark : gb18030Mark) ? 1u : 0u));
     const QList<uint> ucs4 = text.toUcs4();
     const std::vector<char32_t> codes(ucs4.begin(), ucs4.end());
     std::vector<char32_t> characters;
-    const Failure split = SplitCharacters(text, characters);
+    const Failure split = SplitCharacters(text, characters, reading.dropped + 1);
     if (split.Failed()) {
         if (split.message == "no characters to convert") {
             for (const char32_t c : codes) {
@@ -142,8 +148,8 @@ void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
         }
         FUZZ_CHECK(split.message.rfind("character ", 0) == 0);
         const std::size_t position = std::stoul(split.message.substr(10));
-        FUZZ_CHECK(position >= 1 && position <= codes.size());
-        FUZZ_CHECK(UndrawableReason(codes[position - 1]).has_value());
+        FUZZ_CHECK(position > reading.dropped && position - reading.dropped <= codes.size());
+        FUZZ_CHECK(UndrawableReason(codes[position - reading.dropped - 1]).has_value());
         return;
     }
     std::vector<char32_t> expected;

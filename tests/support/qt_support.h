@@ -11,6 +11,10 @@ namespace kestrova::test {
 // types over the selected character.
 void TypeOver(QLineEdit* box, const QString& text);
 
+// Whether some installed face has a glyph for a code point. A test that needs a character no
+// face has, or one that only a fallback face has, says so first with this.
+bool AnyInstalledFaceHas(char32_t codePoint);
+
 // Gives the application another palette for the life of the guard and puts the old one back
 // when it goes, also when an assertion ends the test early.
 class ApplicationPalette {

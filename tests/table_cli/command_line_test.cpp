@@ -6,6 +6,8 @@
 #include "table/table_layout.h"
 
 #include "build_info.h"
+#include "platform/fonts.h"
+#include "support/qt_support.h"
 #include "support/library_fixture.h"
 #include "tool_fixture.h"
 
@@ -20,6 +22,9 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
     const QString nowhere = Path(QStringLiteral("nowhere"));
     ASSERT_TRUE(QDir().mkpath(empty));
     Write(QStringLiteral("bad.txt"), "A\xFF\n");
+    // The face that the tool draws in, which no installed face stands in for with ก.
+    const QString face = platform::ResolveFace(QString::fromUtf8("宋体"));
+    ASSERT_FALSE(test::AnyInstalledFaceHas(U'\u0E01'));
     struct Case {
         const char* name;
         QStringList args;
@@ -109,12 +114,37 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--library", lib, "--input", "bad.txt"},
          {},
          1,
-         "the text of bad.txt is not UTF-8 (at byte 1)"},
+         "the text of bad.txt is not UTF-8 (at byte 1); for GBK or GB18030 text give "
+         "--input-encoding gb18030"},
         {"not UTF-8 on standard input",
          {"--library", lib},
          "\xC3",
          1,
-         "the text of standard input is not UTF-8 (at byte 0)"},
+         "the text of standard input is not UTF-8 (at byte 0); for GBK or GB18030 text give "
+         "--input-encoding gb18030"},
+        {"a second byte order mark",
+         {"--library", lib},
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "A",
+         1,
+         "character 2 (U+FEFF) has no glyph source: an invisible character is not drawn"},
+        {"an unassigned code point",
+         {"--library", lib, QString::fromUtf8("A\u0378")},
+         {},
+         1,
+         "character 2 (U+0378) has no glyph source: an unassigned code point is not a character"},
+        {"a Hangul filler",
+         {"--library", lib, QString::fromUtf8("\u3164")},
+         {},
+         1,
+         "character 1 (U+3164) has no glyph source: an invisible character is not drawn"},
+        {"a character that no face has, counted from the byte order mark",
+         {"--library", lib},
+         "\xEF\xBB\xBF"
+         "A\r\n\xE0\xB8\x81",
+         1,
+         "character 5 (U+0E01) has no glyph source: " + face +
+             " and the faces that stand in for it have no glyph for it"},
         {"input missing",
          {"--input", "absent.txt"},
          {},
@@ -189,10 +219,10 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          3,
          "cannot write " + empty + ": it is a folder"},
         {"a character code page 936 lacks, with a GB2312 index",
-         {"--library", lib, "--format", "c", "--index", "gb2312", QString::fromUtf8("中ก")},
+         {"--library", lib, "--format", "c", "--index", "gb2312", QString::fromUtf8("中ő")},
          {},
          1,
-         QString::fromUtf8("U+0E01 \"ก\" is not in code page 936 and has no GB2312 key; use "
+         QString::fromUtf8("U+0151 \"ő\" is not in code page 936 and has no GB2312 key; use "
                            "--index unicode")},
         {"unknown input encoding",
          {"--input-encoding", "big5", "--input", "bad.txt"},

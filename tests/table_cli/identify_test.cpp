@@ -294,7 +294,8 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--decode"},
          "DB 0\xFF",
          1,
-         "the text of standard input is not UTF-8 (at byte 4)"},
+         "the text of standard input is not UTF-8 (at byte 4); for GBK or GB18030 text give "
+         "--input-encoding gb18030"},
         {"a second output",
          {"--decode", "--format", "bin", "--index", "gb2312", "--index-output", "keys.bin"},
          table,

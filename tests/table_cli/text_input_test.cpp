@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "glyph_set.h"
+#include "platform/fonts.h"
+#include "support/qt_support.h"
 #include "text_input.h"
 #include "tool_fixture.h"
 
@@ -23,6 +27,8 @@ TEST(TextInput, UndrawableCodePointsAreNamedWithTheirPosition) {
     };
     const std::string invisible = "has no glyph source: an invisible character is not drawn";
     const std::string nonCharacter = "has no glyph source: a non-character is not drawn";
+    const std::string unassigned =
+        "has no glyph source: an unassigned code point is not a character";
     const Case cases[] = {
         {"zero-width space", U"A\u200BB", "character 2 (U+200B) " + invisible},
         {"left-to-right mark", U"AB\u200E", "character 3 (U+200E) " + invisible},
@@ -41,7 +47,20 @@ TEST(TextInput, UndrawableCodePointsAreNamedWithTheirPosition) {
         {"a line break counts", U"\r\n\t",
          "character 3 (U+0009) has no glyph source: a "
          "control character is not drawn"},
+        // Default-ignorable, though neither format characters nor variation selectors.
+        {"Hangul choseong filler", U"\u115F", "character 1 (U+115F) " + invisible},
+        {"Hangul jungseong filler", U"A\u1160", "character 2 (U+1160) " + invisible},
+        {"Hangul filler", U"\u3164", "character 1 (U+3164) " + invisible},
+        {"halfwidth Hangul filler", U"\uFFA0", "character 1 (U+FFA0) " + invisible},
+        {"combining grapheme joiner", U"e\u034F", "character 2 (U+034F) " + invisible},
+        {"reserved U+FFF0", U"\uFFF0", "character 1 (U+FFF0) " + invisible},
+        {"Khmer inherent vowel", U"\u17B4", "character 1 (U+17B4) " + invisible},
+        {"unassigned U+0378", U"A\u0378", "character 2 (U+0378) " + unassigned},
+        {"unassigned in plane 2", U"\U0002FFFD", "character 1 (U+2FFFD) " + unassigned},
+        {"unassigned in plane 14", U"\U000E0200", "character 1 (U+E0200) " + invisible},
         {"visible neighbours", U"\uFDCF\uFDF0\uFFFD\U0001F600\u00A0\u3000", ""},
+        // Assigned in Unicode 15, after the Unicode of Qt 6.4; a private-use character.
+        {"new and private characters", U"\U0001F6DC\U00031350\uE000\U0010FFFD", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,15 +85,23 @@ TEST(TextInput, DecodingGivesTheTextOrWhereItIsMalformed) {
         InputEncoding encoding;
         QString text;         // when it decodes
         std::string message;  // when it does not
+        std::size_t dropped = 0;
     };
     const Case cases[] = {
         {"UTF-8", "A\xE6\xB8\xA9", InputEncoding::Utf8, QString::fromUtf8("A温"), ""},
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF\xE6\xB8\xA9", InputEncoding::Utf8,
-         QString::fromUtf8("温"), ""},
+         QString::fromUtf8("温"), "", 1},
+        // Only the first says what the encoding is; the second is a character of the text.
+        {"UTF-8 with two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xE6\xB8\xA9",
+         InputEncoding::Utf8, QChar(0xFEFF) + QString::fromUtf8("温"), "", 1},
+        {"UTF-8, a byte order mark after the start", "A\xEF\xBB\xBF", InputEncoding::Utf8,
+         QString::fromUtf8("A\uFEFF"), ""},
         {"GB18030, two and four bytes", "A\xCE\xC2\x81\x30\x81\x30\x81\x40", InputEncoding::Gb18030,
          QString::fromUtf8("A温\u0080丂"), ""},
         {"GB18030 with a byte order mark", "\x84\x31\x95\x33\xCE\xC2", InputEncoding::Gb18030,
-         QString::fromUtf8("温"), ""},
+         QString::fromUtf8("温"), "", 1},
+        {"GB18030 with two byte order marks", "\x84\x31\x95\x33\x84\x31\x95\x33\xCE\xC2",
+         InputEncoding::Gb18030, QChar(0xFEFF) + QString::fromUtf8("温"), "", 1},
         {"a stray continuation byte",
          "AB\x80",
          InputEncoding::Utf8,
@@ -124,10 +151,101 @@ TEST(TextInput, DecodingGivesTheTextOrWhereItIsMalformed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString text = QStringLiteral("left over");
-        const Failure f = DecodeText(c.bytes, c.encoding, true, "f.txt", text);
+        std::size_t dropped = 9;
+        const Failure f = DecodeText(c.bytes, c.encoding, true, "f.txt", text, &dropped);
         EXPECT_EQ(f.message, c.message);
         EXPECT_EQ(f.Failed(), !c.message.empty());
         EXPECT_EQ(text, c.message.empty() ? c.text : QString());
+        EXPECT_EQ(dropped, c.dropped);
+    }
+}
+
+// What a run reads, from a file, standard input or its arguments, up to the characters it
+// converts: one byte order mark at the start is dropped, a second is refused, and a position
+// counts from the start of the source, the dropped mark included. A file that is not UTF-8
+// gets the hint of a GBK file; an argument, which no input encoding applies to, does not.
+TEST(TextInput, PositionsCountFromTheStartOfTheSource) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string invisible = "has no glyph source: an invisible character is not drawn";
+    const std::string hint = "; for GBK or GB18030 text give --input-encoding gb18030";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool file;  // else a TEXT argument
+        InputEncoding encoding;
+        std::string message;
+        std::size_t characters = 0;  // when the text is good
+    };
+    const Case cases[] = {
+        {"a byte order mark", bom + "AB", true, InputEncoding::Utf8, "", 2},
+        {"two byte order marks", bom + bom + "A", true, InputEncoding::Utf8,
+         "character 2 (U+FEFF) " + invisible},
+        {"after a byte order mark and a line break", bom + "A\r\n\xE2\x80\x8B", true,
+         InputEncoding::Utf8, "character 5 (U+200B) " + invisible},
+        {"without a byte order mark", "A\r\n\xE2\x80\x8B", true, InputEncoding::Utf8,
+         "character 4 (U+200B) " + invisible},
+        {"GB18030, two byte order marks", "\x84\x31\x95\x33\x84\x31\x95\x33", true,
+         InputEncoding::Gb18030, "character 2 (U+FEFF) " + invisible},
+        {"an argument's byte order mark", bom + "A", false, InputEncoding::Utf8, "", 1},
+        {"an argument's second byte order mark", bom + bom + "A", false, InputEncoding::Utf8,
+         "character 2 (U+FEFF) " + invisible},
+        {"a GBK file", "A\xD6\xD0", true, InputEncoding::Utf8,
+         "the text of FILE is not UTF-8 (at byte 1)" + hint},
+        {"a GBK file after a byte order mark", bom + "\xD6\xD0", true, InputEncoding::Utf8,
+         "the text of FILE is not UTF-8 (at byte 3)" + hint},
+        {"an argument that is not UTF-8", "A\xD6\xD0", false, InputEncoding::Utf8,
+         "the text of TEXT is not UTF-8 (at byte 1)"},
+        {"not GB18030", "\xD6\xD0\xFF", true, InputEncoding::Gb18030,
+         "the text of FILE is not GB18030 (at byte 2)"},
+    };
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableOptions options;
+        if (c.file) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+            file.close();
+            options.inputFile = path.toStdString();
+            options.inputEncoding = c.encoding;
+        } else {
+            options.texts = {c.bytes};
+        }
+        QString text;
+        std::optional<os::FileIdentity> source;
+        TextReading reading;
+        Failure f = ReadText(options, text, source, kTextLimit, &reading);
+        std::vector<char32_t> characters;
+        if (!f.Failed()) {
+            f = SplitCharacters(text, characters, reading.dropped + 1);
+        }
+        std::string message = c.message;
+        if (const std::size_t at = message.find("FILE"); at != std::string::npos) {
+            message.replace(at, 4, path.toStdString());
+        }
+        EXPECT_EQ(f.message, message);
+        if (!f.Failed()) {
+            EXPECT_EQ(characters.size(), c.characters);
+        }
+    }
+}
+
+// The position of a character found again from its index, as SplitCharacters counts it.
+TEST(TextInput, CharacterPositionCountsLineBreaksAndTheFirstPosition) {
+    const QString text = QString::fromUtf8("A\r\nB\n中\U0001F600C");
+    struct Case {
+        std::size_t first;
+        std::size_t index;
+        std::size_t position;
+    };
+    const Case cases[] = {{1, 0, 1}, {1, 1, 4}, {1, 2, 6}, {1, 3, 7},
+                          {1, 4, 8}, {2, 0, 2}, {2, 4, 9}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharacterPosition(text, c.first, c.index), c.position)
+            << "first " << c.first << ", index " << c.index;
     }
 }
 
@@ -174,6 +292,55 @@ TEST_F(GlyphSetTest, EachDistinctCharacterIsLoadedOnce) {
     EXPECT_EQ(glyphs.distinct[1].dots, kZhongGlyph);
     EXPECT_EQ(glyphs.distinct[2].dots, kAhGlyph);
     EXPECT_NE(glyphs.distinct[0].dots, glyphs.distinct[3].dots);
+}
+
+// A drawn character is looked up in the face the canvas draws it in, with the faces Qt falls
+// back on: a face's missing-glyph box (its glyph 0), or Qt's own box where no face serves the
+// character's script, is no glyph and an error at the character's position; a glyph without
+// ink is a glyph.
+TEST_F(GlyphSetTest, ACharacterThatNoFaceHasIsAnError) {
+    const std::string face = platform::ResolveFace(QString::fromUtf8("宋体")).toStdString();
+    const std::string reason =
+        "has no glyph source: " + face + " and the faces that stand in for it have no glyph for it";
+    struct Case {
+        const char* name;
+        char32_t code;
+        bool hasGlyph;
+    };
+    const Case cases[] = {
+        {"Thai ko kai: the face's missing glyph", U'\u0E01', false},
+        {"a Hangul syllable: the face's missing glyph", U'\uAC00', false},
+        {"an Egyptian hieroglyph: the face's missing glyph", U'\U00013000', false},
+        {"Khmer ka: no face for the script, Qt's box", U'\u1780', false},
+        {"o with double acute: in the face", U'\u0151', true},
+        {"an emoji: in a face that stands in", U'\U0001F600', true},
+        {"ideographic space: a glyph without ink", U'\u3000', true},
+        {"private use: a glyph without ink", U'\uE000', true},
+    };
+    TableOptions options;
+    options.libraryFolders = {LibraryFolder().toStdString()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the case stands for holds with the fonts installed here.
+        ASSERT_EQ(test::AnyInstalledFaceHas(c.code), c.hasGlyph);
+        const std::vector<char32_t> characters = {U'A', U'中', c.code, U'A'};
+        GlyphSequence glyphs;
+        const Failure f = LoadGlyphs(options, characters, glyphs,
+                                     [](std::size_t index) { return 2 * index + 1; });
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.code));
+        EXPECT_EQ(f.message, c.hasGlyph ? "" : "character 5 (" + std::string(code) + ") " + reason);
+        EXPECT_EQ(f.exitCode, c.hasGlyph ? kExitOk : kExitNoGlyph);
+        if (c.hasGlyph) {
+            EXPECT_EQ(glyphs.order.size(), characters.size());
+            continue;
+        }
+        // Without positions the character is named as the library's errors name it.
+        const QString character = QString::fromUcs4(&c.code, 1);
+        const Failure unplaced = LoadGlyphs(options, {c.code}, glyphs);
+        EXPECT_EQ(unplaced.message,
+                  character.toStdString() + " (" + code + ", not in GB2312) " + reason);
+    }
 }
 
 // The peak resident memory of a run of the tool, in bytes.

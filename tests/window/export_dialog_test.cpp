@@ -349,11 +349,11 @@ TEST_F(ExportDialogTest, ShowsTheDistinctGlyphsAndTheTableSize) {
     EXPECT_NE(strip.pixelColor(corner + QPoint(0, 2 * GlyphStrip::kDot)), QColor(Qt::black));
 
     // A text the table cannot take says why, and shows nothing.
-    test::TypeOver(dialog->txtText, U("中ก"));
+    test::TypeOver(dialog->txtText, U("中ő"));
     Choose(dialog->cboIndex, "gb2312");
     EXPECT_TRUE(dialog->picGlyphs->Glyphs().empty());
     EXPECT_EQ(dialog->lblCount->text(), U("字形 0 个，0 字节"));
-    EXPECT_TRUE(dialog->lblNotify->text().contains(QStringLiteral("U+0E01")))
+    EXPECT_TRUE(dialog->lblNotify->text().contains(QStringLiteral("U+0151")))
         << dialog->lblNotify->text().toStdString();
     Choose(dialog->cboIndex, "unicode");
     EXPECT_EQ(dialog->picGlyphs->Glyphs().size(), 2u);
@@ -377,12 +377,20 @@ TEST_F(ExportDialogTest, CancelOrBadTextWritesNothing) {
         {"cancel the file dialog", "中啊", "c", "gb2312", {}, 1, nullptr},
         {"cancel the index file's dialog", "中啊", "bin", "gb2312", {file}, 2, nullptr},
         {"a character outside code page 936 with the gb2312 index",
-         "中ก",
+         "中ő",
          "c",
          "gb2312",
          {file},
          0,
-         "U+0E01"},
+         "U+0151"},
+        {"a character that no face has",
+         "中A\u0E01",
+         "c",
+         "unicode",
+         {file},
+         0,
+         "character 3 (U+0E01) has no glyph source: "},
+        {"a Hangul filler", "中\u3164", "c", "unicode", {file}, 0, "character 2 (U+3164)"},
         {"a control character", "中\t啊", "asm", "none", {file}, 0, "U+0009"},
         {"no text", "", "asm", "none", {file}, 0, "no characters"},
     };
@@ -527,12 +535,12 @@ TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
          QByteArray("\xD6\xD0\xB0\xA1\r\n\xA1\xA3"
                     "A"),
          "gb18030", "中啊。A", nullptr},
-        {"GB18030, four bytes for a character outside GBK", QByteArray("\xD6\xD0\x81\x32\xCE\x39"),
-         "gb18030", "中ก", nullptr},
+        {"GB18030, four bytes for a character outside GBK", QByteArray("\xD6\xD0\x81\x30\x93\x32"),
+         "gb18030", "中ő", nullptr},
         {"UTF-8 broken at byte 3", QByteArray("\xE4\xB8\xAD\xFF\xE5\x95\x8A"), "utf-8", nullptr,
          "is not UTF-8 (at byte 3)"},
         {"GB18030 read as UTF-8", QByteArray("A\xD6\xD0"), "utf-8", nullptr,
-         "is not UTF-8 (at byte 1)"},
+         "is not UTF-8 (at byte 1); for a GBK or GB18030 file choose 文本文件编码 GB18030"},
         {"GB18030 broken at byte 2",
          QByteArray("\xD6\xD0\xFF"
                     "A"),
@@ -543,7 +551,7 @@ TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
     ExportDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     Choose(dialog->cboFormat, "c");
-    Choose(dialog->cboIndex, "unicode");  // ก has no GB2312 key
+    Choose(dialog->cboIndex, "unicode");  // ő has no GB2312 key
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

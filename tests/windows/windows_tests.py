@@ -27,7 +27,7 @@ from x_session import Failure  # noqa: E402
 # wide), GB2312 hanzi, punctuation, a Roman numeral and a Latin letter with a tone mark (from
 # the library), a GBK character outside GB2312 (drawn), and characters that code page 936
 # lacks, inside and outside the Basic Multilingual Plane (drawn as themselves).
-MIXED = "Kestrova 汉字，丂é한Ⅻ😀~"
+MIXED = "Kestrova 汉字，丂é龦Ⅻ😀~"
 
 # Output formats and styles; each is run over the mixed text.
 FORMATS = [

@@ -88,7 +88,7 @@ bool NeedsCanvas(const std::vector<char32_t>& characters) {
 }
 
 Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
-                   GlyphSequence& glyphs) {
+                   GlyphSequence& glyphs, const PositionOf& positionOf) {
     const std::vector<std::string> folders = Folders(options);
     const LibraryReadOnce library;
     std::optional<GlyphRenderer> renderer;
@@ -96,7 +96,8 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& cha
     std::unordered_map<std::uint64_t, std::uint32_t> known;
     glyphs.order.clear();
     glyphs.order.reserve(characters.size());
-    for (const char32_t code : characters) {
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        const char32_t code = characters[at];
         auto bytes = bytesOf.find(code);
         if (bytes == bytesOf.end()) {
             bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
@@ -127,6 +128,15 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& cha
                     return outcome.status;
                 },
                 entry.dots);
+            // The face's missing-glyph box, or Qt's, is no glyph of the character.
+            if (renderer->Canvas().DrawsMissingGlyph(entry.character)) {
+                const std::string reason =
+                    renderer->Canvas().FontFamily().toStdString() +
+                    " and the faces that stand in for it have no glyph for it";
+                return {kExitNoGlyph, positionOf
+                                          ? NoGlyphMessage(positionOf(at), code, reason)
+                                          : Describe(entry) + " has no glyph source: " + reason};
+            }
         }
         if (outcome.status == LibraryStatus::NotFound) {
             std::string paths;

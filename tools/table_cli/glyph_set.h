@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,13 @@ bool NeedsCanvas(const std::vector<char32_t>& characters);
 
 // The glyph of every character, each distinct character (with its style) loaded once: from
 // the library or drawn on the canvas, as the window loads it. A character that has no glyph
-// source is an error naming it. Needs a widget application when NeedsCanvas is true.
+// source is an error naming it; so is a drawn character for which the canvas would draw a
+// missing glyph (no face has it), named with its position in the text when `positionOf` gives
+// the position of a character by its index in `characters`. Needs a widget application when
+// NeedsCanvas is true.
+using PositionOf = std::function<std::size_t(std::size_t index)>;
 Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
-                   GlyphSequence& glyphs);
+                   GlyphSequence& glyphs, const PositionOf& positionOf = {});
 
 // Chooses the Qt platform that characters are drawn on, before the GUI application starts:
 // on Windows its own platform, which has the system's fonts, drawing them with FreeType as

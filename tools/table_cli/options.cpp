@@ -313,11 +313,15 @@ Text:
                        space is a character only inside an argument (quote it)
   --input FILE         read the text from FILE ("-": standard input); without TEXT and
                        without --input the text is read from standard input
-                       Line breaks (CR, LF) are skipped: they separate nothing. A UTF-8
-                       byte order mark at the start is skipped. Any other control character,
-                       an invisible character (zero-width space, direction marks, line and
-                       paragraph separators, variation selectors) and a non-character
-                       (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) has no glyph and is an error.
+                       Line breaks (CR, LF) are skipped: they separate nothing. One byte
+                       order mark at the start is skipped; it counts as character 1 of
+                       the positions that errors give. Any other control character, an
+                       invisible character (zero-width space, direction marks, line and
+                       paragraph separators, variation selectors, Hangul fillers and
+                       other default-ignorable code points), a non-character
+                       (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF), an unassigned code point and
+                       a drawn character that no installed face has (the canvas would draw
+                       a missing-glyph box) has no glyph and is an error.
                        A text larger than 64 MiB is refused.
 
 Font (for drawn characters; each has a --no- form, e.g. --no-bold):
@@ -379,7 +383,7 @@ Input:
   --input-encoding utf-8|gb18030
                        the encoding of --input and of standard input (default utf-8); GB2312
                        and GBK text is GB18030. Malformed text is an error that gives its
-                       byte offset
+                       byte offset from the start of the file
 
 )" + ReadBackHelp() +
            R"(

@@ -159,10 +159,13 @@ int RunTableTool(int argc, char* argv[]) {
     }
 
     std::vector<char32_t> characters;
+    // The text is kept until its glyphs are loaded, for the position of a character that has
+    // none.
+    QString text;
+    TextReading reading;
     {
-        QString text;
         std::optional<os::FileIdentity> source;
-        if (const Failure f = ReadText(options, text, source); f.Failed()) {
+        if (const Failure f = ReadText(options, text, source, kTextLimit, &reading); f.Failed()) {
             return Fail(f);
         }
         for (const Written& w : outputs) {
@@ -171,7 +174,7 @@ int RunTableTool(int argc, char* argv[]) {
                              w.name + " is the file the text is read from; give another output"});
             }
         }
-        if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
+        if (const Failure f = SplitCharacters(text, characters, reading.dropped + 1); f.Failed()) {
             return Fail(f);
         }
     }
@@ -201,10 +204,14 @@ int RunTableTool(int argc, char* argv[]) {
     }
 
     GlyphSequence glyphs;
-    if (const Failure f = LoadGlyphs(options, characters, glyphs); f.Failed()) {
+    const PositionOf positionOf = [&text, &reading](std::size_t index) {
+        return CharacterPosition(text, reading.dropped + 1, index);
+    };
+    if (const Failure f = LoadGlyphs(options, characters, glyphs, positionOf); f.Failed()) {
         return Fail(f);
     }
     characters = {};
+    text = {};
     if (const Failure f = WriteOutput(options, *plan, indexPlan, glyphs); f.Failed()) {
         return Fail(f);
     }

@@ -3,6 +3,7 @@
 #include "platform/output_target.h"
 
 #include "glyph/character_rules.h"
+#include "platform/unicode_properties.h"
 
 #ifdef _WIN32
 #include "text_decoding_win.h"
@@ -70,7 +71,7 @@ std::string CodePoint(char32_t code) {
 }  // namespace
 
 Failure ReadText(const TableOptions& options, QString& text,
-                 std::optional<os::FileIdentity>& source, std::size_t limit) {
+                 std::optional<os::FileIdentity>& source, std::size_t limit, TextReading* reading) {
     QByteArray bytes;
     bool fromFile = true;
     bool tooLarge = false;
@@ -104,12 +105,22 @@ Failure ReadText(const TableOptions& options, QString& text,
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
                                ", the most one run converts"};
     }
-    return DecodeText(bytes, fromFile ? options.inputEncoding : InputEncoding::Utf8, fromFile, name,
-                      text);
+    const InputEncoding encoding = fromFile ? options.inputEncoding : InputEncoding::Utf8;
+    TextReading defaults;
+    TextReading& notes = reading != nullptr ? *reading : defaults;
+    Failure f = DecodeText(bytes, encoding, true, name, text, &notes.dropped);
+    // A file that is not UTF-8 is most often a GBK one, which the input encoding reads.
+    if (f.Failed() && fromFile && encoding == InputEncoding::Utf8) {
+        f.message += notes.notUtf8Hint;
+    }
+    return f;
 }
 
 Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
-                   const std::string& name, QString& text) {
+                   const std::string& name, QString& text, std::size_t* dropped) {
+    if (dropped != nullptr) {
+        *dropped = 0;
+    }
     const bool utf8 = encoding == InputEncoding::Utf8;
     const char* encodingName = utf8 ? "UTF-8" : "GB18030";
     bool malformed = false;
@@ -128,7 +139,10 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
     } else
 #endif
     {
-        QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
+        // Every byte order mark is kept as U+FEFF, for the one at the start to be dropped below
+        // and any other to be seen.
+        QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless |
+                                                 QStringConverter::Flag::ConvertInitialBom);
         if (!decoder.isValid()) {
             return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
         }
@@ -146,9 +160,12 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
         return {kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
     }
     // A byte order mark at the start (EF BB BF in UTF-8, 84 31 95 33 in GB18030) says only
-    // what the encoding is.
+    // what the encoding is; a second one is a character of the text.
     if (dropByteOrderMark && text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);
+        if (dropped != nullptr) {
+            *dropped = 1;
+        }
     }
     return {};
 }
@@ -209,24 +226,34 @@ std::optional<std::string> UndrawableReason(char32_t code) {
         default:
             break;
     }
-    if (variationSelector) {
+    // The rest of the default-ignorable code points: the Hangul fillers, the combining
+    // grapheme joiner, U+FFF0..U+FFF8 and the like, which a font draws as nothing or as its
+    // missing-glyph box.
+    if (variationSelector || platform::IsDefaultIgnorable(code)) {
         return "an invisible character is not drawn";
+    }
+    if (platform::IsUnassigned(code)) {
+        return "an unassigned code point is not a character";
     }
     return std::nullopt;
 }
 
-Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters) {
+std::string NoGlyphMessage(std::size_t position, char32_t code, const std::string& reason) {
+    return "character " + std::to_string(position) + " (" + CodePoint(code) +
+           ") has no glyph source: " + reason;
+}
+
+Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters, std::size_t first) {
     const std::u32string codes = SplitCodePoints(std::u16string_view(
         reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-    std::size_t position = 0;
+    std::size_t position = first - 1;
     for (const char32_t code : codes) {
         ++position;
         if (code == U'\r' || code == U'\n') {
             continue;
         }
         if (const std::optional<std::string> reason = UndrawableReason(code)) {
-            return {kExitNoGlyph, "character " + std::to_string(position) + " (" + CodePoint(code) +
-                                      ") has no glyph source: " + *reason};
+            return {kExitNoGlyph, NoGlyphMessage(position, code, *reason)};
         }
         characters.push_back(code);
     }
@@ -234,6 +261,20 @@ Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters) 
         return {kExitUsage, "no characters to convert"};
     }
     return {};
+}
+
+std::size_t CharacterPosition(const QString& text, std::size_t first, std::size_t index) {
+    const std::u32string codes = SplitCodePoints(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    std::size_t position = first - 1;
+    std::size_t kept = 0;
+    for (const char32_t code : codes) {
+        ++position;
+        if (code != U'\r' && code != U'\n' && kept++ == index) {
+            break;
+        }
+    }
+    return position;
 }
 
 }  // namespace kestrova

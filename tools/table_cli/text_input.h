@@ -24,19 +24,32 @@ struct Failure {
     bool Failed() const { return exitCode != kExitOk; }
 };
 
+// What ReadText tells its caller besides the text, and what the caller has it say.
+struct TextReading {
+    // Put after "is not UTF-8" for a file or standard input read as UTF-8: how this front end
+    // reads the usual cause, a GBK file.
+    std::string notUtf8Hint = "; for GBK or GB18030 text give --input-encoding gb18030";
+    // Set by ReadText: the characters it dropped before the text (a byte order mark), so
+    // that the text's first character is character dropped + 1 of its source.
+    std::size_t dropped = 0;
+};
+
 // The text to convert, from the arguments, a file or standard input, decoded from UTF-8 or,
-// for a file or standard input, from the options' input encoding; a UTF-8 byte order mark at
-// the start of a UTF-8 file or of standard input is dropped. Malformed text is an error that
-// gives the byte offset where it starts. `source` receives
+// for a file or standard input, from the options' input encoding; one byte order mark at the
+// start is dropped (a second one is the text's first character). Malformed text is an error
+// that gives the byte offset where it starts, counted from the start of the source, and for
+// a file or standard input read as UTF-8 the hint of `reading`. `source` receives
 // the file the text came from, when it did, so that the output can be checked against it.
 Failure ReadText(const TableOptions& options, QString& text,
-                 std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit);
+                 std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit,
+                 TextReading* reading = nullptr);
 
 // Decodes the bytes of a text named `name` (for the message) from an encoding; with
-// dropByteOrderMark a byte order mark at the start is dropped. Malformed bytes are an error
-// that gives the byte offset where they start: "the text of NAME is not GB18030 (at byte 4)".
+// dropByteOrderMark one byte order mark at the start is dropped, and `dropped` (when given)
+// receives how many characters were: 0 or 1. Malformed bytes are an error that gives the byte
+// offset where they start: "the text of NAME is not GB18030 (at byte 4)".
 Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
-                   const std::string& name, QString& text);
+                   const std::string& name, QString& text, std::size_t* dropped = nullptr);
 
 // The byte offset, from 0, of the first malformed sequence of `bytes` in an encoding that
 // iconv(3) knows ("UTF-8", "GB18030"), or nothing when there is none (or iconv lacks the
@@ -44,13 +57,25 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding);
 
 // Why a code point has no glyph to draw, or nothing when it has one: a control character, an
-// invisible one (Unicode categories Cf, Zl and Zp, and the variation selectors) and a
-// non-character (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF) would each give a blank glyph that no one
-// asked for and that shifts the numbering of the rest.
+// invisible one (Unicode categories Cf, Zl and Zp, the variation selectors and every other
+// default-ignorable code point, such as the Hangul fillers), a non-character (U+FDD0..U+FDEF,
+// U+nFFFE, U+nFFFF) and an unassigned code point would each give a blank glyph or a font's
+// missing-glyph box that no one asked for, and shift the numbering of the rest.
 std::optional<std::string> UndrawableReason(char32_t code);
 
+// The message for a character without a glyph: "character 2 (U+200B) has no glyph source:
+// REASON", with its position counted in code points from 1.
+std::string NoGlyphMessage(std::size_t position, char32_t code, const std::string& reason);
+
 // The code points to convert; line breaks (CR, LF) are dropped. A code point with no glyph is
-// an error that names it and its position in the text, counted in code points from 1.
-Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters);
+// an error that names it and its position, counted in code points from `first` for the text's
+// first one (ReadText's dropped + 1 counts from the start of the file).
+Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters,
+                        std::size_t first = 1);
+
+// The position, counted as SplitCharacters counts it, of the character at `index` of what
+// SplitCharacters gave for the text: found again when an error needs it, so that no run holds
+// a position for every character.
+std::size_t CharacterPosition(const QString& text, std::size_t first, std::size_t index);
 
 }  // namespace kestrova
