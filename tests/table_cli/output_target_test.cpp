@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
 
 #include "platform/output_target.h"
 #include "target_fixture.h"
@@ -34,6 +39,13 @@ TEST(OutputTarget, NamesThatStandForDescriptors) {
         {"/dev/null", std::nullopt},
         {"./-", std::nullopt},
         {"/dev/stdout2", std::nullopt},
+        {"//dev/stdout", 1},
+        {"/dev/./stderr", 2},
+        {"/dev//fd/./3", 3},
+        {"/proc/thread-self/fd/1", 1},
+        {"//proc/self//fd/2", 2},
+        {"/dev/../dev/stdout", std::nullopt},  // ".." depends on links: the system is asked
+        {"dev/stdout", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DescriptorNamed(c.path), c.descriptor) << c.path;
@@ -167,6 +179,273 @@ TEST(OutputTarget, TwoOutputsAreReplacedTogether) {
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"full", "glyphs.bin", "keys.bin"}));
+}
+
+namespace files {
+
+void Write(const std::string& path, const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+std::string Read(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+}
+
+struct stat Status(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Plans, opens, writes and commits one output: the error, empty on success.
+std::string WriteOutput(const std::string& path, const std::string& bytes) {
+    std::string error;
+    const std::optional<OutputPlan> plan = PlanOutput(path, error);
+    if (!plan) {
+        return error;
+    }
+    OutputStream stream(*plan);
+    if (!stream.Open(error)) {
+        return error;
+    }
+    stream.Write(bytes);
+    return stream.Commit(error) ? std::string() : error;
+}
+
+// The names a run may have left in a folder: temporary files and backups.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> left;
+    for (const std::string& name : testing_targets::NamesIn(folder, ".")) {
+        left.push_back(name);
+    }
+    return left;
+}
+
+}  // namespace files
+
+// Whatever makes the second of two outputs fail once both are written, both end as they were:
+// the first is swapped back. The causes come between the planning and the commit, as another
+// program would make them.
+TEST(OutputTarget, TwoOutputsEndAsTheyWereWhateverFailsEither) {
+    struct Case {
+        const char* name;
+        bool keysExist;
+        // Breaks the keys' target; false, with the reason, where this system cannot.
+        std::function<bool(const std::string& keys, std::string& reason)> breakIt;
+        const char* reason;
+    };
+    std::unique_ptr<testing_targets::Immutable> immutable;
+    const Case cases[] = {
+        {"a new name taken by a folder", false,
+         [](const std::string& keys, std::string&) { return ::mkdir(keys.c_str(), 0755) == 0; },
+         "Is a directory"},
+        {"a file replaced by a folder", true,
+         [](const std::string& keys, std::string&) {
+             return ::unlink(keys.c_str()) == 0 && ::mkdir(keys.c_str(), 0755) == 0;
+         },
+         "Is a directory"},
+        {"a file made immutable", true,
+         [&](const std::string& keys, std::string& reason) {
+             immutable = std::make_unique<testing_targets::Immutable>(keys, reason);
+             return immutable->Set();
+         },
+         "Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        for (const bool keysFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keysFirst ? ", the keys first" : ""));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const std::string glyphs = dir.filePath("glyphs.bin").toStdString();
+            const std::string keys = dir.filePath("keys.bin").toStdString();
+            files::Write(glyphs, "old glyphs");
+            if (c.keysExist) {
+                files::Write(keys, "old keys");
+            }
+            std::string error;
+            OutputStream a(*PlanOutput(glyphs, error));
+            OutputStream b(*PlanOutput(keys, error));
+            ASSERT_TRUE(a.Open(error) && b.Open(error)) << error;
+            a.Write("new glyphs");
+            b.Write("new keys");
+            std::string reason;
+            if (!c.breakIt(keys, reason)) {
+                GTEST_SKIP() << c.name << ": " << reason;
+            }
+            const std::string kindBefore = testing_targets::Kind(keys);
+            EXPECT_FALSE(keysFirst ? CommitBoth(b, &a, error) : CommitBoth(a, &b, error));
+            EXPECT_EQ(error, "cannot write " + keys + ": " + c.reason);
+            EXPECT_EQ(files::Read(glyphs), "old glyphs");
+            EXPECT_EQ(testing_targets::Kind(keys), kindBefore);
+            EXPECT_EQ(files::Leftovers(dir.path().toStdString()), std::vector<std::string>{});
+            immutable.reset();
+        }
+    }
+}
+
+// A replaced file keeps its owner and group, as the file that ">" writes into does; a
+// set-user-ID or set-group-ID bit is not given to the new file.
+TEST(OutputTarget, ReplacedFileKeepsOwnerAndGroupButNoSetIdBits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string mine = dir.filePath("users.txt").toStdString();
+    files::Write(mine, "old");
+    ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+    if (::chown(mine.c_str(), 1234, 5678) != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root: " << std::strerror(errno);
+    }
+    const ino_t before = files::Status(mine).st_ino;
+    EXPECT_EQ(files::WriteOutput(mine, "new"), "");
+    const struct stat after = files::Status(mine);
+    EXPECT_EQ(files::Read(mine), "new");
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(testing_targets::Kind(mine), "file 600");
+    EXPECT_NE(after.st_ino, before);  // replaced, not written into
+
+    const std::string program = dir.filePath("program").toStdString();
+    files::Write(program, "old");
+    ASSERT_EQ(::chmod(program.c_str(), 06755), 0);
+    EXPECT_EQ(files::WriteOutput(program, "new"), "");
+    EXPECT_EQ(files::Status(program).st_mode & 07777, 0755u);
+    EXPECT_EQ(files::Leftovers(dir.path().toStdString()), std::vector<std::string>{});
+}
+
+// Where a file cannot be replaced by a new one, it is written into, once the whole output is
+// there: every name of it sees the new bytes, and it is the same file (inode) as before.
+TEST(OutputTarget, FilesThatCannotBeReplacedAreWrittenInto) {
+    struct Case {
+        const char* name;
+        // Makes the target (its old bytes "old bytes, longer than the new") and returns its
+        // path, and the other name that must see the new bytes; empty with a reason to skip.
+        std::function<std::pair<std::string, std::string>(const std::string& base,
+                                                          std::string& reason)>
+            make;
+    };
+    std::unique_ptr<testing_targets::Immutable> immutable;
+    std::unique_ptr<testing_targets::Mount> mount;
+    const std::string old = "old bytes, longer than the new";
+    const Case cases[] = {
+        {"a file with another name",
+         [&](const std::string& base, std::string&) {
+             files::Write(base + "/a", old);
+             EXPECT_EQ(::link((base + "/a").c_str(), (base + "/b").c_str()), 0);
+             return std::make_pair(base + "/a", base + "/b");
+         }},
+        {"a file in a folder that takes no new name",
+         [&](const std::string& base, std::string& reason) {
+             EXPECT_EQ(::mkdir((base + "/fixed").c_str(), 0755), 0);
+             files::Write(base + "/fixed/a", old);
+             immutable = std::make_unique<testing_targets::Immutable>(base + "/fixed", reason);
+             return immutable->Set() ? std::make_pair(base + "/fixed/a", base + "/fixed/a")
+                                     : std::make_pair(std::string(), std::string());
+         }},
+        {"a bind-mounted file",
+         [&](const std::string& base, std::string& reason) {
+             files::Write(base + "/source", old);
+             files::Write(base + "/a", "");
+             mount = std::make_unique<testing_targets::Mount>(
+                 testing_targets::Mount::Bind(base + "/source", base + "/a", false, reason));
+             return mount->Mounted() ? std::make_pair(base + "/a", base + "/source")
+                                     : std::make_pair(std::string(), std::string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        std::string reason;
+        const auto [target, other] = c.make(dir.path().toStdString(), reason);
+        if (target.empty()) {
+            std::cout << "skipped " << c.name << ": " << reason << "\n";
+            continue;
+        }
+        const ino_t before = files::Status(target).st_ino;
+        EXPECT_EQ(files::WriteOutput(target, "new bytes"), "");
+        EXPECT_EQ(files::Read(target), "new bytes");
+        EXPECT_EQ(files::Read(other), "new bytes");
+        EXPECT_EQ(files::Status(target).st_ino, before);
+        EXPECT_EQ(files::Leftovers(dir.path().toStdString()), std::vector<std::string>{});
+        immutable.reset();
+        mount.reset();
+    }
+}
+
+// A file that is written into has the space of the whole output reserved first: on a disk
+// too full for it, the file and every name of it keep their bytes, and so does the other
+// output of the pair.
+TEST(OutputTarget, FullDiskLeavesAFileWrittenIntoAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string small = dir.filePath("small").toStdString();
+    ASSERT_EQ(::mkdir(small.c_str(), 0755), 0);
+    std::string reason;
+    // 64 pages: the output's temporary file fits, the output twice does not.
+    const testing_targets::Mount mount = testing_targets::Mount::Tmpfs(small, 256 * 1024, reason);
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "a small file system needs root: " << reason;
+    }
+    const std::string a = small + "/a";
+    const std::string glyphs = dir.filePath("glyphs.bin").toStdString();
+    const std::string old(4096, 'o');
+    files::Write(a, old);
+    ASSERT_EQ(::link(a.c_str(), (small + "/b").c_str()), 0);
+    files::Write(glyphs, "old glyphs");
+    const std::string big(160 * 1024, 'n');
+
+    EXPECT_EQ(files::WriteOutput(a, big), "cannot write " + a + ": No space left on device");
+    EXPECT_EQ(files::Read(a), old);
+    EXPECT_EQ(files::Read(small + "/b"), old);
+
+    std::string error;
+    OutputStream first(*PlanOutput(glyphs, error));
+    OutputStream second(*PlanOutput(a, error));
+    ASSERT_TRUE(first.Open(error) && second.Open(error)) << error;
+    first.Write("new glyphs");
+    second.Write(big);
+    EXPECT_FALSE(CommitBoth(first, &second, error));
+    EXPECT_EQ(error, "cannot write " + a + ": No space left on device");
+    EXPECT_EQ(files::Read(glyphs), "old glyphs");
+    EXPECT_EQ(files::Read(a), old);
+    EXPECT_EQ(files::Status(a).st_size, 4096);
+    EXPECT_EQ(files::Leftovers(small), std::vector<std::string>{});
+    EXPECT_EQ(files::Leftovers(dir.path().toStdString()), std::vector<std::string>{});
+}
+
+// A file that the process may not write is refused before anything is made, as ">" refuses
+// it; root may write a file of mode 444, so the causes here are those that stop root too.
+TEST(OutputTarget, FilesThatMayNotBeWrittenAreRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString();
+    files::Write(base + "/fixed", "old");
+    std::string reason;
+    {
+        const testing_targets::Immutable immutable(base + "/fixed", reason);
+        if (immutable.Set()) {
+            std::string error;
+            EXPECT_FALSE(PlanOutput(base + "/fixed", error));
+            EXPECT_EQ(error, "cannot write " + base + "/fixed: Operation not permitted");
+        } else {
+            std::cout << "skipped an immutable file: " << reason << "\n";
+        }
+    }
+    ASSERT_EQ(::mkdir((base + "/ro").c_str(), 0755), 0);
+    files::Write(base + "/ro/file", "old");
+    const testing_targets::Mount mount =
+        testing_targets::Mount::Bind(base + "/ro", base + "/ro", true, reason);
+    if (!mount.Mounted()) {
+        std::cout << "skipped a read-only folder: " << reason << "\n";
+        return;
+    }
+    std::string error;
+    EXPECT_FALSE(PlanOutput(base + "/ro/file", error));
+    EXPECT_EQ(error, "cannot write " + base + "/ro/file: Read-only file system");
+    EXPECT_EQ(files::Read(base + "/ro/file"), "old");
 }
 
 TEST(OutputTarget, SameTargetHoweverNamed) {
