@@ -282,9 +282,9 @@ TEST_F(OutputRulesTest, StandardOutputByAnyName) {
 // while the temporary file of its index output exists; then it is signalled, or the folder
 // moved and the FIFO read.
 TEST_F(OutputRulesTest, NoTemporaryFileIsLeftBehind) {
-    // Enough distinct characters that the glyph file fills the FIFO's buffer.
+    // 3,666 distinct characters: a glyph file of 117 KB, more than a FIFO's buffer holds.
     QByteArray gb;
-    for (int row = 0xB0; row <= 0xB2; ++row) {
+    for (int row = 0xB0; row <= 0xD6; ++row) {
         for (int cell = 0xA1; cell <= 0xFE; ++cell) {
             gb += static_cast<char>(row);
             gb += static_cast<char>(cell);
