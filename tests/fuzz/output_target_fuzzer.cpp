@@ -8,6 +8,8 @@
 // - nothing crashes or hangs (every FIFO has a reader; nothing is written past a pipe's
 //   buffer);
 // - a failed plan says "cannot write PATH: ..." in one line;
+// - every path leads into the tree, and a new name in a folder that does not exist opens
+//   nothing;
 // - no name outside the targets changes: every entry of the tree that is not a target (by
 //   its name after the links, or by its inode) keeps its kind, mode, inode, link text and
 //   bytes; the only new entry is a target's new name; nothing is left behind (no temporary
@@ -145,7 +147,8 @@ std::string Base(const std::string& path) {
 }
 
 // The name in the tree, relative to its folder, that a planned path finally names: its folder
-// as the system resolves it, and its last name. Nothing when the folder is not in the tree.
+// as the system resolves it, and its last name. Nothing when the folder does not exist (the
+// output then fails to open); a folder outside the tree breaks the fuzzer's own promise.
 std::optional<std::string> TreeName(const std::string& root, const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(Folder(path).c_str(), resolved) == nullptr) {
@@ -155,9 +158,7 @@ std::optional<std::string> TreeName(const std::string& root, const std::string& 
     if (folder == root) {
         return Base(path);
     }
-    if (folder.compare(0, root.size() + 1, root + "/") != 0) {
-        return std::nullopt;
-    }
+    FUZZ_CHECK(folder.compare(0, root.size() + 1, root + "/") == 0);
     return folder.substr(root.size() + 1) + "/" + Base(path);
 }
 
@@ -326,7 +327,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (t.plan->way == OutputPlan::Way::Replace) {
             t.name = TreeName(tree.root, t.plan->resolved);
-            FUZZ_CHECK(t.name.has_value());  // every path stays in the tree
         }
         if (t.plan->identity) {
             t.inode = static_cast<ino_t>(t.plan->identity->inode);
@@ -351,7 +351,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         streams.push_back(std::make_unique<OutputStream>(*t.plan));
         written.push_back(&t);
         std::string error;
-        if (!streams.back()->Open(error)) {
+        const bool open = streams.back()->Open(error);
+        // A new name in a folder that does not exist opens nothing.
+        FUZZ_CHECK(!open || t.plan->way != OutputPlan::Way::Replace || t.name);
+        if (!open) {
             FUZZ_CHECK(error.rfind("cannot write ", 0) == 0);
             opened = false;
             break;
