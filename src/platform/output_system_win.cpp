@@ -247,8 +247,9 @@ bool IsOpenDescriptor(int descriptor) {
 }
 
 bool IsWritableDescriptor(int descriptor) {
-    // A standard handle that is open is taken as the program was given it.
-    return IsOpenDescriptor(descriptor);
+    // Windows does not say how a handle was opened: standard output and standard error are
+    // taken as writable, standard input never.
+    return descriptor != 0 && IsOpenDescriptor(descriptor);
 }
 
 bool CanWrite(const std::string& path, int& error) {
