@@ -1,17 +1,27 @@
 // The output target module on its own: names that stand for descriptors, error texts, and a
 // replaced file that is whole or absent.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "platform/output_target.h"
@@ -447,6 +457,135 @@ TEST(OutputTarget, FilesThatMayNotBeWrittenAreRefused) {
     EXPECT_EQ(error, "cannot write " + base + "/ro/file: Read-only file system");
     EXPECT_EQ(files::Read(base + "/ro/file"), "old");
 }
+
+#if defined(__x86_64__)
+// Makes this process's kernel one without RENAME_EXCHANGE (EINVAL, as a file system that
+// cannot exchange answers), or without renameat2 at all (ENOSYS, as before Linux 3.15), and
+// with `noLinks` a file system without hard links (EPERM), by a seccomp filter on every
+// thread. It lasts as long as the process: only for a process of its own.
+bool RefuseCalls(bool noRenameat2, bool noLinks, std::string& reason) {
+    constexpr std::uint32_t kAllow = SECCOMP_RET_ALLOW;
+    const auto refuse = [](std::uint32_t error) { return SECCOMP_RET_ERRNO | error; };
+    sock_filter program[] = {
+        /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 8),
+        /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
+        // renameat2's flags (the low half of its fifth argument)
+        /* 4 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        /* 5 */
+        noRenameat2 ? sock_filter BPF_STMT(BPF_JMP | BPF_JA, 3)
+                    : sock_filter BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 3, 4),
+        /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
+        /* 7 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 0, 2),
+        /* 8 */ BPF_STMT(BPF_RET | BPF_K, noLinks ? refuse(EPERM) : kAllow),
+        /* 9 */ BPF_STMT(BPF_RET | BPF_K, refuse(noRenameat2 ? ENOSYS : EINVAL)),
+        /* 10 */ BPF_STMT(BPF_RET | BPF_K, kAllow),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The checks of PairWithoutExchange, said on standard error; the process's exit status counts
+// the ones that failed.
+int failures = 0;
+void Check(bool held, const char* what, const std::string& detail = {}) {
+    if (!held) {
+        std::fprintf(stderr, "failed: %s %s\n", what, detail.c_str());
+        ++failures;
+    }
+}
+
+// Where the kernel or the file system cannot exchange two names, a pair of outputs is still
+// replaced together or not at all, and nothing is left beside the files. Ends the process.
+[[noreturn]] void PairWithoutExchange(bool noRenameat2, bool noLinks) {
+    std::string reason;
+    if (!RefuseCalls(noRenameat2, noLinks, reason)) {
+        std::fprintf(stderr, "seccomp: %s\n", reason.c_str());
+        ::_exit(2);
+    }
+    {
+        QTemporaryDir dir;
+        const std::string glyphs = dir.filePath("glyphs.bin").toStdString();
+        const std::string keys = dir.filePath("keys.bin").toStdString();
+        files::Write(glyphs, "old glyphs");
+        files::Write(keys, "old keys");
+        // The refusals hold (glibc answers a kernel's ENOSYS for renameat2 with EINVAL).
+        errno = 0;
+        const int exchanged =
+            ::renameat2(AT_FDCWD, glyphs.c_str(), AT_FDCWD, keys.c_str(), RENAME_EXCHANGE);
+        Check(exchanged != 0 && errno == EINVAL, "renameat2 is refused", std::strerror(errno));
+        Check((::link(glyphs.c_str(), (glyphs + ".x").c_str()) != 0) == noLinks, "link");
+        ::unlink((glyphs + ".x").c_str());
+
+        for (const bool keysNew : {false, true}) {
+            if (keysNew) {
+                ::unlink(keys.c_str());
+            }
+            std::string error;
+            {
+                OutputStream a(*PlanOutput(glyphs, error));
+                OutputStream b(*PlanOutput(keys, error));
+                Check(a.Open(error) && b.Open(error), "open", error);
+                a.Write("new glyphs");
+                b.Write("new keys");
+                Check(CommitBoth(a, &b, error), "a pair is committed", error);
+            }
+            Check(files::Read(glyphs) == "new glyphs", "the glyphs are new");
+            Check(files::Read(keys) == "new keys", "the keys are new");
+            Check(files::Leftovers(dir.path().toStdString()).empty(), "nothing left");
+
+            // The keys' name taken by a folder before the commit: the glyphs go back.
+            files::Write(glyphs, "old glyphs");
+            ::unlink(keys.c_str());
+            if (!keysNew) {
+                files::Write(keys, "old keys");
+            }
+            {
+                OutputStream a(*PlanOutput(glyphs, error));
+                OutputStream b(*PlanOutput(keys, error));
+                Check(a.Open(error) && b.Open(error), "open", error);
+                a.Write("new glyphs");
+                b.Write("new keys");
+                ::unlink(keys.c_str());
+                ::mkdir(keys.c_str(), 0755);
+                Check(!CommitBoth(a, &b, error), "a failed pair is refused");
+                Check(error == "cannot write " + keys + ": Is a directory", "the reason", error);
+            }
+            Check(files::Read(glyphs) == "old glyphs", "the glyphs are old", files::Read(glyphs));
+            Check(files::Leftovers(dir.path().toStdString()).empty(), "nothing left after");
+            ::rmdir(keys.c_str());
+            files::Write(keys, "old keys");
+        }
+    }
+    std::fflush(stderr);
+    ::_exit(failures);
+}
+
+TEST(OutputTargetDeathTest, PairIsReplacedTogetherWithoutExchange) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Mode {
+        const char* name;
+        bool noRenameat2;
+        bool noLinks;
+    };
+    const Mode modes[] = {
+        {"a file system that cannot exchange", false, false},
+        {"and that has no hard links", false, true},
+        {"a kernel without renameat2", true, false},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EXIT(PairWithoutExchange(m.noRenameat2, m.noLinks), ::testing::ExitedWithCode(0),
+                    "");
+    }
+}
+#endif
 
 TEST(OutputTarget, SameTargetHoweverNamed) {
     QTemporaryDir dir;
