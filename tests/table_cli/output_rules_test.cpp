@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,26 @@ TEST_F(OutputRulesTest, StandardOutputByAnyName) {
     }
     EXPECT_EQ(testing_targets::Kind(P("log.txt")), "file 644");
     EXPECT_EQ(testing_targets::Kind(P("stdout")), "link -> /proc/self/fd/1");
+
+    // Standard output a socket: its magic link ("socket:[1234]") is the descriptor too.
+    for (const char* name : {"stdout", "thread-stdout"}) {
+        SCOPED_TRACE(std::string("a socket, by ") + name);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        const int end = pair[1];
+        const RunResult run =
+            RunWith(QStringList{"--output", name} + text, [end] { ::dup2(end, 1); });
+        ::close(pair[1]);
+        std::string received;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(pair[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pair[0]);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QByteArray::fromStdString(received), expected);
+    }
 
     // A closed standard output is named as such.
     for (const QStringList& args : {text, QStringList{"--output", "-"} + text}) {
