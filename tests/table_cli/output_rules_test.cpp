@@ -181,6 +181,13 @@ TEST_F(OutputRulesTest, AUsersOutputsFollowTheShellsRules) {
         {"another user's file that the user may write",
          [&] { Make("own/shared.txt", "old", 0666); },
          QStringList{"--output", "own/shared.txt"} + text, 0, "", "new"},
+        {"the user's file in a folder the user may not write",
+         [&] {
+             MakeFolder("locked", 0755, kNobody);
+             Make("locked/mine.txt", "old", 0644, kNobody);
+             ASSERT_EQ(::chmod(P("locked").c_str(), 0555), 0);
+         },
+         QStringList{"--output", "locked/mine.txt"} + text, 0, "", "new"},
         {"a pair whose index file is another user's, writable, in a sticky folder",
          [&] {
              Make("own/g.bin", "old", 0644, kNobody);
@@ -224,13 +231,14 @@ TEST_F(OutputRulesTest, AUsersOutputsFollowTheShellsRules) {
             EXPECT_EQ(after.st_uid, before[i].st_uid);
             EXPECT_EQ(after.st_gid, before[i].st_gid);
             EXPECT_EQ(after.st_mode, before[i].st_mode);
-            if (before[i].st_uid != kNobody) {
+            if (before[i].st_uid != kNobody || outputs[i].startsWith("locked/")) {
                 // Not the user's to replace: the same file, written into.
                 EXPECT_EQ(after.st_ino, before[i].st_ino);
             }
         }
         EXPECT_EQ(NamesIn(P("own"), "."), std::vector<std::string>{});
         EXPECT_EQ(NamesIn(P("sticky"), "."), std::vector<std::string>{});
+        EXPECT_EQ(NamesIn(P("locked"), "."), std::vector<std::string>{});
     }
 }
 
