@@ -29,6 +29,12 @@ struct Entry {
     int error = 0;           // the failure of the look-up, when kind is Missing
     unsigned mode = 0;       // permission bits of a regular file
     std::string linkTarget;  // the text of a link
+    // A link that the system makes for an open file (Linux's /proc/PID/fd/N): its text is a
+    // description ("pipe:[1234]") or the file's name at opening, not a path to follow.
+    bool magic = false;
+    std::uint64_t links = 1;        // names of a regular file
+    std::optional<unsigned> owner;  // user and group of a regular file, where files have them
+    std::optional<unsigned> group;
 };
 
 Entry Inspect(const std::string& path);
@@ -36,14 +42,75 @@ Entry Inspect(const std::string& path);
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 std::optional<FileIdentity> IdentityOfDescriptor(int descriptor);
 bool IsOpenDescriptor(int descriptor);
+// Whether an open descriptor takes writes (opened for writing, or for reading and writing).
+bool IsWritableDescriptor(int descriptor);
+// Whether the process may write into the file a path names, as the shell's ">" asks
+// (access(2) with the effective user); false with the error (EACCES, EROFS, EPERM) if not.
+bool CanWrite(const std::string& path, int& error);
 
 // Opens a device, a FIFO or a socket for writing where it is, without creating anything;
 // -1 with the error on failure.
 int OpenInPlace(const std::string& path, EntryKind kind, int& error);
-// A new file of its own in the folder, named after `stem` with a random tail; its name goes
-// into `path`. -1 with the error on failure.
-int CreateTemporary(const std::string& folder, const std::string& stem, std::string& path,
-                    int& error);
+// A folder kept open while its output is made, so that the names in it are reached through it
+// even when the folder is moved away or another folder takes its path.
+struct Folder {
+    int descriptor = -1;  // POSIX: the open folder
+    std::string path;     // Windows: the folder's path
+};
+bool OpenFolder(const std::string& path, Folder& folder, int& error);
+void CloseFolder(Folder& folder);
+
+// A new file of its own in the folder, named after `stem` with a random tail, open for reading
+// and writing; its name goes into `name`. Until it is removed, renamed or forgotten, the name
+// is removed if the process is ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE.
+// -1 with the error on failure.
+int CreateTemporary(const Folder& folder, const std::string& stem, std::string& name, int& error);
+// Removes a name of the folder, and forgets it as a temporary file.
+void RemoveIn(const Folder& folder, const std::string& name);
+// Opens a file of the folder that exists, for writing (never created, never emptied) or for
+// reading. -1 with the error on failure.
+int OpenIn(const Folder& folder, const std::string& name, bool write, int& error);
+// A file with no name, for reading and writing, for bytes that cannot be kept beside their
+// target; it goes when it is closed. -1 with the error on failure.
+int OpenSpool(int& error);
+
+// A finished temporary file put in the place of a name in the same folder, in a way that can
+// be undone until the old file is dropped: Linux exchanges the two names (renameat2 with
+// RENAME_EXCHANGE), so that the old file is then under the temporary name; where the file
+// system cannot exchange, and on Windows (ReplaceFileW), the old file is kept under a backup
+// name. A new name is taken without replacing one that appeared meanwhile.
+struct Swap {
+    enum class How { None, Exchanged, New, Backup } how = How::None;
+    std::string backup;
+};
+bool SwapIn(const Folder& folder, const std::string& temporary, const std::string& name, Swap& swap,
+            int& error);
+// Puts the old file back under its name and the new one under the temporary name (which then
+// is a temporary file again, to be removed).
+bool SwapBack(const Folder& folder, const std::string& temporary, const std::string& name,
+              Swap& swap, int& error);
+// Removes the old file that a swap kept.
+void DropOld(const Folder& folder, const std::string& temporary, Swap& swap);
+
+// Gives a new file the owner and group of the one it replaces; nothing to do where they are
+// already its own. False with the error (EPERM) when the process may not give them.
+bool SetOwner(int descriptor, unsigned owner, unsigned group, int& error);
+// Reserves the space of `size` bytes from the start of a file without changing what it holds
+// (posix_fallocate), so that a disk that is too full shows before anything is written. On
+// failure the file keeps its length.
+bool Reserve(int descriptor, std::uint64_t size, int& error);
+// The length of an open file, and a new length for it.
+std::optional<std::uint64_t> Length(int descriptor);
+bool SetLength(int descriptor, std::uint64_t size, int& error);
+// Copies the first `size` bytes of one file over the start of another, then cuts the second
+// to that length.
+bool CopyOver(int from, int to, std::uint64_t size, int& error);
+
+// While a critical section lasts, the signals above do not end the process: one that comes
+// is kept and acted on when the section ends, so that names are never half swapped. Not
+// nested across threads; nested calls in one thread count.
+void EnterCritical();
+void LeaveCritical();
 // Writes all bytes, retrying short writes and interruptions.
 bool WriteAll(int descriptor, const char* data, std::size_t size, int& error);
 bool SetMode(int descriptor, unsigned mode, int& error);
@@ -51,8 +118,6 @@ bool SetMode(int descriptor, unsigned mode, int& error);
 // still lost on a crash. A descriptor that cannot be synchronised (a pipe) counts as done.
 bool Synchronise(int descriptor, int& error);
 bool Close(int descriptor, int& error);
-bool Rename(const std::string& from, const std::string& to, int& error);
-void Remove(const std::string& path);
 // The mode a new file gets: read and write for all, less the process's file mode mask.
 unsigned NewFileMode();
 

@@ -1,13 +1,22 @@
 // The output calls on POSIX systems.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -49,6 +58,178 @@ int ConnectSocket(const std::string& path, int& error) {
     return -1;
 }
 
+// Whether the folder of a link lies on Linux's proc file system, where every link is made by
+// the system for a process and its open files.
+bool OnProcFileSystem(const std::string& path) {
+#ifdef __linux__
+    constexpr long kProcMagic = 0x9fa0;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    struct statfs status {};
+    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == kProcMagic;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+// The temporary files that a signal removes. A slot is free (0), being filled (1) or holds a
+// name (2); the handler reads only slots that hold one.
+struct Registered {
+    std::atomic<int> state{0};
+    int folder = -1;
+    char name[256] = {};
+};
+constexpr int kSlots = 16;
+Registered registered[kSlots];
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+struct sigaction previous[std::size(kSignals)];
+std::atomic<bool> handlersInstalled{false};
+
+// Idle, in a critical section, or ending because of a signal.
+enum : int { kIdle, kCritical, kEnding };
+std::atomic<int> phase{kIdle};
+std::atomic<int> pendingSignal{0};
+thread_local int criticalDepth = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free state");
+
+std::size_t SignalIndex(int signal) {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] == signal) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// What a signal does once no name is being swapped: a program's own handler is called as
+// it would have been; otherwise the temporary files go and the signal ends the process as
+// it would have without us. Only async-signal-safe calls.
+void ActOnSignal(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& before = previous[SignalIndex(signal)];
+    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+        phase.store(kIdle);
+        before.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        phase.store(kIdle);
+        before.sa_handler(signal);
+        return;
+    }
+    for (Registered& slot : registered) {
+        if (slot.state.load() == 2) {
+            ::unlinkat(slot.folder, slot.name, 0);
+        }
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    // Blocked while the handler runs, the signal ends the process as soon as it returns; from
+    // outside a handler it ends it here.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::raise(signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void OnSignal(int signal, siginfo_t* info, void* context) {
+    const int saved = errno;
+    int expected = kIdle;
+    if (phase.compare_exchange_strong(expected, kEnding)) {
+        ActOnSignal(signal, info, context);
+    } else if (expected == kCritical) {
+        pendingSignal.store(signal);
+    }
+    errno = saved;
+}
+
+// Installs the handler for each signal that is not ignored, the first time a temporary file
+// is made. A signal the process ignores (nohup, a shell's trap '' PIPE) stays ignored.
+void InstallHandlers() {
+    if (handlersInstalled.exchange(true)) {
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous[i]);
+        if ((previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_sigaction = OnSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigfillset(&action.sa_mask);
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+bool Register(int folder, const std::string& name) {
+    if (name.size() >= sizeof registered[0].name) {
+        return false;
+    }
+    for (Registered& slot : registered) {
+        int expected = 0;
+        if (slot.state.compare_exchange_strong(expected, 1)) {
+            slot.folder = folder;
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            slot.state.store(2);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Forget(int folder, const std::string& name) {
+    for (Registered& slot : registered) {
+        if (slot.state.load() == 2 && slot.folder == folder && name == slot.name) {
+            slot.state.store(0);
+        }
+    }
+}
+
+// A name in the folder that does not exist yet: "." + stem + "." + eight letters + suffix.
+std::string RandomName(const std::string& stem, const char* suffix) {
+    static thread_local std::mt19937_64 random(std::random_device{}());
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string tail;
+    for (int i = 0; i < 8; ++i) {
+        tail += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return "." + stem + "." + tail + suffix;
+}
+
+bool RenameAt(int folder, const std::string& from, const std::string& to, unsigned flags,
+              int& error) {
+#ifdef __linux__
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), flags) == 0) {
+        return true;
+    }
+#else
+    if (flags == 0 && ::renameat(folder, from.c_str(), folder, to.c_str()) == 0) {
+        return true;
+    }
+    errno = flags == 0 ? errno : EINVAL;
+#endif
+    error = errno;
+    return false;
+}
+
+// Whether a file system lacks a kind of rename (EINVAL from one that cannot exchange, ENOSYS
+// from an old kernel).
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+#ifndef RENAME_EXCHANGE
+constexpr unsigned RENAME_EXCHANGE = 2;
+constexpr unsigned RENAME_NOREPLACE = 1;
+#endif
+
 }  // namespace
 
 Entry Inspect(const std::string& path) {
@@ -60,6 +241,7 @@ Entry Inspect(const std::string& path) {
     }
     if (S_ISLNK(status.st_mode)) {
         entry.kind = EntryKind::Link;
+        entry.magic = OnProcFileSystem(path);
         std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) +
                                1);
         for (;;) {
@@ -79,6 +261,9 @@ Entry Inspect(const std::string& path) {
     if (S_ISREG(status.st_mode)) {
         entry.kind = EntryKind::Regular;
         entry.mode = static_cast<unsigned>(status.st_mode & 07777);
+        entry.links = static_cast<std::uint64_t>(status.st_nlink);
+        entry.owner = static_cast<unsigned>(status.st_uid);
+        entry.group = static_cast<unsigned>(status.st_gid);
     } else if (S_ISDIR(status.st_mode)) {
         entry.kind = EntryKind::Directory;
     } else if (S_ISSOCK(status.st_mode)) {
@@ -109,6 +294,19 @@ bool IsOpenDescriptor(int descriptor) {
     return descriptor >= 0 && ::fcntl(descriptor, F_GETFD) != -1;
 }
 
+bool IsWritableDescriptor(int descriptor) {
+    const int flags = descriptor >= 0 ? ::fcntl(descriptor, F_GETFL) : -1;
+    return flags != -1 && ((flags & O_ACCMODE) == O_WRONLY || (flags & O_ACCMODE) == O_RDWR);
+}
+
+bool CanWrite(const std::string& path, int& error) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 int OpenInPlace(const std::string& path, EntryKind kind, int& error) {
     if (kind == EntryKind::Socket) {
         return ConnectSocket(path, error);
@@ -121,29 +319,307 @@ int OpenInPlace(const std::string& path, EntryKind kind, int& error) {
     return descriptor;
 }
 
-int CreateTemporary(const std::string& folder, const std::string& stem, std::string& path,
-                    int& error) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+bool OpenFolder(const std::string& path, Folder& folder, int& error) {
+    folder.path = path;
+    folder.descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+void CloseFolder(Folder& folder) {
+    if (folder.descriptor >= 0) {
+        ::close(folder.descriptor);
+    }
+    folder.descriptor = -1;
+}
+
+int CreateTemporary(const Folder& folder, const std::string& stem, std::string& name, int& error) {
+    InstallHandlers();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tail;
-        for (int i = 0; i < 8; ++i) {
-            tail += kLetters[random() % (sizeof kLetters - 1)];
+        name = RandomName(stem, ".tmp");
+        // The name is known to the handler before it exists, and the file is made in a
+        // critical section, so that no signal comes between the two.
+        EnterCritical();
+        const bool known = Register(folder.descriptor, name);
+        const int descriptor = ::openat(folder.descriptor, name.c_str(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        error = errno;
+        if (descriptor < 0 && known) {
+            Forget(folder.descriptor, name);
         }
-        path = folder + "/." + stem + "." + tail + ".tmp";
-        const int descriptor =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        LeaveCritical();
         if (descriptor >= 0) {
             return descriptor;
         }
-        error = errno;
         if (error != EEXIST) {
             return -1;
         }
     }
     return -1;
+}
+
+void RemoveIn(const Folder& folder, const std::string& name) {
+    ::unlinkat(folder.descriptor, name.c_str(), 0);
+    Forget(folder.descriptor, name);
+}
+
+int OpenIn(const Folder& folder, const std::string& name, bool write, int& error) {
+    const int descriptor = ::openat(folder.descriptor, name.c_str(),
+                                    (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        error = errno;
+    }
+    return descriptor;
+}
+
+int OpenSpool(int& error) {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string base = folder != nullptr && *folder == '/' ? folder : "/tmp";
+    int descriptor = -1;
+#ifdef O_TMPFILE
+    descriptor = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        return descriptor;
+    }
+#endif
+    // A named file, removed at once; the critical section keeps a signal from coming between.
+    std::string path = base + "/kestrova-XXXXXX";
+    EnterCritical();
+    descriptor = ::mkostemp(path.data(), O_CLOEXEC);
+    error = errno;
+    if (descriptor >= 0) {
+        ::unlink(path.c_str());
+    }
+    LeaveCritical();
+    return descriptor;
+}
+
+bool SwapIn(const Folder& folder, const std::string& temporary, const std::string& name, Swap& swap,
+            int& error) {
+    const int at = folder.descriptor;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat status {};
+        if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            // A new name: taken only while it is still free.
+            if (RenameAt(at, temporary, name, RENAME_NOREPLACE, error)) {
+                swap.how = Swap::How::New;
+                Forget(at, temporary);
+                return true;
+            }
+            if (error == EEXIST) {
+                continue;
+            }
+            if (!Unsupported(error) || !RenameAt(at, temporary, name, 0, error)) {
+                return false;
+            }
+            swap.how = Swap::How::New;
+            Forget(at, temporary);
+            return true;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            error = EISDIR;
+            return false;
+        }
+        if (RenameAt(at, temporary, name, RENAME_EXCHANGE, error)) {
+            // The old file is under the temporary name now, and goes with it.
+            swap.how = Swap::How::Exchanged;
+            return true;
+        }
+        if (error == ENOENT) {
+            continue;  // gone meanwhile: a new name
+        }
+        if (!Unsupported(error)) {
+            return false;
+        }
+        // No exchange here: the old file is kept under a second name, a hard link where the
+        // file system has them, so that the name is never missing.
+        swap.backup = RandomName(name, ".old");
+        if (::linkat(at, name.c_str(), at, swap.backup.c_str(), 0) == 0) {
+            if (RenameAt(at, temporary, name, 0, error)) {
+                swap.how = Swap::How::Backup;
+                Forget(at, temporary);
+                return true;
+            }
+            ::unlinkat(at, swap.backup.c_str(), 0);
+            return false;
+        }
+        if (!RenameAt(at, name, swap.backup, 0, error)) {
+            return false;
+        }
+        if (RenameAt(at, temporary, name, 0, error)) {
+            swap.how = Swap::How::Backup;
+            Forget(at, temporary);
+            return true;
+        }
+        int ignored = 0;
+        RenameAt(at, swap.backup, name, 0, ignored);
+        return false;
+    }
+    error = EAGAIN;
+    return false;
+}
+
+bool SwapBack(const Folder& folder, const std::string& temporary, const std::string& name,
+              Swap& swap, int& error) {
+    const int at = folder.descriptor;
+    bool done = true;
+    switch (swap.how) {
+        case Swap::How::None:
+            return true;
+        case Swap::How::Exchanged:
+            done = RenameAt(at, temporary, name, RENAME_EXCHANGE, error);
+            break;
+        case Swap::How::New:
+            done = RenameAt(at, name, temporary, 0, error);
+            if (done) {
+                Register(at, temporary);
+            }
+            break;
+        case Swap::How::Backup:
+            // The new file goes with the rename; no temporary name is left.
+            done = RenameAt(at, swap.backup, name, 0, error);
+            break;
+    }
+    if (done) {
+        swap.how = Swap::How::None;
+    }
+    return done;
+}
+
+void DropOld(const Folder& folder, const std::string& temporary, Swap& swap) {
+    if (swap.how == Swap::How::Exchanged) {
+        RemoveIn(folder, temporary);
+    } else if (swap.how == Swap::How::Backup) {
+        ::unlinkat(folder.descriptor, swap.backup.c_str(), 0);
+    }
+    swap.how = Swap::How::None;
+}
+
+bool SetOwner(int descriptor, unsigned owner, unsigned group, int& error) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    if (status.st_uid == owner && status.st_gid == group) {
+        return true;
+    }
+    if (::fchown(descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool Reserve(int descriptor, std::uint64_t size, int& error) {
+    struct stat status {};
+    if (size == 0) {
+        return true;
+    }
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    const int failure = ::posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    if (failure == 0 || failure == EOPNOTSUPP) {
+        return true;
+    }
+    // A file system may have grown the file in part before it ran out of space.
+    struct stat after {};
+    if (::fstat(descriptor, &after) == 0 && after.st_size != status.st_size) {
+        [[maybe_unused]] const int cut = ::ftruncate(descriptor, status.st_size);
+    }
+    error = failure;
+    return false;
+}
+
+std::optional<std::uint64_t> Length(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool SetLength(int descriptor, std::uint64_t size, int& error) {
+    if (::ftruncate(descriptor, static_cast<off_t>(size)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CopyOver(int from, int to, std::uint64_t size, int& error) {
+    std::vector<char> buffer(256 * 1024);
+    std::uint64_t done = 0;
+    while (done < size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+        const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        std::size_t written = 0;
+        while (written < static_cast<std::size_t>(n)) {
+            const ssize_t w =
+                ::pwrite(to, buffer.data() + written, static_cast<std::size_t>(n) - written,
+                         static_cast<off_t>(done + written));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w <= 0) {
+                error = w < 0 ? errno : EIO;
+                return false;
+            }
+            written += static_cast<std::size_t>(w);
+        }
+        done += static_cast<std::uint64_t>(n);
+    }
+    if (::ftruncate(to, static_cast<off_t>(size)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+void EnterCritical() {
+    if (criticalDepth++ > 0) {
+        return;
+    }
+    for (;;) {
+        int expected = kIdle;
+        if (phase.compare_exchange_strong(expected, kCritical)) {
+            return;
+        }
+        // A signal is ending the process on another thread.
+        ::pause();
+    }
+}
+
+void LeaveCritical() {
+    if (--criticalDepth > 0) {
+        return;
+    }
+    phase.store(kIdle);
+    if (const int signal = pendingSignal.exchange(0); signal != 0) {
+        int expected = kIdle;
+        if (phase.compare_exchange_strong(expected, kEnding)) {
+            siginfo_t info{};
+            info.si_signo = signal;
+            ActOnSignal(signal, &info, nullptr);
+        }
+    }
 }
 
 bool WriteAll(int descriptor, const char* data, std::size_t size, int& error) {
@@ -184,18 +660,6 @@ bool Close(int descriptor, int& error) {
         return false;
     }
     return true;
-}
-
-bool Rename(const std::string& from, const std::string& to, int& error) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
-}
-
-void Remove(const std::string& path) {
-    ::unlink(path.c_str());
 }
 
 unsigned NewFileMode() {

@@ -217,6 +217,7 @@ Entry Inspect(const std::string& path) {
     }
     entry.kind = EntryKind::Regular;
     entry.mode = info.dwFileAttributes & kKeptAttributes;
+    entry.links = info.nNumberOfLinks;
     return entry;
 }
 
@@ -245,6 +246,22 @@ bool IsOpenDescriptor(int descriptor) {
     return handle != -1 && handle != -2 && handle != 0;
 }
 
+bool IsWritableDescriptor(int descriptor) {
+    // Windows does not say how a handle was opened: standard output and standard error are
+    // taken as writable, standard input never.
+    return descriptor != 0 && IsOpenDescriptor(descriptor);
+}
+
+bool CanWrite(const std::string& path, int& error) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = EACCES;
+        return false;
+    }
+    return true;
+}
+
 int OpenInPlace(const std::string& path, EntryKind, int& error) {
     // OPEN_EXISTING and no truncation: what is there is written into, never made or emptied.
     const HANDLE handle =
@@ -257,22 +274,62 @@ int OpenInPlace(const std::string& path, EntryKind, int& error) {
     return DescriptorOf(handle, error);
 }
 
-int CreateTemporary(const std::string& folder, const std::string& stem, std::string& path,
-                    int& error) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
+bool OpenFolder(const std::string& path, Folder& folder, int& error) {
+    // Windows keeps an open folder from being moved, so its path serves.
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        error = LastError();
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = ENOTDIR;
+        return false;
+    }
+    folder.path = path;
+    folder.descriptor = 0;
+    return true;
+}
+
+void CloseFolder(Folder& folder) {
+    folder.descriptor = -1;
+    folder.path.clear();
+}
+
+namespace {
+
+std::string Join(const Folder& folder, const std::string& name) {
+    const std::string& f = folder.path;
+    const bool separated = !f.empty() && (f.back() == '\\' || f.back() == '/' || f.back() == ':');
+    return f + (separated ? "" : "\\") + name;
+}
+
+std::string RandomName(const std::string& stem, const char* suffix) {
+    static thread_local std::mt19937_64 random(std::random_device{}());
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const bool separated =
-        !folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':');
+    std::string tail;
+    for (int i = 0; i < 8; ++i) {
+        tail += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return "." + stem + "." + tail + suffix;
+}
+
+bool Move(const std::string& from, const std::string& to, DWORD flags, int& error) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CreateTemporary(const Folder& folder, const std::string& stem, std::string& name, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tail;
-        for (int i = 0; i < 8; ++i) {
-            tail += kLetters[random() % (sizeof kLetters - 1)];
-        }
-        path = folder + (separated ? "" : "\\") + "." + stem + "." + tail + ".tmp";
+        name = RandomName(stem, ".tmp");
         // CREATE_NEW fails on any name that exists, a link included.
-        const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            CreateFileW(Wide(Join(folder, name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             return DescriptorOf(handle, error);
         }
@@ -283,6 +340,186 @@ int CreateTemporary(const std::string& folder, const std::string& stem, std::str
     }
     return -1;
 }
+
+void RemoveIn(const Folder& folder, const std::string& name) {
+    DeleteFileW(Wide(Join(folder, name)).c_str());
+}
+
+int OpenIn(const Folder& folder, const std::string& name, bool write, int& error) {
+    const HANDLE handle =
+        CreateFileW(Wide(Join(folder, name)).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | (write ? 0 : FILE_SHARE_WRITE), nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        return -1;
+    }
+    return DescriptorOf(handle, error);
+}
+
+int OpenSpool(int& error) {
+    std::vector<wchar_t> folder(MAX_PATH + 2);
+    const DWORD n = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (n == 0 || n >= folder.size()) {
+        error = LastError();
+        return -1;
+    }
+    const std::string base = Utf8(folder.data(), static_cast<int>(n));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Removed by the system when the handle closes, whatever ends the program.
+        const HANDLE handle = CreateFileW(
+            Wide(base + RandomName("kestrova", ".tmp")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+            nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return DescriptorOf(handle, error);
+        }
+        error = LastError();
+        if (error != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+bool SwapIn(const Folder& folder, const std::string& temporary, const std::string& name, Swap& swap,
+            int& error) {
+    const std::string from = Join(folder, temporary);
+    const std::string to = Join(folder, name);
+    const DWORD attributes = GetFileAttributesW(Wide(to).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A new name, taken only while it is still free.
+        if (!Move(from, to, 0, error)) {
+            return false;
+        }
+        swap.how = Swap::How::New;
+        return true;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = EISDIR;
+        return false;
+    }
+    // The old file goes to a backup name, and keeps it until it is dropped; the new one takes
+    // the old one's attributes and security.
+    swap.backup = RandomName(name, ".old");
+    const std::string backup = Join(folder, swap.backup);
+    if (ReplaceFileW(Wide(to).c_str(), Wide(from).c_str(), Wide(backup).c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        swap.how = Swap::How::Backup;
+        return true;
+    }
+    const DWORD code = GetLastError();
+    error = ErrorFromWindows(code);
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The old file went to the backup name, and the new one could not follow: the old
+        // one comes back.
+        int ignored = 0;
+        Move(backup, to, MOVEFILE_REPLACE_EXISTING, ignored);
+    }
+    return false;
+}
+
+bool SwapBack(const Folder& folder, const std::string& temporary, const std::string& name,
+              Swap& swap, int& error) {
+    bool done = true;
+    switch (swap.how) {
+        case Swap::How::None:
+            return true;
+        case Swap::How::Exchanged:
+        case Swap::How::Backup:
+            done = Move(Join(folder, swap.backup), Join(folder, name), MOVEFILE_REPLACE_EXISTING,
+                        error);
+            break;
+        case Swap::How::New:
+            done = Move(Join(folder, name), Join(folder, temporary), 0, error);
+            break;
+    }
+    if (done) {
+        swap.how = Swap::How::None;
+    }
+    return done;
+}
+
+void DropOld(const Folder& folder, const std::string&, Swap& swap) {
+    if (swap.how == Swap::How::Backup || swap.how == Swap::How::Exchanged) {
+        DeleteFileW(Wide(Join(folder, swap.backup)).c_str());
+    }
+    swap.how = Swap::How::None;
+}
+
+bool SetOwner(int, unsigned, unsigned, int&) {
+    // ReplaceFileW gives the new file the old one's owner and security.
+    return true;
+}
+
+std::optional<std::uint64_t> Length(int descriptor) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(HandleOf(descriptor), &size)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool SetLength(int descriptor, std::uint64_t size, int& error) {
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(HandleOf(descriptor), FileEndOfFileInfo, &info, sizeof info)) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+bool Reserve(int descriptor, std::uint64_t size, int& error) {
+    const std::optional<std::uint64_t> length = Length(descriptor);
+    if (!length || *length >= size) {
+        return true;
+    }
+    // Allocation beyond the end of the file, which its bytes keep.
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(HandleOf(descriptor), FileAllocationInfo, &info, sizeof info)) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CopyOver(int from, int to, std::uint64_t size, int& error) {
+    const HANDLE source = HandleOf(from);
+    const HANDLE target = HandleOf(to);
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN) ||
+        !SetFilePointerEx(target, start, nullptr, FILE_BEGIN)) {
+        error = LastError();
+        return false;
+    }
+    std::vector<char> buffer(256 * 1024);
+    std::uint64_t done = 0;
+    while (done < size) {
+        const DWORD want = static_cast<DWORD>(
+            size - done < buffer.size() ? size - done : static_cast<std::uint64_t>(buffer.size()));
+        DWORD got = 0;
+        if (!ReadFile(source, buffer.data(), want, &got, nullptr)) {
+            error = LastError();
+            return false;
+        }
+        if (got == 0) {
+            error = EIO;
+            return false;
+        }
+        if (!WriteAll(to, buffer.data(), got, error)) {
+            return false;
+        }
+        done += got;
+    }
+    return SetLength(to, size, error);
+}
+
+// Windows has none of the POSIX signals: Ctrl+C ends a console program from a thread of its
+// own, and nothing is done about its temporary file here.
+void EnterCritical() {}
+
+void LeaveCritical() {}
 
 bool WriteAll(int descriptor, const char* data, std::size_t size, int& error) {
     const HANDLE handle = HandleOf(descriptor);
@@ -333,21 +570,6 @@ bool Close(int descriptor, int& error) {
         return false;
     }
     return true;
-}
-
-bool Rename(const std::string& from, const std::string& to, int& error) {
-    // Replaces the name at once where the file system can; the write-through flag returns
-    // only once the move is on the disk.
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = LastError();
-        return false;
-    }
-    return true;
-}
-
-void Remove(const std::string& path) {
-    DeleteFileW(Wide(path).c_str());
 }
 
 unsigned NewFileMode() {

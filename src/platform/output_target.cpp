@@ -1,7 +1,9 @@
 #include "platform/output_target.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -57,9 +59,41 @@ std::optional<int> Number(std::string_view text) {
     }
     return value;
 }
+
+// The path with each run of slashes made one and each "." name left out, as the system reads
+// it; ".." stays, as it depends on the links before it.
+std::string Lexical(std::string_view path) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view name = path.substr(at, end - at);
+        if (at == 0 && name.empty()) {
+            out = "/";
+        } else if (!name.empty() && name != ".") {
+            if (!out.empty() && out.back() != '/') {
+                out += '/';
+            }
+            out += name;
+        }
+        at = end + 1;
+    }
+    return out;
+}
 #endif
 
+// Errors of a rename that say the folder takes no rename there, while the file itself can
+// still be written: another file system under the name (a bind mount), a name that is a
+// mount point, a sticky folder, a folder that may not be changed.
+bool RenameRefused(int error) {
+    return error == EXDEV || error == EBUSY || error == EPERM || error == EACCES;
+}
+
 }  // namespace
+
+std::string TargetName(std::string_view path) {
+    return path == "-" ? std::string("standard output") : ShownName(path);
+}
 
 std::string ShownName(std::string_view text) {
     std::string out;
@@ -92,43 +126,79 @@ std::optional<int> DescriptorNamed(std::string_view path) {
     // "dev" of the current drive.
     return std::nullopt;
 #else
-    if (path == "/dev/stdout") {
+    const std::string name = Lexical(path);
+    if (name == "/dev/stdout") {
         return os::kStandardOutput;
     }
-    if (path == "/dev/stderr") {
+    if (name == "/dev/stderr") {
         return 2;
     }
-    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (path.substr(0, prefix.size()) == prefix) {
-            return Number(path.substr(prefix.size()));
+    if (name == "/dev/stdin") {
+        return 0;
+    }
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            return Number(std::string_view(name).substr(prefix.size()));
         }
     }
     return std::nullopt;
 #endif
 }
 
+namespace {
+
+// The standard descriptor, if any, that has open what a path finally names: standard output
+// and standard error first, standard input only where it takes writes.
+std::optional<int> StandardDescriptorOf(const std::string& path) {
+    const std::optional<os::FileIdentity> object = os::IdentityOfPath(path);
+    if (!object) {
+        return std::nullopt;
+    }
+    for (const int descriptor : {1, 2, 0}) {
+        if (os::IsWritableDescriptor(descriptor) &&
+            os::IdentityOfDescriptor(descriptor) == object) {
+            return descriptor;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error) {
     OutputPlan plan;
     plan.name = path;
     const auto fail = [&](const std::string& reason) -> std::optional<OutputPlan> {
-        error = "cannot write " + ShownName(path) + ": " + reason;
+        error = "cannot write " + TargetName(path) + ": " + reason;
         return std::nullopt;
+    };
+    const auto descriptor = [&](int number) -> std::optional<OutputPlan> {
+        if (!os::IsOpenDescriptor(number)) {
+            return fail(os::ErrorText(EBADF));
+        }
+        plan.way = OutputPlan::Way::Descriptor;
+        plan.descriptor = number;
+        plan.identity = os::IdentityOfDescriptor(number);
+        return plan;
     };
     if (path.empty()) {
         return fail(os::ErrorText(ENOENT));
     }
-    if (const std::optional<int> descriptor = DescriptorNamed(path)) {
-        if (!os::IsOpenDescriptor(*descriptor)) {
-            return fail(os::ErrorText(EBADF));
-        }
-        plan.way = OutputPlan::Way::Descriptor;
-        plan.descriptor = *descriptor;
-        plan.identity = os::IdentityOfDescriptor(*descriptor);
-        return plan;
+    if (const std::optional<int> number = DescriptorNamed(path)) {
+        return descriptor(*number);
+    }
+    if (const std::optional<int> number = StandardDescriptorOf(path)) {
+        return descriptor(*number);
     }
     std::string current = path;
     bool throughLink = false;
     for (int links = 0;; ++links) {
+        if (links > 0) {
+            // A link that leads to a name of a descriptor (a link to /dev/stdout).
+            if (const std::optional<int> number = DescriptorNamed(current)) {
+                return descriptor(*number);
+            }
+        }
         const os::Entry entry = os::Inspect(current);
         switch (entry.kind) {
             case os::EntryKind::Link:
@@ -136,6 +206,26 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     return fail("a loop of links");
                 }
                 throughLink = true;
+                if (entry.magic) {
+                    // The system's link to an open file: its text is a path only when it
+                    // names the very file the link opens; otherwise ("pipe:[1234]",
+                    // "socket:[5678]", a removed file) the file is reached through the link.
+                    const std::optional<os::FileIdentity> object = os::IdentityOfPath(current);
+                    if (!object) {
+                        return fail("a dangling link (" + ShownName(current) +
+                                    " leads to no open file)");
+                    }
+                    if (IsAbsolute(entry.linkTarget) &&
+                        os::IdentityOfPath(entry.linkTarget) == object) {
+                        current = entry.linkTarget;
+                        continue;
+                    }
+                    plan.way = OutputPlan::Way::InPlace;
+                    plan.kind = os::EntryKind::Other;
+                    plan.resolved = current;
+                    plan.identity = object;
+                    return plan;
+                }
                 current = IsAbsolute(entry.linkTarget) ? entry.linkTarget
                                                        : Folder(current) + "/" + entry.linkTarget;
                 continue;
@@ -155,10 +245,23 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                 break;
             case os::EntryKind::Directory:
                 return fail("it is a folder");
-            case os::EntryKind::Regular:
+            case os::EntryKind::Regular: {
+                // As ">" does: a file the process may not write is left alone.
+                int refused = 0;
+                if (!os::CanWrite(current, refused)) {
+                    return fail(os::ErrorText(refused));
+                }
                 plan.way = OutputPlan::Way::Replace;
+#ifdef _WIN32
                 plan.mode = entry.mode;
+#else
+                plan.mode = entry.mode & ~06000u;  // never set-user-ID or set-group-ID
+#endif
+                plan.overwrite = entry.links > 1;
+                plan.owner = entry.owner;
+                plan.group = entry.group;
                 break;
+            }
             case os::EntryKind::Socket:
             case os::EntryKind::Other:
                 plan.way = OutputPlan::Way::InPlace;
@@ -198,7 +301,7 @@ OutputStream::~OutputStream() {
 }
 
 std::string OutputStream::Failure(int error) const {
-    return "cannot write " + ShownName(plan_.name) + ": " + os::ErrorText(error);
+    return "cannot write " + TargetName(plan_.name) + ": " + os::ErrorText(error);
 }
 
 bool OutputStream::Open(std::string& error) {
@@ -211,10 +314,28 @@ bool OutputStream::Open(std::string& error) {
             descriptor_ = os::OpenInPlace(plan_.resolved, plan_.kind, failure);
             break;
         case OutputPlan::Way::Replace:
-            descriptor_ = os::CreateTemporary(Folder(plan_.resolved), BaseName(plan_.resolved),
-                                              temporary_, failure);
+            if (!os::OpenFolder(Folder(plan_.resolved), folder_, failure)) {
+                break;
+            }
+            base_ = BaseName(plan_.resolved);
+            overwrite_ = plan_.overwrite;
+            descriptor_ = os::CreateTemporary(folder_, base_, temporary_, failure);
             if (descriptor_ < 0) {
                 temporary_.clear();
+                if (plan_.identity && (failure == EACCES || failure == EPERM || failure == EROFS)) {
+                    // A folder that takes no new file, around a file that may be written:
+                    // the bytes wait elsewhere until they are written into it.
+                    overwrite_ = true;
+                    descriptor_ = os::OpenSpool(failure);
+                }
+            } else if (!overwrite_ && plan_.owner && plan_.group) {
+                // The new file gets the old one's owner and group; where the process may not
+                // give them, the old file is written into and keeps them.
+                int refused = 0;
+                overwrite_ = !os::SetOwner(descriptor_, *plan_.owner, *plan_.group, refused);
+            }
+            if (descriptor_ < 0) {
+                os::CloseFolder(folder_);
             }
             break;
     }
@@ -240,6 +361,7 @@ void OutputStream::Write(std::string_view bytes) {
     if (!open_ || error_ != 0) {
         return;
     }
+    size_ += bytes.size();
     if (buffer_.size() + bytes.size() > kBufferSize) {
         Flush();
         if (bytes.size() >= kBufferSize) {
@@ -258,74 +380,181 @@ bool OutputStream::Finish() {
         return false;
     }
     Flush();
-    if (plan_.way == OutputPlan::Way::Replace && error_ == 0) {
-        if (os::SetMode(descriptor_, plan_.mode, error_)) {
-            os::Synchronise(descriptor_, error_);
-        }
-    }
-    if (plan_.way != OutputPlan::Way::Descriptor) {
-        int closeError = 0;
-        if (!os::Close(descriptor_, closeError) && error_ == 0) {
-            error_ = closeError;
-        }
-    }
     open_ = false;
-    descriptor_ = -1;
+    switch (plan_.way) {
+        case OutputPlan::Way::Descriptor:
+            descriptor_ = -1;
+            break;
+        case OutputPlan::Way::InPlace: {
+            int closeError = 0;
+            if (!os::Close(descriptor_, closeError) && error_ == 0) {
+                error_ = closeError;
+            }
+            descriptor_ = -1;
+            break;
+        }
+        case OutputPlan::Way::Replace:
+            // A file written into is read back from here; a new file is closed when it is
+            // swapped in.
+            if (error_ == 0 && !overwrite_ && os::SetMode(descriptor_, plan_.mode, error_)) {
+                os::Synchronise(descriptor_, error_);
+            }
+            break;
+    }
     return error_ == 0;
 }
 
-bool OutputStream::Publish() {
-    if (plan_.way == OutputPlan::Way::Replace && error_ == 0 &&
-        os::Rename(temporary_, plan_.resolved, error_)) {
-        temporary_.clear();
+bool OutputStream::SwapIn() {
+    if (plan_.way != OutputPlan::Way::Replace || overwrite_) {
+        return true;
     }
-    return error_ == 0;
+    if (!os::Close(descriptor_, error_)) {
+        descriptor_ = -1;
+        return false;
+    }
+    descriptor_ = -1;
+    if (os::SwapIn(folder_, temporary_, base_, swap_, error_)) {
+        return true;
+    }
+    if (!plan_.identity || !RenameRefused(error_)) {
+        return false;
+    }
+    // The folder keeps the name from being replaced: the file is written into instead, from
+    // the temporary file.
+    int failure = 0;
+    descriptor_ = os::OpenIn(folder_, temporary_, false, failure);
+    if (descriptor_ < 0) {
+        return false;
+    }
+    error_ = 0;
+    overwrite_ = true;
+    return true;
+}
+
+void OutputStream::SwapBack() {
+    int ignored = 0;
+    os::SwapBack(folder_, temporary_, base_, swap_, ignored);
+}
+
+bool OutputStream::Reserve() {
+    if (plan_.way != OutputPlan::Way::Replace || !overwrite_) {
+        return true;
+    }
+    target_ = os::OpenIn(folder_, base_, true, error_);
+    if (target_ < 0) {
+        return false;
+    }
+    lengthBefore_ = os::Length(target_);
+    return os::Reserve(target_, size_, error_);
+}
+
+void OutputStream::Unreserve() {
+    if (target_ >= 0 && lengthBefore_) {
+        int ignored = 0;
+        os::SetLength(target_, *lengthBefore_, ignored);
+    }
+}
+
+bool OutputStream::Overwrite() {
+    if (plan_.way != OutputPlan::Way::Replace || !overwrite_) {
+        return true;
+    }
+    lengthBefore_.reset();
+    if (!os::CopyOver(descriptor_, target_, size_, error_) || !os::Synchronise(target_, error_)) {
+        return false;
+    }
+    const int target = target_;
+    target_ = -1;
+    return os::Close(target, error_);
+}
+
+void OutputStream::Done() {
+    os::DropOld(folder_, temporary_, swap_);
+    if (!overwrite_) {
+        temporary_.clear();  // gone with the old file, or the target's name now
+    }
+    Abandon();
 }
 
 bool OutputStream::Commit(std::string& error) {
-    if (!Finish() || !Publish()) {
-        error = Failure(error_);
-        Abandon();
+    OutputStream* const self = this;
+    return CommitAll(&self, 1, error);
+}
+
+bool CommitAll(OutputStream* const* streams, std::size_t count, std::string& error) {
+    const auto fail = [&](OutputStream& stream) {
+        error = stream.Failure(stream.error_);
+        for (std::size_t i = 0; i < count; ++i) {
+            streams[i]->Abandon();
+        }
         return false;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!streams[i]->Finish()) {
+            return fail(*streams[i]);
+        }
     }
+    os::EnterCritical();
+    // Everything up to the writing into a file can be undone.
+    const auto undo = [&](std::size_t upTo) {
+        for (std::size_t i = upTo; i-- > 0;) {
+            streams[i]->Unreserve();
+            streams[i]->SwapBack();
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!streams[i]->SwapIn()) {
+            undo(i);
+            os::LeaveCritical();
+            return fail(*streams[i]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!streams[i]->Reserve()) {
+            undo(count);
+            os::LeaveCritical();
+            return fail(*streams[i]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!streams[i]->Overwrite()) {
+            // The files written into before are beyond undoing, their space having been
+            // there; the others go back.
+            undo(count);
+            os::LeaveCritical();
+            return fail(*streams[i]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        streams[i]->Done();
+    }
+    os::LeaveCritical();
     return true;
 }
 
 bool CommitBoth(OutputStream& first, OutputStream* second, std::string& error) {
-    if (second == nullptr) {
-        return first.Commit(error);
-    }
-    // Both files are complete on disk before either replaces its name, so that a failure
-    // while writing leaves both names as they were.
-    const bool firstDone = first.Finish();
-    const bool secondDone = firstDone && second->Finish();
-    if (!firstDone || !secondDone || !first.Publish()) {
-        error = first.error_ != 0 ? first.Failure(first.error_) : second->Failure(second->error_);
-        first.Abandon();
-        second->Abandon();
-        return false;
-    }
-    if (!second->Publish()) {
-        // The first file has its new bytes already; a rename in the same folder as a file
-        // just created fails only when the folder itself changed under the run.
-        error = second->Failure(second->error_);
-        second->Abandon();
-        return false;
-    }
-    return true;
+    OutputStream* const streams[] = {&first, second};
+    return CommitAll(streams, second == nullptr ? 1 : 2, error);
 }
 
 void OutputStream::Abandon() {
-    if (open_ && plan_.way != OutputPlan::Way::Descriptor) {
+    if (descriptor_ >= 0 && plan_.way != OutputPlan::Way::Descriptor) {
         int ignored = 0;
         os::Close(descriptor_, ignored);
     }
-    open_ = false;
     descriptor_ = -1;
+    if (target_ >= 0) {
+        Unreserve();
+        int ignored = 0;
+        os::Close(target_, ignored);
+        target_ = -1;
+    }
+    open_ = false;
     if (!temporary_.empty()) {
-        os::Remove(temporary_);
+        os::RemoveIn(folder_, temporary_);
         temporary_.clear();
     }
+    os::CloseFolder(folder_);
     buffer_.clear();
 }
 

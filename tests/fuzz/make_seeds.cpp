@@ -398,6 +398,42 @@ void TableReadBackSeeds(const fs::path& folder) {
     Write(folder, "no_glyph", {0x05, 0});
 }
 
+// Each seed is the fuzzer's reading of its input: the number of steps that build the tree
+// (each: where, what, and what it needs), then one or two outputs (the number less one; each:
+// a top name, one of the fuzzer's descriptors, the shape of the path, and the length of its
+// bytes in sixteens), then the bytes.
+void OutputTargetSeeds(const fs::path& folder) {
+    // Where: 0-3 the top names a-d, 4-6 sub/a, sub/b, sub/deeper/a. What: 0 a file (mode
+    // byte, length byte, bytes), 1 a folder, 2 a link (other name, descriptor, text shape), 3 a
+    // FIFO, 4 a second name of a top file (which). Lengths are in sixteens: 1 is 16 bytes.
+    const Bytes old(16, 'o');
+    const Bytes fresh(16, 'n');
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts) {
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    Write(folder, "new_file", join({{0, 0, 0, 0, 0, 1}, fresh}));
+    Write(folder, "file_replaced_beside_a_folder",
+          join({{2, 0, 0, 0, 1}, old, {1, 1, 0, 0, 0, 0, 1}, fresh}));
+    Write(folder, "file_with_a_second_name",
+          join({{2, 0, 0, 0, 1}, old, {1, 4, 0, 0, 0, 0, 0, 1}, fresh}));
+    Write(folder, "pair_through_absolute_link_and_double_slash",
+          join({{2, 0, 0, 1, 0, 1, 2, 0, 0, 5, 1, 1, 0, 1, 1}, fresh, {2, 0, 2, 1}, fresh}));
+    Write(folder, "loop_and_dangling_link", {2, 0, 2, 0, 0, 8, 1, 2, 0, 0, 9, 1, 0, 0, 0, 1, 0, 0});
+    Write(folder, "fifo_and_pipe_by_descriptor",
+          join({{1, 0, 3, 1, 0, 0, 0, 1}, fresh, {0, 2, 7, 1}, fresh}));
+    Write(folder, "new_name_through_the_folder_descriptor", join({{0, 0, 0, 1, 9, 1}, fresh}));
+    Write(folder, "link_to_the_file_descriptor", join({{1, 0, 2, 0, 0, 7, 0, 0, 0, 0, 1}, fresh}));
+    Write(folder, "thread_self_descriptor", join({{0, 0, 0, 0, 8, 1}, fresh}));
+    Write(folder, "link_in_sub_through_dotdot",
+          join({{2, 0, 0, 0, 1}, old, {5, 2, 0, 0, 1, 0, 0, 0, 6, 1, 1}, fresh}));
+    Write(folder, "name_below_a_link_to_a_folder_and_the_link",
+          join({{1, 0, 2, 0, 0, 10, 1, 0, 0, 5, 1}, fresh, {0, 0, 0}}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds <folder>\n");
@@ -414,6 +450,7 @@ int main(int argc, char** argv) {
         {"hzk16_font", Hzk16FontSeeds},
         {"table_text", TableTextSeeds},
         {"table_read_back", TableReadBackSeeds},
+        {"output_target", OutputTargetSeeds},
     };
     for (const auto& t : targets) {
         const fs::path folder = root / t.target;

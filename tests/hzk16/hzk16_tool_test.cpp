@@ -261,6 +261,17 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
         EXPECT_EQ(Entries().find(".tmp"), std::string::npos) << Entries();
     }
 
+    // Standard output by the names of the process's own descriptors, and a link to one: the
+    // library goes into the pipe, the count to standard error.
+    ASSERT_EQ(::symlink("/proc/self/fd/1", p("stdout").c_str()), 0);
+    for (const QString& name : {QStringLiteral("/proc/thread-self/fd/1"), Path("stdout")}) {
+        SCOPED_TRACE(name.toStdString());
+        const ToolRun run = RunTool({Path("gb.bdf"), name});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, library);
+        EXPECT_NE(run.err.find("1 of the 8836 GB2312 positions"), std::string::npos) << run.err;
+    }
+
     ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
     {
         testing_targets::FifoReader reader(p("pipe"));

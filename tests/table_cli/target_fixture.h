@@ -3,18 +3,27 @@
 // Output targets of every kind, made by a test in its own folder, and what a run left there.
 // Header-only, so that the tests of both tools use it.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kestrova::testing_targets {
 
@@ -124,5 +133,125 @@ class FifoReader {
     std::thread thread_;
     std::string received_;
 };
+
+// A file system mounted in the test's folder for the test's length: a bind mount of a file
+// or folder over another, or a small tmpfs. Unmounted when it goes, also when the test fails.
+class Mount {
+  public:
+    // Binds `source` over `target` (both exist); read-only with `readOnly`.
+    static Mount Bind(const std::string& source, const std::string& target, bool readOnly,
+                      std::string& reason) {
+        Mount mount;
+        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            reason = "mount --bind: " + std::string(std::strerror(errno));
+            return mount;
+        }
+        mount.target_ = target;
+        if (readOnly && ::mount(nullptr, target.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                                nullptr) != 0) {
+            reason = "a read-only bind mount: " + std::string(std::strerror(errno));
+            mount.Release();
+        }
+        return mount;
+    }
+    // A tmpfs of `bytes` on the folder `target`.
+    static Mount Tmpfs(const std::string& target, std::size_t bytes, std::string& reason) {
+        Mount mount;
+        const std::string options = "size=" + std::to_string(bytes);
+        if (::mount("tmpfs", target.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            reason = "mount -t tmpfs: " + std::string(std::strerror(errno));
+            return mount;
+        }
+        mount.target_ = target;
+        return mount;
+    }
+    Mount() = default;
+    Mount(Mount&& other) noexcept : target_(std::move(other.target_)) { other.target_.clear(); }
+    Mount& operator=(Mount&&) = delete;
+    ~Mount() { Release(); }
+    bool Mounted() const { return !target_.empty(); }
+    void Release() {
+        if (!target_.empty()) {
+            ::umount2(target_.c_str(), MNT_DETACH);
+            target_.clear();
+        }
+    }
+
+  private:
+    std::string target_;
+};
+
+// Sets or clears a file's or folder's immutable attribute (chattr +i): nobody, root
+// included, may then change it or, for a folder, the names in it. False, with the reason,
+// where the file system or the process cannot.
+inline bool SetImmutable(const std::string& path, bool on, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = "open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!done) {
+        reason = "chattr " + std::string(on ? "+i" : "-i") + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+    return done;
+}
+
+// Clears the immutable attribute when it goes, so that the test's folder can be removed.
+class Immutable {
+  public:
+    Immutable(std::string path, std::string& reason) : path_(std::move(path)) {
+        set_ = SetImmutable(path_, true, reason);
+    }
+    ~Immutable() {
+        std::string ignored;
+        if (set_) {
+            SetImmutable(path_, false, ignored);
+        }
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool Set() const { return set_; }
+
+  private:
+    std::string path_;
+    bool set_ = false;
+};
+
+// Waits until `state` holds, checking every few milliseconds, for at most `limit`: for a
+// state another process reaches, never a fixed sleep.
+inline bool WaitFor(const std::function<bool()>& state,
+                    std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The names in a folder that start with `prefix`, "." and ".." left out.
+inline std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix = "") {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0) {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace kestrova::testing_targets

@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 
+#include "../table_cli/target_fixture.h"
 #include "support/glyphs.h"
 #include "support/library_fixture.h"
 #include "support/qt_support.h"
@@ -426,6 +429,8 @@ TEST_F(ExportDialogTest, CancelOrBadTextWritesNothing) {
 // A save that fails leaves the folder as it was, a file that was there included, and names
 // the file it could not write.
 TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
+    // The immutable file of a case, made mutable again when the case ends.
+    std::unique_ptr<testing_targets::Immutable> immutable;
     struct Case {
         const char* name;
         const char* format;
@@ -463,6 +468,17 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
              return std::deque<QString>{d.filePath(U("glyphs.bin")), d.filePath(U("keys.bin"))};
          },
          40},
+        // A keys file that nobody, root included, may change: the glyph file stays too.
+        {"the keys over an immutable file", "bin",
+         [&immutable](const QDir& d) {
+             Write(d.filePath(U("glyphs.bin")), "old glyphs");
+             Write(d.filePath(U("keys.bin")), "old keys");
+             std::string reason;
+             immutable = std::make_unique<testing_targets::Immutable>(
+                 d.filePath(U("keys.bin")).toStdString(), reason);
+             return std::deque<QString>{d.filePath(U("glyphs.bin")), d.filePath(U("keys.bin"))};
+         },
+         RLIM_INFINITY},
         // The library the glyphs come from is never written over.
         {"over the glyph library", "bin",
          [this](const QDir& d) {
@@ -489,6 +505,12 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         answers = c.prepare(QDir(folder.path()));
+        if (immutable && !immutable->Set()) {
+            std::cout << "skipped " << c.name << ": chattr +i needs root and a file system "
+                      << "that has it\n";
+            immutable.reset();
+            continue;
+        }
         const auto before = Listing(folder.path());
         const auto libraryBefore = Listing(dir.filePath(QStringLiteral("lib")));
         Choose(dialog->cboFormat, c.format);
@@ -513,6 +535,7 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         EXPECT_EQ(messages[0].caption, U("导出字符串"));
         EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
         EXPECT_FALSE(messages[0].detail.isEmpty());
+        immutable.reset();
     }
 }
 

@@ -287,11 +287,14 @@ constexpr const char* kOutputTargets =
 constexpr const char* kDataFolders = "~/.local/share/kestrova";
 constexpr const char* kOutputTargets =
     R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
-                       name is replaced whole or not at all and keeps its mode; a link
-                       stays a link and its target is replaced; a device or a FIFO is
-                       written into; "-", /dev/stdout and /dev/fd/N are the descriptor
-                       already open. A folder, a dangling link, a loop of links, the input
-                       file and the glyph library the run reads are refused.
+                       name is replaced whole or not at all and keeps its mode, owner and
+                       group; a file with other hard links, or one that its folder keeps
+                       from being replaced, is written into once the output is whole; a
+                       link stays a link and its target is replaced; a device or a FIFO is
+                       written into; "-", /dev/stdout, /dev/fd/N and any other name of
+                       what standard output has open are the descriptor already open. A
+                       folder, a dangling link, a loop of links, a file you may not write,
+                       the input file and the glyph library the run reads are refused.
 )";
 #endif
 
