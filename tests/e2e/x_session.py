@@ -216,15 +216,60 @@ class Session:
             self.app = subprocess.Popen(self.launcher + [self.program], env=self.env, stdout=out, stderr=err,
                                         stdin=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
-        found = self.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Kestrova$"], timeout=60, what="the window titled Kestrova")
-        self.window = found.split()[0]
+        self.window = str(self.wait_for_window("Kestrova", timeout=60))
         geometry = self.run(["xdotool", "getwindowgeometry", "--shell", self.window])
         values = dict(line.split("=", 1) for line in geometry.split())
         self.origin = (int(values["X"]), int(values["Y"]))
         self.size = (int(values["WIDTH"]), int(values["HEIGHT"]))
         global client_top
         client_top = self.size[1] - design_client_size()[1]
+
+    def wait_for_window(self, title, timeout):
+        """Waits until a window of that exact title is shown (mapped, with its parents) and
+        returns its id. The tree of windows is walked afresh each time: a window that goes
+        while it is asked about (a first start's dialog, a tooltip) is passed over, where
+        xdotool's search would end with BadWindow."""
+        from Xlib import X, display, error  # python3-xlib
+
+        connection = display.Display(self.display)
+        try:
+            net_wm_name = connection.intern_atom("_NET_WM_NAME")
+            utf8 = connection.intern_atom("UTF8_STRING")
+
+            def named(window):
+                name = window.get_full_text_property(net_wm_name, utf8)
+                return name if name is not None else window.get_wm_name()
+
+            def shown():
+                pending = [connection.screen().root]
+                while pending:
+                    try:
+                        children = pending.pop().query_tree().children
+                    except error.XError:
+                        continue
+                    for child in children:
+                        try:
+                            if child.get_attributes().map_state != X.IsViewable:
+                                continue
+                            if named(child) == title:
+                                return child.id
+                        except error.XError:
+                            continue
+                        pending.append(child)
+                return None
+
+            deadline = time.monotonic() + timeout
+            while True:
+                found = shown()
+                if found is not None:
+                    return found
+                if self.app is not None:
+                    self.check_running()
+                if time.monotonic() > deadline:
+                    raise Failure("no window titled %s was shown within %d s" % (title, timeout))
+                time.sleep(0.1)
+        finally:
+            connection.close()
 
     def program_output(self):
         with open(self.stdout_path, "rb") as out, open(self.stderr_path, "rb") as err:

@@ -51,6 +51,25 @@ class Wine:
                          "WINEDLLOVERRIDES": "mscoree,mshtml="})
         os.makedirs(self.prefix, exist_ok=True)
 
+    def start_prefix(self, log_path):
+        """Lets the prefix finish its first start before the test's programs run in it. The
+        first program of a new prefix (or of one that another wine made) sets it up, and wine
+        says so on that program's standard error ("configuration in ... has been updated",
+        "failed to open ... rundll32.exe"), which would be taken for the program's own
+        output: here wineboot takes that start, its lines go into log_path, and the wine
+        server is waited for until every process of the start has ended."""
+        with open(log_path, "wb") as log:
+            boot = subprocess.run([self.wine, "wineboot", "-i"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=log, stderr=log, timeout=180)
+            done = subprocess.run([self.server(), "-w"], env=self.env, stdin=subprocess.PIPE,
+                                  stdout=log, stderr=log, timeout=180)
+        if boot.returncode != 0 or done.returncode != 0:
+            raise Failure("the wine prefix %s did not start (wineboot %d, wineserver %d); see %s"
+                          % (self.prefix, boot.returncode, done.returncode, log_path))
+
+    def server(self):
+        return os.path.join(os.path.dirname(os.path.realpath(self.wine)), "wineserver")
+
     def launcher(self):
         return [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
                              "wine_run"), self.wine, self.prefix]
@@ -77,7 +96,7 @@ class Wine:
         return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
 
     def stop(self):
-        server = os.path.join(os.path.dirname(os.path.realpath(self.wine)), "wineserver")
+        server = self.server()
         if os.path.exists(server):
             subprocess.run([server, "-k"], env=self.env, stdin=subprocess.PIPE,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -443,6 +462,10 @@ def window(args, wine):
                 "--latin-table", latin, "--clipboard-lf"]
     for part in wine.launcher():
         sys.argv += ["--launcher", part]
+    # The program's session takes this environment: wine's own diagnostics off whatever the
+    # caller's environment says, so that the program's streams hold the program's lines only.
+    for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"):
+        os.environ[name] = wine.env[name]
     kestrova_e2e.main()
 
 
@@ -469,10 +492,12 @@ def main():
     if args.test == "programs":
         programs(args, args.objdump, args.wrestool)
         return
+    boot_log = os.path.join(args.out, "wineboot.log")
     if args.test == "window":
         # The end-to-end run brings up its own X server.
         wine = Wine(args.wine, args.prefix, os.environ)
         try:
+            wine.start_prefix(boot_log)
             window(args, wine)
         finally:
             wine.stop()
@@ -480,6 +505,7 @@ def main():
     with x_session.Session(None, args.out) as session:
         wine = Wine(args.wine, args.prefix, session.env)
         try:
+            wine.start_prefix(boot_log)
             {"table": table, "hzk16": hzk16}[args.test](args, wine)
         finally:
             wine.stop()
