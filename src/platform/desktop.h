@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -50,6 +51,11 @@ struct OpenFileRequest {
 // Shows a modal file dialog for opening an existing file, or hands the request to the test
 // hook. Returns the chosen path, or an empty string when the user cancels.
 QString GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
+
+// A path from a dialog as the system's file calls take it: the file system's bytes on POSIX,
+// UTF-8 on Windows, whose calls there are the wide ones (the ANSI code page would lose
+// characters).
+std::string LocalFileName(const QString& path);
 
 // Opens a mail or web link with the desktop; reports nothing when it cannot.
 void OpenLink(const QUrl& url);

@@ -50,16 +50,6 @@ constexpr IndexKind kIndexes[] = {IndexKind::Gb2312, IndexKind::Unicode, IndexKi
 const char* const kIndexCaptions[] = {"GB2312 编码 (gb2312)", "Unicode 码位 (unicode)",
                                       "无 (none)"};
 
-// A path as the tools' file calls take it: the file system's bytes on POSIX, UTF-8 on
-// Windows, whose calls are the wide ones (the ANSI code page would lose characters).
-std::string LocalPath(const QString& path) {
-#ifdef _WIN32
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
 }  // namespace
 
 GlyphStrip::GlyphStrip(QWidget* parent) : QWidget(parent) {
@@ -301,13 +291,13 @@ void ExportDialog::cmdLoad_Click() {
     // A FIFO or a device would hold the window until someone writes to it, or forever.
     if (const QFileInfo info(path); !info.isFile()) {
         Fail(U("未能载入文本文件："),
-             ShownName(LocalPath(path)) +
+             ShownName(platform::LocalFileName(path)) +
                  (info.exists() ? " is not a regular file" : " does not exist"),
              path);
         return;
     }
     TableOptions options;
-    options.inputFile = LocalPath(path);
+    options.inputFile = platform::LocalFileName(path);
     options.inputEncoding = cboEncoding->currentData().toString() == QStringLiteral("gb18030")
                                 ? InputEncoding::Gb18030
                                 : InputEncoding::Utf8;
@@ -370,14 +360,14 @@ void ExportDialog::cmdSave_Click() {
     const std::string library = LibraryToRead(loading);
     std::vector<OutputPlan> plans;
     for (const QString& target : paths) {
-        std::optional<OutputPlan> plan = PlanOutput(LocalPath(target), error);
+        std::optional<OutputPlan> plan = PlanOutput(platform::LocalFileName(target), error);
         if (!plan) {
             Fail(U("未能保存："), error, detail);
             return;
         }
         if (!library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
             Fail(U("未能保存："),
-                 ShownName(LocalPath(target)) +
+                 ShownName(platform::LocalFileName(target)) +
                      " is the glyph library that the glyphs are read from; give another file",
                  detail);
             return;

@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "build_info.h"
 #include "platform/desktop.h"
+#include "platform/output_target.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 #include "window/dot_undo.h"
@@ -34,6 +37,21 @@ std::size_t IndexOf(BitOrder bitOrder) {
 
 std::size_t IndexOf(Polarity polarity) {
     return polarity == Polarity::kLitIsOne ? 0 : 1;
+}
+
+// Writes the bytes to the path as the tools write an output; the message of a failure goes
+// into `error`.
+bool SaveBytes(const std::string& path, std::string_view bytes, std::string& error) {
+    std::optional<OutputPlan> plan = PlanOutput(path, error);
+    if (!plan) {
+        return false;
+    }
+    OutputStream stream(std::move(*plan));
+    if (!stream.Open(error)) {
+        return false;
+    }
+    stream.Write(bytes);
+    return stream.Commit(error);
 }
 
 // A checkable item of a group of which one at most is checked.
@@ -222,20 +240,17 @@ void Form1::mnuSave_Click() {
     if (path.isEmpty()) {
         return;  // cancelled
     }
-    // Written whole or not at all: into a new file beside the chosen one, which replaces it
-    // only when every byte is on disk. A failure leaves a file that was there as it was.
-    // Unbuffered, so that a short write (a full disk) shows in write's count: a buffered
-    // QSaveFile writes its buffer at commit, where a short write goes unnoticed and the cut
-    // file would replace the old one.
+    // Through the output targets the tools and the export dialog write with: a file is
+    // replaced whole or not at all (a new file beside it, renamed over it once every byte is
+    // on disk), a link stays a link and its target is written, a FIFO or a device is written
+    // where it is.
     const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        // A short write sets no error of its own.
-        const QString reason =
-            file.error() == QFileDevice::NoError ? U("文件没有写完") : file.errorString();
-        platform::ShowMessage(
-            this, {U("未能保存字模：") + reason, platform::kMbIconStop, U("保存字模"), path});
+    std::string error;
+    if (!SaveBytes(platform::LocalFileName(path),
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   error)) {
+        platform::ShowMessage(this, {U("未能保存字模：") + QString::fromStdString(error),
+                                     platform::kMbIconStop, U("保存字模"), path});
         return;
     }
     lastSaveFolder_ = QFileInfo(path).absolutePath();

@@ -216,15 +216,98 @@ class Session:
             self.app = subprocess.Popen(self.launcher + [self.program], env=self.env, stdout=out, stderr=err,
                                         stdin=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
-        found = self.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Kestrova$"], timeout=60, what="the window titled Kestrova")
-        self.window = found.split()[0]
+        self.window = str(self.wait_for_window("Kestrova", timeout=60))
         geometry = self.run(["xdotool", "getwindowgeometry", "--shell", self.window])
         values = dict(line.split("=", 1) for line in geometry.split())
         self.origin = (int(values["X"]), int(values["Y"]))
         self.size = (int(values["WIDTH"]), int(values["HEIGHT"]))
         global client_top
         client_top = self.size[1] - design_client_size()[1]
+
+    def shown_windows(self):
+        """The windows that are shown (mapped, with their parents), as {id: title}. The tree of
+        windows is walked afresh each time: a window that goes while it is asked about (a first
+        start's dialog, a tooltip) is passed over, where xdotool's search would end with
+        BadWindow."""
+        from Xlib import X, display, error  # python3-xlib
+
+        connection = display.Display(self.display)
+        try:
+            net_wm_name = connection.intern_atom("_NET_WM_NAME")
+            utf8 = connection.intern_atom("UTF8_STRING")
+            shown = {}
+            pending = [connection.screen().root]
+            while pending:
+                try:
+                    children = pending.pop().query_tree().children
+                except error.XError:
+                    continue
+                for child in children:
+                    try:
+                        if child.get_attributes().map_state != X.IsViewable:
+                            continue
+                        name = child.get_full_text_property(net_wm_name, utf8)
+                        shown[child.id] = name if name is not None else child.get_wm_name()
+                    except error.XError:
+                        continue
+                    pending.append(child)
+            return shown
+        finally:
+            connection.close()
+
+    def wait_for_window(self, title, timeout):
+        """Waits until a window of that exact title is shown and returns its id."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [w for w, name in self.shown_windows().items()
+                     if name == title]
+            if found:
+                return min(found)
+            if self.app is not None:
+                self.check_running()
+            if time.monotonic() > deadline:
+                raise Failure("no window titled %s was shown within %d s" % (title, timeout))
+            time.sleep(0.1)
+
+    def focus_window(self, window_id, timeout=20):
+        """Gives that window the keyboard, so that keys typed next go there: with no window
+        manager the focus follows the pointer (X's PointerRoot), so the pointer is moved to the
+        window's middle; then waits until X reports the focus in it (the window itself, one
+        inside it, or the pointer over it)."""
+        from Xlib import X, display, error  # python3-xlib
+
+        connection = display.Display(self.display)
+        try:
+            window = connection.create_resource_object("window", window_id)
+            root = connection.screen().root
+            geometry = window.get_geometry()
+            corner = window.translate_coords(root, 0, 0)
+            target = (-corner.x + geometry.width // 2, -corner.y + geometry.height // 2)
+            self.run(["xdotool", "mousemove", str(target[0]), str(target[1])])
+
+            def inside(w):
+                while hasattr(w, "id") and w.id != root.id:
+                    if w.id == window_id:
+                        return True
+                    w = w.query_tree().parent
+                return False
+
+            def focused():
+                try:
+                    focus = connection.get_input_focus().focus
+                    if focus == X.PointerRoot:
+                        pointer = root.query_pointer()
+                        return (pointer.root_x, pointer.root_y) == target and \
+                            inside(pointer.child)
+                    return inside(focus)
+                except error.XError:
+                    return False
+
+            if not self.wait_for(focused, timeout=timeout, interval=0.05):
+                raise Failure("window %#x did not get the keyboard within %d s" %
+                              (window_id, timeout))
+        finally:
+            connection.close()
 
     def program_output(self):
         with open(self.stdout_path, "rb") as out, open(self.stderr_path, "rb") as err:

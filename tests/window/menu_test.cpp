@@ -10,6 +10,7 @@
 #include <map>
 
 #include "support/glyphs.h"
+#include "table_cli/target_fixture.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -46,8 +47,8 @@ class MenuTest : public WindowTest {
     static std::map<QString, QByteArray> Listing(const QString& folder) {
         std::map<QString, QByteArray> entries;
         QDir root(folder);
-        for (const QFileInfo& info :
-             root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& info : root.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot)) {
             QByteArray content = info.isDir() ? QByteArray("<folder>") : QByteArray();
             if (info.isFile()) {
                 QFile file(info.filePath());
@@ -186,6 +187,84 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
     EXPECT_EQ(QDir(fileDialogs[1].folder), QDir(dir.path()));
 }
 
+// What the chosen path finally names decides how it is written, as for the tools' outputs:
+// a FIFO's reader gets the bytes and the FIFO stays, a link stays a link and its target gets
+// the table, a device is written where it is.
+TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
+    namespace targets = testing_targets;
+    Extract(test::kNineDotGlyph);
+    const QByteArray expected = kNineAsm.toUtf8();
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const auto at = [&](const char* name) { return folder + "/" + name; };
+
+    {
+        SCOPED_TRACE("a FIFO with a reader");
+        ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+        targets::FifoReader reader(at("pipe"));
+        ASSERT_TRUE(reader.IsOpen());
+        savePath = PathIn("pipe");
+        form->mnuSave->trigger();
+        EXPECT_EQ(reader.Finish(), expected.toStdString());
+        EXPECT_EQ(targets::Kind(at("pipe")), "fifo");
+        EXPECT_TRUE(messages.empty());
+    }
+    {
+        SCOPED_TRACE("a link to a file, and a link to that link");
+        Write(PathIn("glyph.asm"), "DB 00H ; old\r\n");
+        ASSERT_EQ(::symlink("glyph.asm", at("link.asm").c_str()), 0);
+        ASSERT_EQ(::symlink("link.asm", at("link2.asm").c_str()), 0);
+        for (const char* link : {"link.asm", "link2.asm"}) {
+            SCOPED_TRACE(link);
+            Write(PathIn("glyph.asm"), "DB 00H ; old\r\n");
+            savePath = PathIn(link);
+            form->mnuSave->trigger();
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(Read(PathIn("glyph.asm")), expected);
+        }
+        EXPECT_EQ(targets::Kind(at("link.asm")), "link -> glyph.asm");
+        EXPECT_EQ(targets::Kind(at("link2.asm")), "link -> link.asm");
+        EXPECT_EQ(targets::Kind(at("glyph.asm")).substr(0, 5), "file ");
+    }
+    // Nothing was left beside the targets.
+    QStringList names =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names.join(' '), QStringLiteral("glyph.asm link.asm link2.asm pipe"));
+}
+
+// A device is written where it is and stays: one that takes the table, and one that refuses
+// every write, whose failure is shown as any failed save is.
+TEST_F(MenuTest, SaveWritesIntoADevice) {
+    namespace targets = testing_targets;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    std::string reason;
+    if (!targets::MakeNullDevice(folder + "/null", reason) ||
+        !targets::MakeFullDevice(folder + "/full", reason)) {
+        GTEST_SKIP() << "a device node needs root: " << reason;
+    }
+    Extract(test::kNineDotGlyph);
+    savePath = PathIn("null");
+    form->mnuSave->trigger();
+    EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+    savePath = PathIn("full");
+    form->mnuSave->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].style, platform::kMbIconStop);
+    EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
+    EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8("未能保存字模：")));
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("No space left on device")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].detail, savePath);
+
+    EXPECT_EQ(targets::Kind(folder + "/null"), "chardev 1:3");
+    EXPECT_EQ(targets::Kind(folder + "/full"), "chardev 1:7");
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("full"), QStringLiteral("null")}));
+}
+
 TEST_F(MenuTest, CancellingTheDialogWritesNothing) {
     Extract(test::kNineDotGlyph);
     savePath.clear();
@@ -220,6 +299,18 @@ TEST_F(MenuTest, AFailedSaveChangesNothing) {
     const Case cases[] = {
         {"into a folder that does not exist",
          [](const QDir& folder) { return folder.filePath(QStringLiteral("missing/glyph.asm")); },
+         RLIM_INFINITY},
+        // As the tools refuse it: the link would be replaced by a file, or a file made where
+        // it points.
+        {"through a link that leads nowhere",
+         [](const QDir& folder) {
+             EXPECT_EQ(
+                 ::symlink(
+                     "gone/glyph.asm",
+                     QFile::encodeName(folder.filePath(QStringLiteral("glyph.asm"))).constData()),
+                 0);
+             return folder.filePath(QStringLiteral("glyph.asm"));
+         },
          RLIM_INFINITY},
         {"over a folder of that name",
          [](const QDir& folder) {

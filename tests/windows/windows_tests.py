@@ -51,6 +51,25 @@ class Wine:
                          "WINEDLLOVERRIDES": "mscoree,mshtml="})
         os.makedirs(self.prefix, exist_ok=True)
 
+    def start_prefix(self, log_path):
+        """Lets the prefix finish its first start before the test's programs run in it. The
+        first program of a new prefix (or of one that another wine made) sets it up, and wine
+        says so on that program's standard error ("configuration in ... has been updated",
+        "failed to open ... rundll32.exe"), which would be taken for the program's own
+        output: here wineboot takes that start, its lines go into log_path, and the wine
+        server is waited for until every process of the start has ended."""
+        with open(log_path, "wb") as log:
+            boot = subprocess.run([self.wine, "wineboot", "-i"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=log, stderr=log, timeout=180)
+            done = subprocess.run([self.server(), "-w"], env=self.env, stdin=subprocess.PIPE,
+                                  stdout=log, stderr=log, timeout=180)
+        if boot.returncode != 0 or done.returncode != 0:
+            raise Failure("the wine prefix %s did not start (wineboot %d, wineserver %d); see %s"
+                          % (self.prefix, boot.returncode, done.returncode, log_path))
+
+    def server(self):
+        return os.path.join(os.path.dirname(os.path.realpath(self.wine)), "wineserver")
+
     def launcher(self):
         return [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
                              "wine_run"), self.wine, self.prefix]
@@ -61,6 +80,10 @@ class Wine:
             result = subprocess.run([self.wine, program] + args, env=self.env, cwd=cwd,
                                     stdin=stdin, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, timeout=120)
+        except subprocess.TimeoutExpired:
+            # A program that cannot start shows a message box, which waits for a click.
+            raise Failure("%s %s did not end within 120 s" %
+                          (os.path.basename(program), " ".join(args)))
         finally:
             if stdin_path:
                 stdin.close()
@@ -77,7 +100,7 @@ class Wine:
         return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
 
     def stop(self):
-        server = os.path.join(os.path.dirname(os.path.realpath(self.wine)), "wineserver")
+        server = self.server()
         if os.path.exists(server):
             subprocess.run([server, "-k"], env=self.env, stdin=subprocess.PIPE,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -166,6 +189,7 @@ def table(args, wine):
 
     output_targets(args, wine, exe, linux_library, linux.stdout)
     encodings(args, wine, exe, linux_library)
+    read_back(args, wine, exe, linux_library)
 
     # Errors: a control character, and no characters at all, end the same way with nothing
     # written.
@@ -299,10 +323,38 @@ def output_targets(args, wine, exe, linux_library, expected):
                       windows.stderr.decode(errors="replace"))
 
 
+def read_back(args, wine, exe, linux_library):
+    """Tables of the Linux build read back: --identify (which draws the ASCII characters to
+    compare with, on the tools' drawing platform) and --decode into another layout give the
+    Linux build's answer."""
+    folder = os.path.join(args.out, "read-back")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    tables = os.path.join(folder, "tables.asm")
+    made = run_linux(args.linux_table, linux_library + ["--format", "asm", "--mode", "3",
+                                                        "--bit-order", "lsb", "字K"])
+    if made.returncode != 0:
+        raise Failure("the Linux build made no tables: %s" % made.stderr.decode(errors="replace"))
+    with open(tables, "wb") as f:
+        f.write(made.stdout)
+    for what, options in [
+            ("--identify", ["--identify"]),
+            ("--identify --char K", ["--identify", "--char", "K", "--record", "2"]),
+            ("--decode", ["--decode", "--from-mode", "3", "--from-bit-order", "lsb"]),
+            ("--decode --format c", ["--decode", "--from-mode", "3", "--from-bit-order", "lsb",
+                                     "--format", "c", "--mode", "0"])]:
+        windows = wine.run(exe, options + ["--input", tables])
+        linux = run_linux(args.linux_table, linux_library + options + ["--input", tables])
+        if linux.returncode != 0 or not linux.stdout:
+            raise Failure("%s: the Linux build failed (%d): %s" %
+                          (what, linux.returncode, linux.stderr.decode(errors="replace")))
+        expect_same(what, windows, linux)
+
+
 def encodings(args, wine, exe, linux_library):
-    """--input-encoding through Windows' own code pages: GB18030 text gives the tables of its
-    UTF-8 form, and malformed text, in either encoding, the Linux build's message with the
-    same byte offset."""
+    """--input-encoding: GB18030 text gives the tables of the Linux build, by the table both
+    builds decode it with (wine has no code page 54936, and Windows' Qt no ICU), and malformed
+    text, in either encoding, the Linux build's message with the same byte offset."""
     folder = os.path.join(args.out, "encodings")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -310,34 +362,23 @@ def encodings(args, wine, exe, linux_library):
         # name, encoding, bytes; the mixed text has two-byte, four-byte and one-byte GB18030
         ("GB18030 text", "gb18030", MIXED.encode("gb18030")),
         ("GB18030 with a byte order mark", "gb18030", "\ufeff汉".encode("gb18030")),
+        # Codes that GB 18030-2005 (ICU's) and GB 18030-2022 (glibc's iconv) read apart: A8 BC,
+        # 81 35 F4 37, FE 51 (U+E816, not U+20087), A6 D9, 82 35 90 37, 84 31 82 36.
+        ("GB18030 codes of its 2005 edition", "gb18030",
+         b"A\xA8\xBC\x81\x35\xF4\x37\xFE\x51\xA6\xD9\x82\x35\x90\x37\x84\x31\x82\x36"),
         ("a GB18030 lead byte cut off by the end", "gb18030", "汉字".encode("gb18030") + b"\x81"),
         ("a GB18030 four-byte form broken in its third byte", "gb18030",
          b"AB" + "😀".encode("gb18030")[:2] + b"\x20\x30"),
+        ("a GB18030 four-byte code past the BMP's", "gb18030", b"\xB0\xA1\x84\x31\xA5\x30"),
         ("UTF-8 cut short", "utf-8", "汉".encode() + "字".encode()[:2]),
         ("UTF-8 with a stray continuation byte", "utf-8", b"Kes\x80trova"),
     ]
-    # Wine reads each code page from a file of its own and has none for GB18030 (54936),
-    # which every Windows has: there the tool must say that it cannot decode GB18030.
-    system32 = os.path.join(wine.prefix, "drive_c", "windows", "system32")
-    if not os.path.exists(os.path.join(system32, "c_936.nls")):
-        raise Failure("wine's prefix has no code page files in %s" % system32)
-    has_gb18030 = os.path.exists(os.path.join(system32, "c_54936.nls"))
-    if not has_gb18030:
-        print("windows table: this wine has no code page 54936; GB18030 text is only checked "
-              "to be refused")
     for name, encoding, data in cases:
         path = os.path.join(folder, "text.txt")
         with open(path, "wb") as f:
             f.write(data)
         options = ["--format", "c", "--input-encoding", encoding, "--input", path]
         windows = wine.run(exe, options)
-        if encoding == "gb18030" and not has_gb18030:
-            said = windows.stderr.replace(b"\r\n", b"\n")
-            if windows.returncode != 1 or windows.stdout or \
-                    said != b"kestrova-table: this system cannot decode GB18030\n":
-                raise Failure("%s without code page 54936: exit %d, %r" %
-                              (name, windows.returncode, said))
-            continue
         linux = run_linux(args.linux_table, linux_library + options)
         expect_same(name, windows, linux)
         if windows.stderr.replace(b"\r\n", b"\n") != linux.stderr:
@@ -443,7 +484,90 @@ def window(args, wine):
                 "--latin-table", latin, "--clipboard-lf"]
     for part in wine.launcher():
         sys.argv += ["--launcher", part]
+    # The program's session takes this environment: wine's own diagnostics off whatever the
+    # caller's environment says, so that the program's streams hold the program's lines only.
+    for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"):
+        os.environ[name] = wine.env[name]
     kestrova_e2e.main()
+    dialogs(args, wine)
+
+
+def dialogs(args, wine):
+    """The window's dialogs that run the tools' code, once each, held to the Linux build:
+    导出字符串 (File, E) saves the file that kestrova-table writes for the same text and
+    options, and 读入字模 (Ctrl+Shift+V) reads a table of the Linux build from the clipboard
+    into the grid."""
+    linux_library = ["--library", os.path.dirname(args.linux_library)]
+    folder = os.path.join(args.out, "dialogs")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    exported = os.path.join(folder, "export.c")
+    text = "Kestrova 25C"
+    # The dialog starts with the C format, the gb2312 index and the pictures.
+    expected = run_linux(args.linux_table, linux_library + ["--format", "c", "--index",
+                                                            "gb2312", "--art", text])
+    table = run_linux(args.linux_table, linux_library + ["--mode", "3", kestrova_e2e.CHINESE])
+    if expected.returncode != 0 or table.returncode != 0:
+        raise Failure("the Linux kestrova-table failed: %s" %
+                      (expected.stderr + table.stderr).decode(errors="replace"))
+    dots = kestrova_e2e.record_dots(kestrova_e2e.library_record(args.linux_library,
+                                                                kestrova_e2e.CHINESE))
+    program = os.path.join(args.windows_bin, "kestrova.exe")
+    with x_session.Session(program, folder, launcher=wine.launcher()) as session:
+        session.start_program()
+        run = kestrova_e2e.Run(session, folder)
+        run.check_layout_once_painted()
+
+        session.focus_window(int(session.window))
+        before = set(session.shown_windows())
+        session.key("alt+f")
+        if not session.wait_for(lambda: set(session.shown_windows()) - before, timeout=20):
+            raise Failure("Alt+F opened no menu")
+        session.key("e")
+        # Qt on Windows adds the program's name to a dialog's title; the system's file dialog
+        # has the caption alone.
+        dialog = session.wait_for_window("导出字符串 - Kestrova", timeout=30)
+        session.focus_window(dialog)
+        session.key("ctrl+a")
+        session.type_text(text)
+        session.key("Return")  # 保存(&S)..., the default button
+        session.focus_window(session.wait_for_window("导出字符串", timeout=30))
+        session.type_text(windows_path(exported))
+        session.key("Return")
+
+        def saved():
+            if not os.path.exists(exported):
+                return None
+            with open(exported, "rb") as f:
+                return f.read() == expected.stdout
+        if not session.wait_for(saved, timeout=30):
+            raise Failure("导出字符串 of %r did not save the Linux build's file to %s (%s)" %
+                          (text, exported, "it differs" if os.path.exists(exported)
+                           else "nothing was written"))
+        session.key("Escape")
+        if not session.wait_for(lambda: dialog not in session.shown_windows(), timeout=20):
+            raise Failure("Esc did not close the 导出字符串 dialog")
+
+        # xclip stays in the background to serve the clipboard: its streams go to a file, so
+        # that nothing waits for them to close.
+        with open(os.path.join(folder, "xclip.log"), "wb") as log:
+            subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=session.env,
+                           input=table.stdout, stdout=log, stderr=log, timeout=20, check=True)
+        session.key("ctrl+shift+v")
+        session.focus_window(session.wait_for_window("读入字模 - Kestrova", timeout=30))
+        session.key("Return")  # 读入, the reading found first
+        if not session.wait_for(lambda: kestrova_e2e.grid_on_screen(run.shot()) == dots,
+                                timeout=20):
+            raise Failure("读入字模 of the Linux build's table of %r in mode 3 did not show its "
+                          "HZK16.dat record in the grid" % kestrova_e2e.CHINESE)
+        status = session.close_window()
+        if status != 0:
+            raise Failure("kestrova ended with exit status %d after its window was closed" %
+                          status)
+        output = session.program_output()
+        if output:
+            raise Failure("kestrova wrote to the console:\n%s" % output.decode(errors="replace"))
+    print("windows dialogs: passed")
 
 
 def main():
@@ -469,10 +593,12 @@ def main():
     if args.test == "programs":
         programs(args, args.objdump, args.wrestool)
         return
+    boot_log = os.path.join(args.out, "wineboot.log")
     if args.test == "window":
         # The end-to-end run brings up its own X server.
         wine = Wine(args.wine, args.prefix, os.environ)
         try:
+            wine.start_prefix(boot_log)
             window(args, wine)
         finally:
             wine.stop()
@@ -480,6 +606,7 @@ def main():
     with x_session.Session(None, args.out) as session:
         wine = Wine(args.wine, args.prefix, session.env)
         try:
+            wine.start_prefix(boot_log)
             {"table": table, "hzk16": hzk16}[args.test](args, wine)
         finally:
             wine.stop()

@@ -164,14 +164,4 @@ Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& cha
     return {};
 }
 
-void ChooseDrawingPlatform() {
-#ifdef _WIN32
-    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
-#else
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-#endif
-}
-
 }  // namespace kestrova

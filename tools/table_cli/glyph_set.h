@@ -36,11 +36,4 @@ using PositionOf = std::function<std::size_t(std::size_t index)>;
 Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf = {});
 
-// Chooses the Qt platform that characters are drawn on, before the GUI application starts:
-// on Windows its own platform, which has the system's fonts, drawing them with FreeType as
-// Linux does, so that the same font file gives the same dots (it is the only platform the
-// program has, and any other would fail to start with a message box that waits for a click);
-// elsewhere the offscreen platform, unless QT_QPA_PLATFORM names one.
-void ChooseDrawingPlatform();
-
 }  // namespace kestrova

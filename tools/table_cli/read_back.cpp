@@ -12,6 +12,7 @@
 
 #include "glyph/char_code.h"
 #include "glyph_set.h"
+#include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 #include "stream_sink.h"
@@ -372,11 +373,9 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
                                    "--format") != options.readBack.others.end();
     GlyphSequence decoded;
     if (action == ReadBackAction::kIdentify) {
-        // The ASCII glyphs are drawn on the canvas, which needs a GUI application with no
-        // display of its own; it sees none of the user's arguments.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        // The ASCII glyphs are drawn on the canvas, which needs a GUI application on the
+        // tools' drawing platform; it sees none of the user's arguments.
+        platform::ChooseDrawingPlatform();
         guiApp.emplace(appArgc, appArgv);
         // The window's name, so that the library is looked for in the window's data folders.
         QCoreApplication::setApplicationName(QStringLiteral("kestrova"));

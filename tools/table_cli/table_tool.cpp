@@ -12,6 +12,7 @@
 #include "glyph_set.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/drawing_platform.h"
 #include "platform/output_target.h"
 #include "read_back.h"
 #include "stream_sink.h"
@@ -187,7 +188,7 @@ int RunTableTool(int argc, char* argv[]) {
     std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
     if (NeedsCanvas(characters)) {
-        ChooseDrawingPlatform();
+        platform::ChooseDrawingPlatform();
         guiApp.emplace(appArgc, argv);
     } else {
         coreApp.emplace(appArgc, argv);

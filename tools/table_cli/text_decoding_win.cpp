@@ -17,29 +17,10 @@ bool Converts(std::string_view bytes, unsigned codePage) {
                                static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
-// The longest sequence of both encodings: four bytes.
+// The longest sequence of UTF-8: four bytes.
 constexpr std::size_t kLongestSequence = 4;
 
 }  // namespace
-
-CodePageResult DecodeCodePage(std::string_view bytes, unsigned codePage, std::u16string& text) {
-    text.clear();
-    if (!IsValidCodePage(codePage)) {
-        return CodePageResult::Unsupported;
-    }
-    if (bytes.empty()) {
-        return CodePageResult::Decoded;
-    }
-    const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                                      static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) {
-        return CodePageResult::Malformed;
-    }
-    text.assign(static_cast<std::size_t>(n), u'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                        static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(text.data()), n);
-    return CodePageResult::Decoded;
-}
 
 std::optional<std::size_t> MalformedOffsetInCodePage(std::string_view bytes, unsigned codePage) {
     if (!IsValidCodePage(codePage) || Converts(bytes, codePage)) {

@@ -1,5 +1,6 @@
 #include "text_input.h"
 
+#include "platform/gb18030.h"
 #include "platform/output_target.h"
 
 #include "glyph/character_rules.h"
@@ -124,21 +125,19 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
     const bool utf8 = encoding == InputEncoding::Utf8;
     const char* encodingName = utf8 ? "UTF-8" : "GB18030";
     bool malformed = false;
-#ifdef _WIN32
-    // The Windows build's Qt has no ICU and knows no GB18030: the system's code page does.
+    std::optional<std::size_t> malformedAt;
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!utf8) {
+        // By the table that both builds share: Windows may lack the code page (wine has
+        // none), and its Qt has no GB18030 decoder.
         std::u16string decoded;
-        const CodePageResult result = DecodeCodePage(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            kGb18030CodePage, decoded);
-        if (result == CodePageResult::Unsupported) {
-            return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
-        }
-        malformed = result == CodePageResult::Malformed;
-        text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
-    } else
-#endif
-    {
+        malformedAt = platform::DecodeGb18030(view, decoded);
+        malformed = malformedAt.has_value();
+        // Copied unit for unit: QString::fromUtf16 would take a leading U+FEFF for a byte order
+        // mark of the UTF-16 and drop it, and the first one is for the rule below.
+        text = QString(reinterpret_cast<const QChar*>(decoded.data()),
+                       static_cast<qsizetype>(decoded.size()));
+    } else {
         // Every byte order mark is kept as U+FEFF, for the one at the start to be dropped below
         // and any other to be seen.
         QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless |
@@ -148,14 +147,15 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
         }
         text = decoder.decode(bytes);
         malformed = decoder.hasError();
+        if (malformed) {
+            malformedAt = MalformedOffset(view, encodingName);
+        }
     }
     if (malformed) {
         text.clear();
         std::string where;
-        if (const std::optional<std::size_t> offset = MalformedOffset(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                encodingName)) {
-            where = " (at byte " + std::to_string(*offset) + ")";
+        if (malformedAt) {
+            where = " (at byte " + std::to_string(*malformedAt) + ")";
         }
         return {kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
     }
@@ -171,12 +171,16 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
 }
 
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding) {
-#ifdef _WIN32
     const std::string_view name(encoding);
-    if (name != "UTF-8" && name != "GB18030") {
+    if (name == "GB18030") {
+        std::u16string ignored;
+        return platform::DecodeGb18030(bytes, ignored);
+    }
+#ifdef _WIN32
+    if (name != "UTF-8") {
         return std::nullopt;
     }
-    return MalformedOffsetInCodePage(bytes, name == "UTF-8" ? kUtf8CodePage : kGb18030CodePage);
+    return MalformedOffsetInCodePage(bytes, kUtf8CodePage);
 #else
     // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
     // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.

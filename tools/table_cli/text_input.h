@@ -51,9 +51,10 @@ Failure ReadText(const TableOptions& options, QString& text,
 Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByteOrderMark,
                    const std::string& name, QString& text, std::size_t* dropped = nullptr);
 
-// The byte offset, from 0, of the first malformed sequence of `bytes` in an encoding that
-// iconv(3) knows ("UTF-8", "GB18030"), or nothing when there is none (or iconv lacks the
-// encoding). A sequence cut short by the end of the bytes counts as malformed where it starts.
+// The byte offset, from 0, of the first malformed sequence of `bytes` in "UTF-8" (by iconv(3),
+// or the code page on Windows) or "GB18030" (by the table both builds share), or nothing when
+// there is none (or the encoding is another). A sequence cut short by the end of the bytes
+// counts as malformed where it starts.
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding);
 
 // Why a code point has no glyph to draw, or nothing when it has one: a control character, an
