@@ -3,7 +3,6 @@
 #include "glyph/character_rules.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -12,8 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#ifdef _WIN32
+#else
 #include "glyph/library_file_win.h"
 #endif
 
@@ -26,22 +24,20 @@ std::int64_t RecordOffset(DoubleByte bytes) {
 }
 
 void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots) {
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int half = 0; half < 2; ++half) {
-            const std::uint8_t byte = record[static_cast<std::size_t>(2 * r + half)];
-            for (int b = 7; b >= 0; --b) {
-                dots.Set(r, 8 * half + 7 - b, ((byte >> b) & 1) != 0);
-            }
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
+            const std::uint8_t byte = record[static_cast<std::size_t>(r * kRowBytes + c / 8)];
+            dots.Set(r, c, ((byte >> (7 - c % 8)) & 1) != 0);
         }
     }
 }
 
 GlyphRecord PackRecord(const DotMatrix& dots) {
     GlyphRecord record{};
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
             if (dots.Get(r, c)) {
-                record[static_cast<std::size_t>(2 * r + c / 8)] |=
+                record[static_cast<std::size_t>(r * kRowBytes + c / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (c % 8));
             }
         }
@@ -132,29 +128,8 @@ LibraryFiles::ReadResult LibraryFiles::ReadBytes(const std::string& path, std::i
     }
     ::close(fd);
     return result;
-#elif defined(_WIN32)
-    return ReadLibraryRecordWin(NativePath(path), offset, buffer);
 #else
-    errno = 0;
-    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
-    if (file == nullptr) {
-        return Failure(errno != 0 ? errno : EIO);
-    }
-    // Unbuffered: one record is read, so a buffer would only cost the stream a status call
-    // to size it and a read of a whole block.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    ReadResult result{true, 0, {}};
-    errno = 0;
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {
-        result = Failure(errno != 0 ? errno : EIO);
-    } else {
-        std::fread(buffer.data(), 1, buffer.size(), file);
-        if (std::ferror(file) != 0) {
-            result = Failure(errno != 0 ? errno : EIO);
-        }
-    }
-    std::fclose(file);
-    return result;
+    return ReadLibraryRecordWin(NativePath(path), offset, buffer);
 #endif
 }
 

@@ -1,0 +1,47 @@
+#include "table/byte_tokens.h"
+
+#include <array>
+
+namespace kestrova {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+void AppendByteToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax) {
+    const char high = kDigits[value >> 4];
+    const char low = kDigits[value & 0xF];
+    if (outputSyntax == OutputSyntax::kAsm) {
+        if (value >= 0xA0) {
+            text += '0';
+        }
+        text += high;
+        text += low;
+        text += 'H';
+    } else {
+        text += "0x";
+        text += high;
+        text += low;
+    }
+}
+
+std::string ByteToken(std::uint8_t value, OutputSyntax outputSyntax) {
+    std::string text;
+    AppendByteToken(text, value, outputSyntax);
+    return text;
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+    std::array<char, 16> buffer{};
+    std::size_t at = buffer.size();
+    do {
+        buffer[--at] = kDigits[value & 0xF];
+        value >>= 4;
+        --digits;
+    } while ((value != 0 || digits > 0) && at > 0);
+    return std::string(buffer.data() + at, buffer.size() - at);
+}
+
+}  // namespace kestrova

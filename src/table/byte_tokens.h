@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrova {
+
+// Output syntax, numbered as the window's syntax codes are: 1 assembler, 2 C51.
+enum class OutputSyntax : int { kAsm = 1, kC51 = 2 };
+
+// Appends one byte as a number of the syntax, without a separator. Assembler: two upper-case
+// hex digits and H, with a leading 0 when the first digit is a letter so that the assembler
+// reads a number, not a name; C51: 0x and two upper-case hex digits.
+//
+//   value   0x0F    0x80    0xA0     0xE0     0xFF
+//   kAsm    0FH     80H     0A0H     0E0H     0FFH
+//   kC51    0x0F    0x80    0xA0     0xE0     0xFF
+void AppendByteToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax);
+std::string ByteToken(std::uint8_t value, OutputSyntax outputSyntax);
+
+// A number in upper-case hexadecimal, with leading zeros up to `digits` digits and never
+// shortened: Hex(0xA, 2) "0A", Hex(0x5EA6, 4) "5EA6", Hex(0x1F600, 4) "1F600", Hex(0, 1) "0".
+std::string Hex(std::uint64_t value, int digits);
+
+}  // namespace kestrova
