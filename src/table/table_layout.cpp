@@ -122,10 +122,10 @@ int LayoutIndex(const TableLayout& layout) {
            (layout.polarity == Polarity::kLitIsOne ? 0 : 1);
 }
 
-TableBytes EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
+GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
     const RunOrder& order = ScanOrder(layout.scanMode);
     const bool inverted = layout.polarity == Polarity::kLitIsZero;
-    TableBytes bytes{};
+    GlyphTable bytes{};
     for (int p = 0; p < kGlyphBytes; ++p) {
         unsigned value = 0;
         for (int i = 0; i < kDotsPerByte; ++i) {

@@ -81,11 +81,11 @@ const std::array<TableLayout, kLayoutCount>& AllTableLayouts();
 int LayoutIndex(const TableLayout& layout);
 
 // The bytes of one glyph's table, output position 0 first.
-using TableBytes = std::array<std::uint8_t, kGlyphBytes>;
+using GlyphTable = std::array<std::uint8_t, kGlyphBytes>;
 
 // The table of a glyph in a layout. With the default layout these are the bytes of the glyph's
 // library record in file order.
-TableBytes EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
+GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
 
 // The glyph whose table in the layout is these bytes: EncodeLayout's exact inverse, so that
 // DecodeLayout(EncodeLayout(g, l), l) == g for every glyph and layout, and every table decodes

@@ -42,18 +42,15 @@ QByteArray DotBytes(const DotMatrix& dots) {
     return bytes;
 }
 
-QString Hex(unsigned value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-
 QString CodeText(std::uint16_t code) {
-    return Hex(code, code > 0xFF ? 4 : 2);
+    return QString::fromStdString(Hex(code, code > 0xFF ? 4 : 2));
 }
 
 // A record's key as the list names it: "B0A1" for a code page 936 code, "U+5EA6" for a code
 // point.
 QString KeyText(const ParsedTable& table) {
-    return table.keyKind == KeyKind::kCodePoint ? U("U+") + Hex(*table.key, 4) : Hex(*table.key, 4);
+    const QString key = QString::fromStdString(Hex(*table.key, 4));
+    return table.keyKind == KeyKind::kCodePoint ? U("U+") + key : key;
 }
 
 // The printable character a record's key names, or an empty text.

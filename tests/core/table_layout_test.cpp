@@ -198,7 +198,7 @@ TEST(TableLayout, HeaderWorkedExample) {
          {{0, 0x1F}, {1, 0xF0}, {16, 0x7F}, {31, 0xFE}}},
     };
     for (const Case& c : cases) {
-        TableBytes expected{};
+        GlyphTable expected{};
         expected.fill(c.rest);
         for (const auto& [position, value] : c.bytes) {
             expected[position] = value;

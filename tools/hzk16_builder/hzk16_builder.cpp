@@ -26,6 +26,7 @@
 
 #include "platform/code_page.h"
 #include "platform/output_target.h"
+#include "table/byte_tokens.h"
 
 namespace kestrova {
 namespace {
@@ -42,9 +43,7 @@ using FreeTypeLibrary = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
 using FreeTypeFace = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 std::string Hex(unsigned long code) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%04lX", code);
-    return text;
+    return "0x" + kestrova::Hex(code, 4);
 }
 
 std::string LimitText(std::size_t limit) {

@@ -16,15 +16,10 @@
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 #include "stream_sink.h"
+#include "table/byte_tokens.h"
 
 namespace kestrova {
 namespace {
-
-std::string Hex(unsigned value, int digits) {
-    std::array<char, 16> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
-    return buffer.data();
-}
 
 std::string CodePointText(char32_t code) {
     return "U+" + Hex(static_cast<unsigned>(code), 4);

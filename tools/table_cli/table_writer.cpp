@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "glyph/char_code.h"
+#include "glyph/character_rules.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 
@@ -15,19 +16,6 @@ namespace kestrova {
 namespace {
 
 using GlyphBytes = std::array<std::uint8_t, 32>;
-
-// At least `digits` upper-case hex digits.
-std::string Hex(std::uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 8> buffer{};
-    std::size_t at = buffer.size();
-    do {
-        buffer[--at] = kDigits[value & 0xF];
-        value >>= 4;
-        --digits;
-    } while ((value != 0 || digits > 0) && at > 0);
-    return std::string(buffer.data() + at, buffer.size() - at);
-}
 
 char32_t CodePointOf(const GlyphEntry& entry) {
     const QString& c = entry.character;
@@ -46,35 +34,13 @@ std::string CharacterNote(const GlyphEntry& entry) {
            entry.character.toStdString() + "\"";
 }
 
-// A byte as an Intel-syntax number ("0E0H", "0FH") or as a C number ("0xE0").
-void AppendAsmByte(std::string& text, std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (value >= 0xA0) {
-        text += '0';
-    }
-    text += kDigits[value >> 4];
-    text += kDigits[value & 0xF];
-    text += 'H';
-}
-
-void AppendCByte(std::string& text, std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text += "0x";
-    text += kDigits[value >> 4];
-    text += kDigits[value & 0xF];
-}
-
 // Appends `count` bytes as a list separated by commas, with none at the end.
 void AppendBytes(std::string& text, const std::uint8_t* bytes, std::size_t count, bool asmSyntax) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             text += ',';
         }
-        if (asmSyntax) {
-            AppendAsmByte(text, bytes[i]);
-        } else {
-            AppendCByte(text, bytes[i]);
-        }
+        AppendByteToken(text, bytes[i], asmSyntax ? OutputSyntax::kAsm : OutputSyntax::kC51);
     }
 }
 
@@ -433,7 +399,7 @@ std::string CodeNote(const GlyphEntry& entry) {
     if (entry.character.isEmpty()) {
         return "character not known";
     }
-    if (b.size() == 1 && b[0] == '?' && entry.character != QStringLiteral("?")) {
+    if (OutsideCodePage936(b, CodePointOf(entry))) {
         return "not in GB2312";
     }
     if (b.size() == 1) {
@@ -536,7 +502,7 @@ bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<Table
         } else {
             const std::string& b = entry.cp936;
             const bool lacking =
-                b.empty() || b.size() > 2 || (b == "?" && entry.character != QStringLiteral("?"));
+                b.empty() || b.size() > 2 || OutsideCodePage936(b, CodePointOf(entry));
             if (lacking) {
                 error = CharacterNote(entry) +
                         " is not in code page 936 and has no GB2312 key; use --index unicode";

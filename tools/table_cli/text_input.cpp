@@ -5,6 +5,7 @@
 
 #include "glyph/character_rules.h"
 #include "platform/unicode_properties.h"
+#include "table/byte_tokens.h"
 
 #ifdef _WIN32
 #include "text_decoding_win.h"
@@ -64,9 +65,7 @@ int ReadAll(std::FILE* stream, QByteArray& bytes, std::size_t limit, bool& tooLa
 }
 
 std::string CodePoint(char32_t code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
-    return hex;
+    return "U+" + Hex(code, 4);
 }
 
 }  // namespace
