@@ -44,4 +44,10 @@ std::string Hex(std::uint64_t value, int digits) {
     return std::string(buffer.data() + at, buffer.size() - at);
 }
 
+std::string CodePointNotation(char32_t codePoint) {
+    std::string text = "U+";
+    text += Hex(codePoint, 4);
+    return text;
+}
+
 }  // namespace kestrova

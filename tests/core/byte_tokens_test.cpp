@@ -55,5 +55,12 @@ TEST(ByteTokens, HexPadsButNeverShortens) {
     }
 }
 
+TEST(ByteTokens, CodePointNotation) {
+    EXPECT_EQ(CodePointNotation(U'A'), "U+0041");
+    EXPECT_EQ(CodePointNotation(U'\u554A'), "U+554A");
+    EXPECT_EQ(CodePointNotation(U'\U0001F600'), "U+1F600");
+    EXPECT_EQ(CodePointNotation(U'\U0010FFFF'), "U+10FFFF");
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -28,7 +28,7 @@ std::vector<std::string> Folders(const TableOptions& options) {
 }
 
 std::string Describe(const GlyphEntry& entry) {
-    const std::string code = "U+" + Hex(entry.character.toUcs4().value(0), 4);
+    const std::string code = CodePointNotation(entry.character.toUcs4().value(0));
     return entry.character.toStdString() + " (" + code + ", " + CodeNote(entry) + ")";
 }
 

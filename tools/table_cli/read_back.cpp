@@ -22,7 +22,7 @@ namespace kestrova {
 namespace {
 
 std::string CodePointText(char32_t code) {
-    return "U+" + Hex(static_cast<unsigned>(code), 4);
+    return CodePointNotation(code);
 }
 
 // "中" GB2312 D6D0; a code that names no character as its number.

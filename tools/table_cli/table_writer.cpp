@@ -30,8 +30,7 @@ std::string CharacterNote(const GlyphEntry& entry) {
     if (entry.character.isEmpty()) {
         return "a table read back";  // --decode of a table that no key names
     }
-    return "U+" + Hex(static_cast<unsigned>(CodePointOf(entry)), 4) + " \"" +
-           entry.character.toStdString() + "\"";
+    return CodePointNotation(CodePointOf(entry)) + " \"" + entry.character.toStdString() + "\"";
 }
 
 // Appends `count` bytes as a list separated by commas, with none at the end.

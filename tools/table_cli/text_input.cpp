@@ -65,7 +65,7 @@ int ReadAll(std::FILE* stream, QByteArray& bytes, std::size_t limit, bool& tooLa
 }
 
 std::string CodePoint(char32_t code) {
-    return "U+" + Hex(code, 4);
+    return CodePointNotation(code);
 }
 
 }  // namespace
