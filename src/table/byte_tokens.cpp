@@ -10,23 +10,6 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-void AppendByteToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax) {
-    const char high = kDigits[value >> 4];
-    const char low = kDigits[value & 0xF];
-    if (outputSyntax == OutputSyntax::kAsm) {
-        if (value >= 0xA0) {
-            text += '0';
-        }
-        text += high;
-        text += low;
-        text += 'H';
-    } else {
-        text += "0x";
-        text += high;
-        text += low;
-    }
-}
-
 std::string ByteToken(std::uint8_t value, OutputSyntax outputSyntax) {
     std::string text;
     AppendByteToken(text, value, outputSyntax);

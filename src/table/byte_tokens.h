@@ -15,7 +15,23 @@ enum class OutputSyntax : int { kAsm = 1, kC51 = 2 };
 //   value   0x0F    0x80    0xA0     0xE0     0xFF
 //   kAsm    0FH     80H     0A0H     0E0H     0FFH
 //   kC51    0x0F    0x80    0xA0     0xE0     0xFF
-void AppendByteToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax);
+inline void AppendByteToken(std::string& text, std::uint8_t value, OutputSyntax outputSyntax) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const char high = kDigits[value >> 4];
+    const char low = kDigits[value & 0xF];
+    if (outputSyntax == OutputSyntax::kAsm) {
+        if (value >= 0xA0) {
+            text += '0';
+        }
+        text += high;
+        text += low;
+        text += 'H';
+    } else {
+        text += "0x";
+        text += high;
+        text += low;
+    }
+}
 std::string ByteToken(std::uint8_t value, OutputSyntax outputSyntax);
 
 // A number in upper-case hexadecimal, with leading zeros up to `digits` digits and never

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kestrova {
 
@@ -150,6 +151,17 @@ struct Nearest {
     std::array<int, 12> maxIndex{};
 };
 
+// The dots in which two glyphs differ, as one sum over the words (the search's inner loop).
+template <typename Count, std::size_t... W>
+int DistanceOver(const PackedDots& a, const PackedDots& b, Count count, std::index_sequence<W...>) {
+    return (count(a[W] ^ b[W]) + ...);
+}
+
+template <typename Count>
+int Distance(const PackedDots& a, const PackedDots& b, Count count) {
+    return DistanceOver(a, b, count, std::make_index_sequence<kPackedWords>{});
+}
+
 template <typename Count>
 void SearchWith(const std::vector<PackedDots>& glyphs, const std::array<PackedDots, 12>& pictures,
                 Nearest& nearest, Count count) {
@@ -162,10 +174,7 @@ void SearchWith(const std::vector<PackedDots>& glyphs, const std::array<PackedDo
         const PackedDots& glyph = glyphs[static_cast<std::size_t>(g)];
         for (std::size_t i = 0; i < 12; ++i) {
             const PackedDots& p = pictures[i];
-            int d = 0;
-            for (std::size_t w = 0; w < glyph.size(); ++w) {
-                d += count(glyph[w] ^ p[w]);
-            }
+            const int d = Distance(glyph, p, count);
             if (d < nearest.minDistance[i]) {
                 nearest.minDistance[i] = d;
                 nearest.minIndex[i] = g;
@@ -357,11 +366,7 @@ DotMatrix UnpackDots(const PackedDots& packed) {
 }
 
 int DifferingDots(const PackedDots& a, const PackedDots& b) {
-    int d = 0;
-    for (std::size_t w = 0; w < a.size(); ++w) {
-        d += std::popcount(a[w] ^ b[w]);
-    }
-    return d;
+    return Distance(a, b, [](std::uint64_t x) { return std::popcount(x); });
 }
 
 GlyphSet::GlyphSet(std::vector<CandidateGlyph> glyphs, double priorWeight)

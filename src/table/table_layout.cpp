@@ -32,13 +32,16 @@ constexpr Run RunAt(ScanMode scanMode, int p) {
 }
 
 // A place of a run beyond the glyph's edge, when a row or column is not a whole number of
-// bytes: it reads as an unlit dot.
-constexpr std::uint16_t kPadding = 0xFFFF;
+// bytes: it reads as an unlit dot. When no run reaches past the edge, the encoder never tests
+// for it.
+constexpr bool kPadded = kGlyphWidth % kDotsPerByte != 0 || kGlyphHeight % kDotsPerByte != 0;
+using DotNumber = std::uint16_t;
+constexpr DotNumber kPadding = 0xFFFF;
 static_assert(kGlyphDots < kPadding);
 
 // The dot (row * width + column) that is the i-th of the eight dots read for output position
 // p in a scan mode, i = 0 being the first read; kPadding past the edge.
-constexpr std::uint16_t ScanDot(ScanMode scanMode, int p, int i) {
+constexpr DotNumber ScanDot(ScanMode scanMode, int p, int i) {
     const Run run = RunAt(scanMode, p);
     const int along = run.byte * kDotsPerByte + i;
     const int row = run.inColumn ? along : run.line;
@@ -46,10 +49,10 @@ constexpr std::uint16_t ScanDot(ScanMode scanMode, int p, int i) {
     if (row >= kGlyphHeight || col >= kGlyphWidth) {
         return kPadding;
     }
-    return static_cast<std::uint16_t>(row * kGlyphWidth + col);
+    return static_cast<DotNumber>(row * kGlyphWidth + col);
 }
 
-using RunOrder = std::array<std::uint16_t, kGlyphBytes * kDotsPerByte>;
+using RunOrder = std::array<DotNumber, kGlyphBytes * kDotsPerByte>;
 
 struct ScanTable {
     // dot[mode][p * 8 + i]
@@ -129,8 +132,8 @@ GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
     for (int p = 0; p < kGlyphBytes; ++p) {
         unsigned value = 0;
         for (int i = 0; i < kDotsPerByte; ++i) {
-            const std::uint16_t dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
-            if (dot == kPadding) {
+            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
+            if (kPadded && dot == kPadding) {
                 continue;
             }
             // Without a branch on the dot, which no predictor guesses.
@@ -153,8 +156,8 @@ DotMatrix DecodeLayout(std::span<const std::uint8_t, kGlyphBytes> bytes,
     for (int p = 0; p < kGlyphBytes; ++p) {
         const unsigned value = bytes[static_cast<std::size_t>(p)] ^ flip;
         for (int i = 0; i < kDotsPerByte; ++i) {
-            const std::uint16_t dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
-            if (dot == kPadding) {
+            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
+            if (kPadded && dot == kPadding) {
                 continue;
             }
             dots.Set(dot / kGlyphWidth, dot % kGlyphWidth,
