@@ -46,6 +46,8 @@ bool SaveBytes(const std::string& path, std::string_view bytes, std::string& err
     if (!plan) {
         return false;
     }
+    // A FIFO that no program reads would hold the window until one does.
+    plan->needReader = true;
     OutputStream stream(std::move(*plan));
     if (!stream.Open(error)) {
         return false;

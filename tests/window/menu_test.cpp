@@ -209,6 +209,20 @@ TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
         EXPECT_TRUE(messages.empty());
     }
     {
+        // The window does not wait for a reader that may never come: it says so at once, and
+        // the FIFO stays.
+        SCOPED_TRACE("a FIFO that no program reads");
+        ASSERT_EQ(::mkfifo(at("unread").c_str(), 0600), 0);
+        savePath = PathIn("unread");
+        form->mnuSave->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].text.indexOf(QStringLiteral("no program reads from this FIFO")), -1)
+            << messages[0].text.toStdString();
+        EXPECT_EQ(targets::Kind(at("unread")), "fifo");
+        messages.clear();
+        ::unlink(at("unread").c_str());
+    }
+    {
         SCOPED_TRACE("a link to a file, and a link to that link");
         Write(PathIn("glyph.asm"), "DB 00H ; old\r\n");
         ASSERT_EQ(::symlink("glyph.asm", at("link.asm").c_str()), 0);
