@@ -290,9 +290,8 @@ byte offset from the start of the file)")
                    kRunOption}),
         Prose("\n"),
     };
-    for (TableOption& entry : ReadBackOptionEntries()) {
-        table.push_back(std::move(entry));
-    }
+    const std::vector<TableOption> readBack = ReadBackOptionEntries();
+    table.insert(table.end(), readBack.begin(), readBack.end());
     const std::vector<TableOption> output = {
         Prose("\nOutput:\n"),
         TableOption::Named({"--output"})
