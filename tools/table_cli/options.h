@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "option_table.h"
 #include "read_back_options.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
@@ -54,6 +56,58 @@ struct ParsedOptions {
     TableOptions options;
     std::string error;  // empty when the command line is good
 };
+
+// Where an option means something: TableEffect::uses. An option of an ordinary run is refused
+// with --identify and with --decode unless it is one of the cases below; the options of reading
+// back (those without kUseInRun) are refused elsewhere than their action.
+enum OptionUse : unsigned {
+    kUseInRun = 1u << 0,  // an ordinary run, and --list-presets
+    kUseWithIdentify = 1u << 1,
+    kUseWithIdentifyChar = 1u << 2,  // --identify --char: how the glyph of C is drawn
+    kUseWithDecode = 1u << 3,
+    kUseWithDecodeFormat = 1u << 4,  // --decode --format: the tables written as a run writes them
+};
+inline constexpr unsigned kUseAnywhere =
+    kUseInRun | kUseWithIdentify | kUseWithIdentifyChar | kUseWithDecode | kUseWithDecodeFormat;
+
+// The state of one ParseOptions: the options so far, and a --preset, which sets each part of
+// the layout that no option of its own sets, once every option is read.
+struct OptionParse {
+    TableOptions& options;
+    const DisplayPreset* preset = nullptr;
+    bool modeGiven = false;
+    bool bitOrderGiven = false;
+    bool polarityGiven = false;
+};
+
+// What an option of kestrova-table does.
+struct TableEffect {
+    // Sets what the option gives from its value; `on` is false for the "--no-" form. Gives the
+    // message when the value is bad.
+    std::optional<std::string> (*apply)(OptionParse& parse, const std::string& value,
+                                        bool on) = nullptr;
+    unsigned uses = 0;  // OptionUse
+};
+using TableOption = cli::OptionEntry<TableEffect>;
+
+// The option table of kestrova-table, in the order of its --help, where the help of each option
+// starts at kHelpColumn.
+inline constexpr std::size_t kHelpColumn = 23;
+const std::vector<TableOption>& TableToolOptions();
+
+// The entries of the table on reading tables back, their help's section (read_back_options.cpp).
+std::vector<TableOption> ReadBackOptionEntries();
+
+// The value parsers that an option and its --from- form share: nothing when `value` names one
+// (`anyCase`: in upper or lower case), otherwise the message, which shows the value as given and
+// ends in `choices`.
+std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode);
+std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, BitOrder& order);
+std::optional<std::string> PolarityValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, Polarity& polarity);
+std::optional<std::string> PresetValue(const std::string& value, bool anyCase,
+                                       std::string_view choices, const DisplayPreset*& preset);
 
 // Reads the arguments after the program name. "--name value" and "--name=value" both work;
 // "--" ends the options, so that a TEXT may start with "-".
