@@ -5,7 +5,7 @@
 
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_library.h"
-#include "render/glyph_renderer.h"
+#include "glyph/render_font.h"
 #include "table/table_layout.h"
 
 class QWidget;
