@@ -1,4 +1,5 @@
 #include "window/export_dialog.h"
+#include "window/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,10 +23,6 @@
 namespace kestrova {
 
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);

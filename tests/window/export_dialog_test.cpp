@@ -17,14 +17,11 @@
 #include "support/library_fixture.h"
 #include "support/qt_support.h"
 #include "window/export_dialog.h"
+#include "window/texts.h"
 #include "window_fixture.h"
 
 namespace kestrova {
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray Read(const QString& path) {
     QFile file(path);
@@ -110,7 +107,7 @@ class ExportDialogTest : public WindowTest {
 
     // Opens the dialog from the menu, as the user does.
     ExportDialog* OpenDialog() {
-        form->mnuExport->trigger();
+        form->Menu()->mnuExport->trigger();
         auto* dialog = form->findChild<ExportDialog*>();
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
@@ -166,11 +163,11 @@ class ExportDialogTest : public WindowTest {
 };
 
 TEST_F(ExportDialogTest, OpensFromTheFileMenuSetForFirmware) {
-    EXPECT_EQ(form->mnuExport->text(), U("导出字符串(&E)..."));
+    EXPECT_EQ(form->Menu()->mnuExport->text(), U("导出字符串(&E)..."));
     // The layout is the window's at the moment it opens.
     const DisplayPreset* preset = FindPreset("ssd1306");
     ASSERT_NE(preset, nullptr);
-    form->mnuPreset[static_cast<std::size_t>(preset - DisplayPresets().data())]->trigger();
+    form->Menu()->mnuPreset[static_cast<std::size_t>(preset - DisplayPresets().data())]->trigger();
     const TableLayout layout = form->SelectedLayout();
     ASSERT_EQ(layout, preset->layout);
     ExportDialog* dialog = OpenDialog();
@@ -240,8 +237,8 @@ TEST_F(ExportDialogTest, TheDialogAndTheToolWriteTheSameFiles) {
         SCOPED_TRACE(c.name);
         ++run;
         Click(form->optMode[static_cast<std::size_t>(c.layout.scanMode)]);
-        form->mnuBitOrder[static_cast<std::size_t>(c.layout.bitOrder)]->trigger();
-        form->mnuPolarity[static_cast<std::size_t>(c.layout.polarity)]->trigger();
+        form->Menu()->mnuBitOrder[static_cast<std::size_t>(c.layout.bitOrder)]->trigger();
+        form->Menu()->mnuPolarity[static_cast<std::size_t>(c.layout.polarity)]->trigger();
         ExportDialog* dialog = OpenDialog();
         ASSERT_NE(dialog, nullptr);
         test::TypeOver(dialog->txtText, U(kMixedText));
