@@ -338,12 +338,14 @@ void ExportDialog::cmdSave_Click() {
     if (path.isEmpty()) {
         return;  // cancelled
     }
-    // The keys of a binary file go into a file of their own, beside it by default.
+    // The keys of a binary file go into a file of their own, of the same kind, beside it by
+    // default.
     QString indexPath;
     if (format.indexInOwnFile && prepared.options.index != IndexKind::None) {
         const QFileInfo info(path);
-        indexPath = AskSavePath(U("保存索引文件"), U("二进制文件 (*.bin)"), U("bin"),
-                                info.dir().filePath(info.completeBaseName() + U("_index.bin")));
+        indexPath = AskSavePath(
+            U("保存索引文件"), U(format.filter), U(format.suffix),
+            info.dir().filePath(info.completeBaseName() + U("_index.") + U(format.suffix)));
         if (indexPath.isEmpty()) {
             return;  // cancelled: nothing is written
         }
