@@ -1,7 +1,6 @@
 #include "table_tool.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -11,7 +10,6 @@
 
 #include "build_info.h"
 #include "platform/console.h"
-#include "platform/drawing_platform.h"
 #include "platform/output_target.h"
 
 namespace kestrova {
@@ -23,6 +21,12 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "kestrova-table: %s\n", message.toLocal8Bit().constData());
     }
+}
+
+// How the messages name the output.
+std::string OutputName(const TableOptions& options) {
+    return options.outputFile ? "the output " + ShownName(*options.outputFile)
+                              : std::string("standard output");
 }
 
 int Fail(const Failure& failure) {
@@ -66,9 +70,7 @@ ReadBackRequest ReadBackRequestOf(const TableOptions& options) {
     request.record = readBack.record;
     request.from = readBack.from;
     request.table = TableRequestOf(options);
-    if (options.outputFile) {
-        request.outputName = "the output " + ShownName(*options.outputFile);
-    }
+    request.outputName = OutputName(options);
     return request;
 }
 
@@ -111,20 +113,20 @@ int RunTableTool(int argc, char* argv[]) {
         }
     }
     // Every output against every file the run reads.
-    struct Written {
-        const OutputPlan* plan;
-        std::string name;
-    };
-    std::vector<Written> outputs{{&*plan, options.outputFile
-                                              ? "the output " + ShownName(*options.outputFile)
-                                              : std::string("standard output")}};
+    ConversionRequest request;
+    request.output = {*plan, OutputName(options)};
     if (indexPlan) {
-        outputs.push_back({&*indexPlan, "the index output " + ShownName(*options.indexOutputFile)});
+        request.indexOutput =
+            NamedOutput{*indexPlan, "the index output " + ShownName(*options.indexOutputFile)};
+    }
+    std::vector<const NamedOutput*> outputs{&request.output};
+    if (request.indexOutput) {
+        outputs.push_back(&*request.indexOutput);
     }
     if (options.inputFile && *options.inputFile != "-") {
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, os::IdentityOfPath(*options.inputFile))) {
-                return Fail({kExitFile, w.name + " is the input file " +
+        for (const NamedOutput* o : outputs) {
+            if (IsSameFile(o->plan, os::IdentityOfPath(*options.inputFile))) {
+                return Fail({kExitFile, o->name + " is the input file " +
                                             ShownName(*options.inputFile) +
                                             "; give another output"});
             }
@@ -139,71 +141,13 @@ int RunTableTool(int argc, char* argv[]) {
         return kExitOk;
     }
 
-    std::vector<char32_t> characters;
-    // The text is kept until its glyphs are loaded, for the position of a character that has
-    // none.
-    QString text;
-    TextReading reading;
-    {
-        std::optional<os::FileIdentity> source;
-        if (const Failure f = ReadText(TextSourceOf(options), text, source, kTextLimit, &reading);
-            f.Failed()) {
-            return Fail(f);
-        }
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, source)) {
-                return Fail({kExitFile,
-                             w.name + " is the file the text is read from; give another output"});
-            }
-        }
-        if (const Failure f = SplitCharacters(text, characters, reading.dropped + 1); f.Failed()) {
-            return Fail(f);
-        }
-    }
-
-    // The canvas is an image: drawing needs a GUI application for its fonts, with no display
-    // of its own. Characters that all come from the library need only the core of Qt, which
-    // starts without a platform plugin. The application sees none of the arguments, which are
-    // the user's text and options.
-    int appArgc = 1;
-    std::optional<QGuiApplication> guiApp;
-    std::optional<QCoreApplication> coreApp;
-    if (NeedsCanvas(characters)) {
-        platform::ChooseDrawingPlatform();
-        guiApp.emplace(appArgc, argv);
-    } else {
-        coreApp.emplace(appArgc, argv);
-    }
-    // The window's name, so that the library is looked for in the window's data folders.
-    QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-    const TableRequest request = TableRequestOf(options);
-    if (const std::string library = LibraryToRead(request.glyphs); !library.empty()) {
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, os::IdentityOfPath(library))) {
-                return Fail({kExitFile, w.name + " is the glyph library " + ShownName(library) +
-                                            " that the run reads; give another output"});
-            }
-        }
-    }
-
-    GlyphSequence glyphs;
-    const PositionOf positionOf = [&text, &reading](std::size_t index) {
-        return CharacterPosition(text, reading.dropped + 1, index);
-    };
-    if (const Failure f = LoadGlyphs(request.glyphs, characters, glyphs, positionOf); f.Failed()) {
-        return Fail(f);
-    }
-    characters = {};
-    text = {};
-    // The output, and the keys to the index output when there is one, are created or opened
-    // only now that every character has its glyph.
+    request.text = TextSourceOf(options);
+    request.table = TableRequestOf(options);
     TableSize size;
-    if (const Failure f =
-            WriteTables(glyphs, request.writer, *plan, indexPlan ? &*indexPlan : nullptr, &size);
-        f.Failed()) {
+    if (const Failure f = ConvertText(request, argv[0], size); f.Failed()) {
         return Fail(f);
     }
-    if (const std::string warning = SizeWarning(size, request.writer); !warning.empty()) {
+    if (const std::string warning = SizeWarning(size, request.table.writer); !warning.empty()) {
         std::fprintf(stderr, "kestrova-table: %s\n", warning.c_str());
     }
     return kExitOk;

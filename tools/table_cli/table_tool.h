@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/convert_text.h"
 #include "firmware/glyph_set.h"
 #include "firmware/read_back.h"
 #include "firmware/text_input.h"
