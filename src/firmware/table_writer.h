@@ -81,7 +81,7 @@ struct TableRecord {
 };
 
 // An output format, whole: what the command line, the export dialog and WriteGlyphTables know
-// of it. Adding a format is adding its entry to OutputFormats().
+// of it. Adding a format is adding its OutputFormat value and its entry in OutputFormats().
 struct OutputFormatInfo {
     OutputFormat format;
     const char* shortName;   // what --format takes: "c"
