@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kestrova {
@@ -18,5 +19,8 @@ struct Failure {
 
     bool Failed() const { return exitCode != kExitOk; }
 };
+
+// A number as the messages give it, its digits in groups of three: 67,108,864.
+std::string GroupedDigits(std::int64_t value);
 
 }  // namespace kestrova

@@ -66,15 +66,9 @@ std::string LibraryToRead(const GlyphRequest& options) {
 }
 
 std::string ShortLibraryText(const std::string& path, std::int64_t size) {
-    const auto grouped = [](std::int64_t value) {
-        std::string digits = std::to_string(value);
-        for (std::size_t at = digits.size(); at > 3; at -= 3) {
-            digits.insert(at - 3, ",");
-        }
-        return digits;
-    };
-    return path + " holds " + grouped(size) + (size == 1 ? " byte" : " bytes") +
-           ", too few for the " + grouped(kCompleteLibraryBytes) + " of zones 1 to 87 of GB2312";
+    return path + " holds " + GroupedDigits(size) + (size == 1 ? " byte" : " bytes") +
+           ", too few for the " + GroupedDigits(kCompleteLibraryBytes) +
+           " of zones 1 to 87 of GB2312";
 }
 
 bool NeedsCanvas(const std::vector<char32_t>& characters) {

@@ -22,11 +22,8 @@ struct FileCloser {
 };
 
 std::string LimitText(std::size_t limit) {
-    std::string digits = std::to_string(limit);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return std::to_string(limit >> 20) + " MiB (" + digits + " bytes)";
+    return std::to_string(limit >> 20) + " MiB (" +
+           GroupedDigits(static_cast<std::int64_t>(limit)) + " bytes)";
 }
 
 // Reads the whole stream, but never more than `limit` bytes: a larger input is refused

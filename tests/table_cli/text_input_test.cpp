@@ -382,5 +382,22 @@ TEST_F(GlyphSetTest, AHugeLibraryCostsNoMoreMemoryThanANormalOne) {
     EXPECT_LT(big, normal + (32L << 20)) << "normal " << normal << ", huge " << big;
 }
 
+// The numbers of the messages (the text limit, a short library's size) in groups of three.
+TEST(TextInput, NumbersOfTheMessagesInGroupsOfThree) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {261696, "261,696"},
+        {67108864, "67,108,864"},
+        {100000, "100,000"},
+        {-1000, "-1,000"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(GroupedDigits(value), text);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova
