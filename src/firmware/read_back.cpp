@@ -277,7 +277,7 @@ void WriteIdentification(const NumberedTable& table, const LayoutRanking& rankin
     const auto& readings = ranking.interpretations;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Interpretation& reading = readings[i];
-        std::array<char, 32> head{};
+        std::array<char, 64> head{};  // the longest: a 20-digit rank, an 11-digit distance
         std::snprintf(head.data(), head.size(), "%c %2zu. %3d dots  ", i < 3 ? '*' : ' ', i + 1,
                       reading.distance);
         std::string line = head.data();
