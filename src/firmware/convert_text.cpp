@@ -12,10 +12,7 @@
 namespace kestrova {
 
 Failure ConvertText(const ConversionRequest& request, char* programName, TableSize& size) {
-    std::vector<const NamedOutput*> outputs{&request.output};
-    if (request.indexOutput) {
-        outputs.push_back(&*request.indexOutput);
-    }
+    const std::vector<const NamedOutput*> outputs = request.Outputs();
     std::vector<char32_t> characters;
     // The text is kept until its glyphs are loaded, for the position of a character that has
     // none.

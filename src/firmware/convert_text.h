@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "firmware/failure.h"
 #include "firmware/text_input.h"
@@ -23,6 +24,15 @@ struct ConversionRequest {
     TableRequest table;
     NamedOutput output;
     std::optional<NamedOutput> indexOutput;
+
+    // The output, then the index output when there is one.
+    std::vector<const NamedOutput*> Outputs() const {
+        std::vector<const NamedOutput*> outputs{&output};
+        if (indexOutput) {
+            outputs.push_back(&*indexOutput);
+        }
+        return outputs;
+    }
 };
 
 // Reads the text, checks that no output is the file it came from or the library the glyphs

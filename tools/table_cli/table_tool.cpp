@@ -119,12 +119,8 @@ int RunTableTool(int argc, char* argv[]) {
         request.indexOutput =
             NamedOutput{*indexPlan, "the index output " + ShownName(*options.indexOutputFile)};
     }
-    std::vector<const NamedOutput*> outputs{&request.output};
-    if (request.indexOutput) {
-        outputs.push_back(&*request.indexOutput);
-    }
     if (options.inputFile && *options.inputFile != "-") {
-        for (const NamedOutput* o : outputs) {
+        for (const NamedOutput* o : request.Outputs()) {
             if (IsSameFile(o->plan, os::IdentityOfPath(*options.inputFile))) {
                 return Fail({kExitFile, o->name + " is the input file " +
                                             ShownName(*options.inputFile) +
