@@ -44,7 +44,7 @@ struct TextReading {
 // that gives the byte offset where it starts, counted from the start of the source, and for
 // a file or standard input read as UTF-8 the hint of `reading`. `source` receives
 // the file the text came from, when it did, so that the output can be checked against it.
-Failure ReadText(const TextSource& options, QString& text, std::optional<os::FileIdentity>& source,
+Failure ReadText(const TextSource& input, QString& text, std::optional<os::FileIdentity>& source,
                  std::size_t limit = kTextLimit, TextReading* reading = nullptr);
 
 // Decodes the bytes of a text named `name` (for the message) from an encoding; with
