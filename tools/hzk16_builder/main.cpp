@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "build_info.h"
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
 #include "option_table.h"
 #include "platform/console.h"
 

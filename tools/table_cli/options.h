@@ -5,22 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/failure.h"
+#include "firmware/table_writer.h"
+#include "firmware/text_input.h"
 #include "option_table.h"
 #include "read_back_options.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
-#include "table_writer.h"
 
 namespace kestrova {
-
-// The exit codes of kestrova-table.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNoGlyph = 1;  // text not UTF-8, a character with no glyph source
-inline constexpr int kExitUsage = 2;    // unknown option, bad value, nothing to convert
-inline constexpr int kExitFile = 3;     // input that cannot be read, output that cannot be written
-
-// The encoding of an --input file.
-enum class InputEncoding { Utf8, Gb18030 };
 
 // The command line, as given. A style option left unset follows the input box's policy.
 struct TableOptions {
