@@ -373,6 +373,8 @@ void ExportDialog::cmdSave_Click() {
             Fail(U("未能保存："), "the index file is the glyph file; give two files", detail);
             return;
         }
+        // A FIFO that no program reads would hold the window until one does.
+        plan->needReader = true;
         plans.push_back(std::move(*plan));
     }
     // Both files are finished before either replaces what is there: whole, or not at all.

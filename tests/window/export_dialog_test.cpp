@@ -536,6 +536,29 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
     }
 }
 
+// The dialog does not wait for a reader that may never come: a FIFO that no program reads
+// from is refused at once, and stays a FIFO.
+TEST_F(ExportDialogTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
+    ExportDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    test::TypeOver(dialog->txtText, U("中啊"));
+    Choose(dialog->cboFormat, "c");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = QDir(folder.path()).filePath(U("glyphs.c"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    answers = {fifo};
+    messages.clear();
+    Click(dialog->cmdSave);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(U("no program reads from this FIFO")))
+        << messages[0].text.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
 // A text file in either encoding fills the text line, and the dialog's file is the tool's for
 // the same file; a file that is not text in its encoding says where, and changes nothing.
 TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
