@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "glyph_set.h"
+#include "firmware/glyph_set.h"
+#include "firmware/table_writer.h"
 #include "platform/code_page.h"
 #include "table/table_generator.h"
-#include "table_writer.h"
 
 namespace kestrova::bench {
 namespace {
@@ -121,7 +121,7 @@ void BM_TableToolInProcess(benchmark::State& state) {
     for (const char32_t code : text.toUcs4()) {
         characters.push_back(code);
     }
-    TableOptions options;
+    GlyphRequest options;
     options.libraryFolders = {LibraryFolder().toStdString()};
     std::size_t size = 0;
     for (auto _ : state) {
@@ -184,7 +184,7 @@ void BM_KeyedTableInProcess(benchmark::State& state) {
     for (const char32_t code : text.toUcs4()) {
         characters.push_back(code);
     }
-    TableOptions options;
+    GlyphRequest options;
     options.libraryFolders = {LibraryFolder().toStdString()};
     WriterOptions writer;
     writer.format = OutputFormat::C;

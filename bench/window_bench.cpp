@@ -228,7 +228,7 @@ void BM_StartWindow(benchmark::State& state) {
         form.libraryFolders = {LibraryFolder()};
         form.Load();
         BenchWindow::Flush();
-        if ((form.mnuBar != nullptr) != withMenuBar || !form.isVisible()) {
+        if ((form.Menu() != nullptr) != withMenuBar || !form.isVisible()) {
             state.SkipWithError("the window was not made as asked");
             return;
         }

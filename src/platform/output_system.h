@@ -49,8 +49,11 @@ bool IsWritableDescriptor(int descriptor);
 bool CanWrite(const std::string& path, int& error);
 
 // Opens a device, a FIFO or a socket for writing where it is, without creating anything;
-// -1 with the error on failure.
-int OpenInPlace(const std::string& path, EntryKind kind, int& error);
+// -1 with the error on failure. With needReader, a FIFO that no program reads from is not
+// waited for: the error is then ENXIO.
+int OpenInPlace(const std::string& path, EntryKind kind, bool needReader, int& error);
+// Whether a path leads to a FIFO.
+bool IsFifo(const std::string& path);
 // A folder kept open while its output is made, so that the names in it are reached through it
 // even when the folder is moved away or another folder takes its path.
 struct Folder {

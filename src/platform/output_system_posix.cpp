@@ -307,14 +307,32 @@ bool CanWrite(const std::string& path, int& error) {
     return true;
 }
 
-int OpenInPlace(const std::string& path, EntryKind kind, int& error) {
+bool IsFifo(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+int OpenInPlace(const std::string& path, EntryKind kind, bool needReader, int& error) {
     if (kind == EntryKind::Socket) {
         return ConnectSocket(path, error);
     }
-    // No O_CREAT and no O_TRUNC: what is there is written into, never made or emptied.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // No O_CREAT and no O_TRUNC: what is there is written into, never made or emptied. A
+    // FIFO opened without O_NONBLOCK waits for its reader; with it, a FIFO without one fails
+    // at once with ENXIO, and the descriptor is made blocking again for the writes.
+    const bool noWait = needReader && IsFifo(path);
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (noWait ? O_NONBLOCK : 0));
     if (descriptor < 0) {
         error = errno;
+        return descriptor;
+    }
+    if (noWait) {
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            error = errno;
+            ::close(descriptor);
+            return -1;
+        }
     }
     return descriptor;
 }

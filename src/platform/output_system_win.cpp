@@ -262,7 +262,11 @@ bool CanWrite(const std::string& path, int& error) {
     return true;
 }
 
-int OpenInPlace(const std::string& path, EntryKind, int& error) {
+bool IsFifo(const std::string& /*path*/) {
+    return false;  // a Windows pipe is a descriptor of its own, never a name in a folder
+}
+
+int OpenInPlace(const std::string& path, EntryKind, bool /*needReader*/, int& error) {
     // OPEN_EXISTING and no truncation: what is there is written into, never made or emptied.
     const HANDLE handle =
         CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -301,6 +301,10 @@ OutputStream::~OutputStream() {
 }
 
 std::string OutputStream::Failure(int error) const {
+    if (error == ENXIO && plan_.needReader && plan_.way == OutputPlan::Way::InPlace &&
+        os::IsFifo(plan_.resolved)) {
+        return "cannot write " + TargetName(plan_.name) + ": no program reads from this FIFO";
+    }
     return "cannot write " + TargetName(plan_.name) + ": " + os::ErrorText(error);
 }
 
@@ -311,7 +315,7 @@ bool OutputStream::Open(std::string& error) {
             descriptor_ = plan_.descriptor;
             break;
         case OutputPlan::Way::InPlace:
-            descriptor_ = os::OpenInPlace(plan_.resolved, plan_.kind, failure);
+            descriptor_ = os::OpenInPlace(plan_.resolved, plan_.kind, plan_.needReader, failure);
             break;
         case OutputPlan::Way::Replace:
             if (!os::OpenFolder(Folder(plan_.resolved), folder_, failure)) {

@@ -39,6 +39,10 @@ struct OutputPlan {
     std::optional<unsigned> group;
     int descriptor = -1;                       // Descriptor
     std::optional<os::FileIdentity> identity;  // of the file there now, if any
+    // InPlace: a FIFO is opened only when a program reads from it, and is otherwise an error
+    // at once. A window that must not freeze sets it; a tool waits for its reader, as the
+    // shell's ">" does.
+    bool needReader = false;
 };
 
 // A name from the command line as a message shows it: control characters escaped ("\n",

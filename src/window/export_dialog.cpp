@@ -1,4 +1,5 @@
 #include "window/export_dialog.h"
+#include "window/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,40 +12,34 @@
 #include <limits>
 #include <optional>
 
-#include "glyph_set.h"
-#include "options.h"
+#include "firmware/glyph_set.h"
+#include "firmware/table_writer.h"
+#include "firmware/text_input.h"
+#include "firmware/write_tables.h"
 #include "platform/desktop.h"
 #include "platform/output_target.h"
-#include "stream_sink.h"
-#include "table_writer.h"
-#include "text_input.h"
 
 namespace kestrova {
 
 namespace {
 
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The formats in list order, with what the save dialog offers for each.
-struct FormatChoice {
-    OutputFormat format;
-    const char* caption;
-    const char* filter;
-    const char* suffix;
-};
-
-const FormatChoice kFormats[] = {
-    {OutputFormat::C, "C 源文件 (c)", "C 源文件 (*.c *.h)", "c"},
-    {OutputFormat::Asm, "A51 汇编 (asm)", "汇编源文件 (*.asm *.a51 *.inc)", "asm"},
-    {OutputFormat::Sdas, "SDCC 汇编 (sdas)", "SDCC 汇编源文件 (*.asm *.s)", "asm"},
-    {OutputFormat::Bin, "二进制 (bin)", "二进制文件 (*.bin)", "bin"},
-};
+// The formats the list offers, in their order: each that has a caption for the dialog.
+const std::vector<const OutputFormatInfo*>& DialogFormats() {
+    static const std::vector<const OutputFormatInfo*> formats = [] {
+        std::vector<const OutputFormatInfo*> offered;
+        for (const OutputFormatInfo& format : OutputFormats()) {
+            if (*format.caption != '\0') {
+                offered.push_back(&format);
+            }
+        }
+        return offered;
+    }();
+    return formats;
+}
 
 constexpr IndexKind kIndexes[] = {IndexKind::Gb2312, IndexKind::Unicode, IndexKind::None};
 const char* const kIndexCaptions[] = {"GB2312 编码 (gb2312)", "Unicode 码位 (unicode)",
@@ -122,8 +117,8 @@ ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& library
     // Each item's data is the tool's name of the choice.
     cboFormat = new QComboBox(this);
     cboFormat->setObjectName(QStringLiteral("cboFormat"));
-    for (const FormatChoice& choice : kFormats) {
-        cboFormat->addItem(U(choice.caption), QString::fromLatin1(FormatShortName(choice.format)));
+    for (const OutputFormatInfo* format : DialogFormats()) {
+        cboFormat->addItem(U(format->caption), QString::fromLatin1(format->shortName));
     }
     cboIndex = new QComboBox(this);
     cboIndex->setObjectName(QStringLiteral("cboIndex"));
@@ -205,7 +200,7 @@ std::size_t ExportDialog::FormatIndex() const {
 
 WriterOptions ExportDialog::Options() const {
     WriterOptions options;
-    options.format = kFormats[FormatIndex()].format;
+    options.format = DialogFormats()[FormatIndex()]->format;
     options.index = kIndexes[static_cast<std::size_t>(std::max(0, cboIndex->currentIndex()))];
     options.art = chkArt->isChecked() && FormatTakesArt(options.format);
     options.layout = layout_;
@@ -214,7 +209,7 @@ WriterOptions ExportDialog::Options() const {
 
 bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
     prepared.options = Options();
-    TableOptions loading;
+    GlyphRequest loading;
     loading.libraryFolders = libraryFolders_;
     std::vector<char32_t> characters;
     const QString text = txtText->text();
@@ -234,7 +229,7 @@ bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
 }
 
 void ExportDialog::Refresh() {
-    chkArt->setEnabled(FormatTakesArt(kFormats[FormatIndex()].format));
+    chkArt->setEnabled(DialogFormats()[FormatIndex()]->takesArt);
     Prepared prepared;
     std::string error;
     const bool empty = txtText->text().isEmpty();
@@ -296,7 +291,7 @@ void ExportDialog::cmdLoad_Click() {
              path);
         return;
     }
-    TableOptions options;
+    TextSource options;
     options.inputFile = platform::LocalFileName(path);
     options.inputEncoding = cboEncoding->currentData().toString() == QStringLiteral("gb18030")
                                 ? InputEncoding::Gb18030
@@ -334,18 +329,20 @@ void ExportDialog::cmdSave_Click() {
         Fail(U("未能导出："), error, QString());
         return;
     }
-    const FormatChoice& choice = kFormats[FormatIndex()];
+    const OutputFormatInfo& format = *DialogFormats()[FormatIndex()];
     const QString path =
-        AskSavePath(U("导出字符串"), U(choice.filter), U(choice.suffix), lastFolder_);
+        AskSavePath(U("导出字符串"), U(format.filter), U(format.suffix), lastFolder_);
     if (path.isEmpty()) {
         return;  // cancelled
     }
-    // The keys of a binary file go into a file of their own, beside it by default.
+    // The keys of a binary file go into a file of their own, of the same kind, beside it by
+    // default.
     QString indexPath;
-    if (prepared.options.format == OutputFormat::Bin && prepared.options.index != IndexKind::None) {
+    if (format.indexInOwnFile && prepared.options.index != IndexKind::None) {
         const QFileInfo info(path);
-        indexPath = AskSavePath(U("保存索引文件"), U("二进制文件 (*.bin)"), U("bin"),
-                                info.dir().filePath(info.completeBaseName() + U("_index.bin")));
+        indexPath = AskSavePath(
+            U("保存索引文件"), U(format.filter), U(format.suffix),
+            info.dir().filePath(info.completeBaseName() + U("_index.") + U(format.suffix)));
         if (indexPath.isEmpty()) {
             return;  // cancelled: nothing is written
         }
@@ -355,7 +352,7 @@ void ExportDialog::cmdSave_Click() {
     const QString detail = paths.join(QLatin1Char('\n'));
     // Where each file goes, and that it is neither the other nor the library the glyphs come
     // from: a binary file saved over HZK16.dat would destroy it.
-    TableOptions loading;
+    GlyphRequest loading;
     loading.libraryFolders = libraryFolders_;
     const std::string library = LibraryToRead(loading);
     std::vector<OutputPlan> plans;
@@ -376,27 +373,15 @@ void ExportDialog::cmdSave_Click() {
             Fail(U("未能保存："), "the index file is the glyph file; give two files", detail);
             return;
         }
+        // A FIFO that no program reads would hold the window until one does.
+        plan->needReader = true;
         plans.push_back(std::move(*plan));
     }
     // Both files are finished before either replaces what is there: whole, or not at all.
-    OutputStream stream(plans[0]);
-    std::optional<OutputStream> indexStream;
-    if (plans.size() > 1) {
-        indexStream.emplace(plans[1]);
-    }
-    if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
-        Fail(U("未能保存："), error, detail);
-        return;
-    }
-    StreamSink sink(stream);
-    std::optional<StreamSink> indexSink;
-    if (indexStream) {
-        indexSink.emplace(*indexStream);
-    }
-    if (!WriteGlyphTables(prepared.glyphs, prepared.options, sink,
-                          indexSink ? &*indexSink : nullptr, error) ||
-        !CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
-        Fail(U("未能保存："), error, detail);
+    if (const Failure f = WriteTables(prepared.glyphs, prepared.options, plans[0],
+                                      plans.size() > 1 ? &plans[1] : nullptr);
+        f.Failed()) {
+        Fail(U("未能保存："), f.message, detail);
         return;
     }
     lastFolder_ = QFileInfo(path).absolutePath();

@@ -9,6 +9,11 @@
 #include "platform/desktop.h"
 #include "platform/fonts.h"
 #include "platform/units.h"
+#include "window/table_export.h"
+#include "window/table_read_back.h"
+#include "window/texts.h"
+#include "window/undo_history.h"
+#include "window/window_menu.h"
 
 namespace kestrova {
 
@@ -28,10 +33,6 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
     widget->setObjectName(QString::fromUtf8(name));
     widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
     return widget;
-}
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
 }
 
 void SetForeColor(QWidget* w, const QColor& color) {
@@ -79,12 +80,9 @@ Form1::Form1(QWidget* parent, bool withMenuBar) : QWidget(parent) {
     clientArea->setObjectName(QStringLiteral("clientArea"));
     CreateControls();
     ConnectHandlers();
-    undoStack = new QUndoStack(this);
-    if (withMenuBar) {
-        CreateMenuBar();
-        ConnectMenuBar();
-    }
+    CreateParts(withMenuBar);
     // The window grows by the menu bar's height; the client area keeps its designed size.
+    QMenuBar* mnuBar = menu_ != nullptr ? menu_->mnuBar : nullptr;
     const int menuHeight = mnuBar != nullptr ? mnuBar->sizeHint().height() : 0;
     if (mnuBar != nullptr) {
         mnuBar->setGeometry(0, 0, Px(kClientWidth), menuHeight);
@@ -96,6 +94,30 @@ Form1::Form1(QWidget* parent, bool withMenuBar) : QWidget(parent) {
 Form1::~Form1() {
     // A window destroyed without being closed still gives its handles back.
     Form_Unload();
+}
+
+void Form1::CreateParts(bool withMenuBar) {
+    WindowHost& host = *this;
+    history_ = std::make_unique<UndoHistory>(this, [this](const DotMatrix& shown) {
+        dots = shown;
+        RefreshDotGrid();
+    });
+    readBack_ = std::make_unique<TableReadBack>(host);
+    export_ = std::make_unique<TableExport>(host);
+    if (!withMenuBar) {
+        return;
+    }
+    menu_ = std::make_unique<WindowMenu>(this, host, *readBack_, *export_);
+    // A scan mode chosen by hand may leave the preset's layout, or come to another's.
+    for (QRadioButton* option : optMode) {
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                menu_->ShowPresetOfLayout();
+            }
+        });
+    }
+    menu_->ShowPresetOfLayout();
+    history_->Attach(menu_->mnuUndo, menu_->mnuRedo, txtInput);
 }
 
 void Form1::CreateControls() {
@@ -355,6 +377,42 @@ void Form1::lblMail_Click() {
 
 void Form1::lblWeb_Click() {
     platform::OpenLink(QUrl(QString::fromUtf8(kWebAddress)));
+}
+
+QWidget* Form1::DialogParent() {
+    return this;
+}
+
+void Form1::SetDotsAsOneStep(const DotMatrix& picture) {
+    const UserAction action(*this);
+    StopAnimation();
+    txtInput->clear();
+    dots = picture;
+    RefreshDotGrid();
+}
+
+QString Form1::OutputText() const {
+    return txtOutput->Text();
+}
+
+QString Form1::InputCharacter() const {
+    return FirstCharacter(txtInput->text());
+}
+
+const QStringList& Form1::LibraryFolderList() const {
+    return libraryFolders;
+}
+
+const LibraryFiles& Form1::LibraryFileReader() const {
+    return *libraryFiles;
+}
+
+void Form1::CopyOutput() {
+    cmdCopy_Click();
+}
+
+void Form1::CloseWindow() {
+    close();
 }
 
 }  // namespace kestrova

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
-#include <QUndoStack>
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "animation/scan_animation.h"
 #include "glyph/dot_grid.h"
@@ -28,17 +25,24 @@
 #include "table/table_layout.h"
 #include "window/controls.h"
 #include "window/dot_grid_view.h"
-#include "window/read_table_dialog.h"
+#include "window/window_host.h"
 
 namespace kestrova {
+
+class TableExport;
+class TableReadBack;
+class UndoHistory;
+class WindowMenu;
 
 // The one window. It owns the run's state in fields named as the rest of the program knows
 // them, and serves its controls' events with thin handlers that call the core and repaint.
 // The handlers are split by concern: layout and start-up (form1.cpp), grid and edits
 // (form1_grid.cpp), glyph loading and fonts (form1_glyph.cpp), extract and copy
-// (form1_table.cpp), animation (form1_animation.cpp), the menu bar and the undo history
-// (form1_menu.cpp).
-class Form1 : public QWidget {
+// (form1_table.cpp), animation (form1_animation.cpp). What the window adds beyond its design
+// are parts of their own beside it, which reach it only through WindowHost: the menu bar
+// (window_menu.h), the undo history (undo_history.h), reading a table back
+// (table_read_back.h), and saving and exporting (table_export.h).
+class Form1 : public QWidget, private WindowHost {
     Q_OBJECT
   public:
     // Creates the window and its controls in their designed state; Load brings it up. Without
@@ -106,23 +110,12 @@ class Form1 : public QWidget {
     // --- beyond the designed window ---
     // The designed client area, below the menu bar; picMask(0) covers it.
     QWidget* clientArea = nullptr;
-    QMenuBar* mnuBar = nullptr;  // nullptr when the window was made without it
-    QAction* mnuSave = nullptr;
-    QAction* mnuExport = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuUndo = nullptr;
-    QAction* mnuRedo = nullptr;
-    QAction* mnuCopy = nullptr;
-    QAction* mnuReadTable = nullptr;        // "读入字模(&I)...": a table from the clipboard
-    QAction* mnuReadOutput = nullptr;       // "从输出框读入": a table from the output box
-    std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
-    std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
-    std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
-    QAction* mnuAbout = nullptr;
+    // The menu bar and its items; nullptr when the window was made without it.
+    WindowMenu* Menu() const { return menu_.get(); }
     // The changes of dots, one step per user action that changed them.
-    QUndoStack* undoStack = nullptr;
-    // What tables read back are compared with, made on first use.
-    CandidateSetCache candidateSet;
+    UndoHistory* History() const { return history_.get(); }
+    // Reading tables back into the grid.
+    TableReadBack* ReadBack() const { return readBack_.get(); }
 
     // --- procedures ---
     void InitLayout();
@@ -140,16 +133,11 @@ class Form1 : public QWidget {
     ScanMode SelectedScanMode() const;
     // The layout of the extract: the selected scan mode option, and the bit order and the
     // polarity of the options menu.
-    TableLayout SelectedLayout() const;
-    // Checks the display preset of the selected layout, and none when no preset has it.
-    void ShowPresetOfLayout();
+    TableLayout SelectedLayout() const override;
     // Selects the layout's scan mode option, bit order and polarity, as a click on each does.
-    void SelectLayout(const TableLayout& layout);
+    void SelectLayout(const TableLayout& layout) override;
     // The style the style boxes give the rendering font.
-    RenderStyle SelectedRenderStyle() const;
-    // Reads tables from text and lets the user take one way to read one of them into the
-    // grid; a text that holds no table is refused with a message, changing nothing.
-    void ReadTable(const QString& text);
+    RenderStyle SelectedRenderStyle() const override;
 
     // --- handlers ---
     void Form_Unload();
@@ -179,25 +167,13 @@ class Form1 : public QWidget {
     void cmdOK_Click();
     void cmdCopy_Click();
     void optASM_C51_Click(int index);
-    void mnuSave_Click();
-    void mnuExport_Click();
-    void mnuExit_Click();
-    void mnuUndo_Click();
-    void mnuRedo_Click();
-    void mnuCopy_Click();
-    void mnuReadTable_Click();
-    void mnuReadOutput_Click();
-    void mnuBitOrder_Click(int index);
-    void mnuPolarity_Click(int index);
-    void mnuPreset_Click(int index);
-    void mnuAbout_Click();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     // Marks the span of one user action, nested handlers included: a library message is shown
-    // at most once in it.
+    // at most once in it, and the change of the dots it makes is one step of the undo history.
     class UserAction {
       public:
         explicit UserAction(Form1& form);
@@ -210,22 +186,29 @@ class Form1 : public QWidget {
     };
 
     void CreateControls();
-    void CreateMenuBar();
-    void ConnectMenuBar();
-    // The span of one user action, outermost level: the dots it started from, and one undo
-    // step when it ends with other dots.
-    void BeginDotsStep();
-    void EndDotsStep();
     void ConnectHandlers();
+    void CreateParts(bool withMenuBar);
     void TabStopsAtSelectedOptions();
     void StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool));
     void ShowLibraryMessage(const platform::MessageRequest& request);
 
+    // --- what the parts beside the window ask of it ---
+    QWidget* DialogParent() override;
+    void SetDotsAsOneStep(const DotMatrix& picture) override;
+    QString OutputText() const override;
+    QString InputCharacter() const override;
+    const QStringList& LibraryFolderList() const override;
+    const LibraryFiles& LibraryFileReader() const override;
+    void CopyOutput() override;
+    void CloseWindow() override;
+
     bool unloaded_ = false;
     int actionDepth_ = 0;
     QSet<QString> messagesShown_;
-    DotMatrix dotsBeforeAction_;
-    QString lastSaveFolder_;  // where the save dialog opens, for this run only
+    std::unique_ptr<UndoHistory> history_;
+    std::unique_ptr<TableReadBack> readBack_;
+    std::unique_ptr<TableExport> export_;
+    std::unique_ptr<WindowMenu> menu_;
 };
 
 }  // namespace kestrova

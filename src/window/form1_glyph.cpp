@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "window/form1.h"
+#include "window/undo_history.h"
 
 namespace kestrova {
 
@@ -17,13 +18,13 @@ bool Checked(const QCheckBox* box) {
 Form1::UserAction::UserAction(Form1& form) : form_(form) {
     if (form_.actionDepth_++ == 0) {
         form_.messagesShown_.clear();
-        form_.BeginDotsStep();
+        form_.history_->BeginStep(form_.dots);
     }
 }
 
 Form1::UserAction::~UserAction() {
     if (--form_.actionDepth_ == 0) {
-        form_.EndDotsStep();
+        form_.history_->EndStep(form_.dots);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 #include "window/form1.h"
+#include "window/window_menu.h"
 
 namespace kestrova {
 
@@ -33,6 +34,26 @@ ScanMode Form1::SelectedScanMode() const {
         selected[static_cast<std::size_t>(i)] = optMode[static_cast<std::size_t>(i)]->isChecked();
     }
     return kestrova::SelectedScanMode(selected);
+}
+
+TableLayout Form1::SelectedLayout() const {
+    TableLayout layout;
+    layout.scanMode = SelectedScanMode();
+    if (menu_ != nullptr) {
+        layout.bitOrder = menu_->SelectedBitOrder();
+        layout.polarity = menu_->SelectedPolarity();
+    }
+    return layout;
+}
+
+void Form1::SelectLayout(const TableLayout& layout) {
+    // Selecting the option button in code runs its handlers, as a click does.
+    optMode[static_cast<std::size_t>(layout.scanMode)]->setChecked(true);
+    if (menu_ != nullptr) {
+        menu_->SelectBitOrderAndPolarity(layout);
+        menu_->ShowPresetOfLayout();
+    }
+    TabStopsAtSelectedOptions();  // Tab enters the scan modes at the one just selected
 }
 
 }  // namespace kestrova

@@ -12,14 +12,11 @@
 
 #include "render/candidate_glyphs.h"
 #include "table/table_generator.h"
+#include "window/texts.h"
 
 namespace kestrova {
 
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The first three pictures are drawn large: a person should recognise the character at a
 // glance. The rest are smaller, and still large enough to read.

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
 
 namespace kestrova {
 namespace {

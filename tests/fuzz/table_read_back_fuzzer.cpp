@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "firmware/table_writer.h"
+#include "firmware/text_input.h"
 #include "fuzz_check.h"
 #include "glyph/glyph_library.h"
 #include "platform/code_page.h"
 #include "render/glyph_renderer.h"
 #include "table/table_layout.h"
 #include "table/table_parser.h"
-#include "table_writer.h"
-#include "text_input.h"
 
 namespace kestrova {
 namespace {

@@ -30,12 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "firmware/text_input.h"
 #include "fuzz_check.h"
 #include "options.h"
 #include "read_back_options.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
-#include "text_input.h"
 
 namespace kestrova {
 namespace {
@@ -96,7 +96,7 @@ const char* TextFile() {
 }
 
 void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
-    TableOptions options;
+    TextSource options;
     if (fromFile && gb18030) {
         options.inputEncoding = InputEncoding::Gb18030;
     }

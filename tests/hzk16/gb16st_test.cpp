@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "glyph/glyph_library.h"
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
 
 namespace kestrova {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
 
 namespace kestrova {
 namespace {

@@ -19,36 +19,8 @@ import sys
 PROGRAMS = ("kestrova-table", "kestrova-hzk16")
 LIBRARY_SIZE = 94 * 94 * 32
 
-# The inputs that the README's commands name.
+# The text of menu.txt, which the README's first block writes.
 MENU_TEXT = "温度\n设置 OK\n"
-# 啊 (GB2312 B0A1, position 0x3021 of the font) in a one-glyph 16-pixel font: a frame with a
-# dot in its middle.
-FONT_GLYPH = ["#" * 16] + ["#" + "." * 14 + "#"] * 6 + ["#......##......#"] + \
-    ["#" + "." * 14 + "#"] * 7 + ["#" * 16]
-
-
-def bdf_font():
-    rows = ["%04X" % int(row.replace("#", "1").replace(".", "0"), 2) for row in FONT_GLYPH]
-    return "\n".join([
-        "STARTFONT 2.1",
-        "FONT -readme-test-medium-r-normal--16-160-75-75-c-160-GB2312.1980-0",
-        "SIZE 16 75 75",
-        "FONTBOUNDINGBOX 16 16 0 -2",
-        "STARTPROPERTIES 5",
-        "PIXEL_SIZE 16",
-        "FONT_ASCENT 14",
-        "FONT_DESCENT 2",
-        'CHARSET_REGISTRY "GB2312.1980"',
-        'CHARSET_ENCODING "0"',
-        "ENDPROPERTIES",
-        "CHARS 1",
-        "STARTCHAR ah",
-        "ENCODING %d" % 0x3021,
-        "SWIDTH 1000 0",
-        "DWIDTH 16 0",
-        "BBX 16 16 0 -2",
-        "BITMAP",
-    ] + rows + ["ENDCHAR", "ENDFONT", ""])
 
 
 def program_words(line):
@@ -114,10 +86,6 @@ def run_commands(commands, programs, work):
     os.makedirs(home)
     os.makedirs(os.path.join(work, "build", "release"))
     os.symlink(programs, os.path.join(work, "build", "release", "bin"))
-    with open(os.path.join(work, "menu.txt"), "w", encoding="utf-8") as f:
-        f.write(MENU_TEXT)
-    with open(os.path.join(work, "my-font.bdf"), "w", encoding="ascii") as f:
-        f.write(bdf_font())
 
     # The user's shell: a home inside the work folder, the default data folders, the
     # programs also on PATH for a command written without its folder.
@@ -187,8 +155,10 @@ def check_outputs(work, home, outputs):
                 r"(0x[0-9A-F]{2},){16}\r\n(0x[0-9A-F]{2},){15}0x[0-9A-F]{2}\s*", out):
             fail("`%s` did not write a C51 table: %r" % (command, out))
 
-    # The library made from my-font.bdf in the user's data folder: the font's 啊 in its record
-    # (zone B0, position A1), every other record blank.
+    # The library made from the Fangsong face in the user's data folder: whole, with the
+    # face's own 啊 (zone B0, position A1), which is not the Song face's of the build.
+    if read("menu.txt") != MENU_TEXT:
+        fail("menu.txt does not hold the menu the checks expect")
     library = os.path.join(home, ".local", "share", "kestrova", "HZK16.dat")
     if not os.path.isfile(library):
         fail("no command made %s" % library)
@@ -196,11 +166,18 @@ def check_outputs(work, home, outputs):
         data = f.read()
     if len(data) != LIBRARY_SIZE:
         fail("the made library holds %d bytes, not %d" % (len(data), LIBRARY_SIZE))
-    expected = bytes(int(row[h * 8:h * 8 + 8].replace("#", "1").replace(".", "0"), 2)
-                     for row in FONT_GLYPH for h in range(2))
+    # The build's library, beside the programs or, installed, in ../share/kestrova.
+    bin_folder = os.path.join(work, "build", "release", "bin")
+    song_library = next(path for path in (os.path.join(bin_folder, "HZK16.dat"),
+                                          os.path.join(bin_folder, "..", "share", "kestrova",
+                                                       "HZK16.dat"))
+                        if os.path.isfile(path))
+    with open(song_library, "rb") as f:
+        song = f.read()
     offset = ((0xB0 - 0xA1) * 94 + (0xA1 - 0xA1)) * 32
-    if data[offset:offset + 32] != expected or any(data[:offset] + data[offset + 32:]):
-        fail("the made library does not hold the font's one glyph")
+    ah = data[offset:offset + 32]
+    if not any(ah) or ah == song[offset:offset + 32]:
+        fail("the made library does not hold the Fangsong face's 啊")
 
 
 if __name__ == "__main__":

@@ -7,8 +7,8 @@
 
 #include "build_info.h"
 #include "platform/fonts.h"
-#include "support/qt_support.h"
 #include "support/library_fixture.h"
+#include "support/qt_support.h"
 #include "tool_fixture.h"
 
 namespace kestrova {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "read_back.h"
+#include "firmware/read_back.h"
 #include "table/table_layout.h"
 #include "target_fixture.h"
 #include "tool_fixture.h"

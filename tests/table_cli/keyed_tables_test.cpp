@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "firmware/table_writer.h"
 #include "table/table_layout.h"
 #include "table/table_parser.h"
-#include "table_writer.h"
 
 namespace kestrova {
 namespace {

@@ -87,12 +87,13 @@ class OutputRulesTest : public ToolTest {
         return status;
     }
     // kestrova-table as a process set up by `setUp` in the child before it starts.
-    RunResult RunWith(const QStringList& args, std::function<void()> setUp) const {
+    RunResult RunWith(const QStringList& args, std::function<void()> setUp,
+                      const QString& program = {}) const {
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.setChildProcessModifier(std::move(setUp));
-        process.start(tool, args);
+        process.start(program.isEmpty() ? tool : program, args);
         RunResult result;
         if (!process.waitForFinished(120000)) {
             ADD_FAILURE() << "the tool did not finish";
@@ -107,11 +108,15 @@ class OutputRulesTest : public ToolTest {
     }
     // kestrova-table run by the user "nobody", who owns nothing here but what the test gives.
     RunResult RunAsNobody(const QStringList& args) const {
-        return RunWith(args, [] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-                ::_exit(125);
-            }
-        });
+        return RunWith(
+            args,
+            [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                    ::setuid(kNobody) != 0) {
+                    ::_exit(125);
+                }
+            },
+            nobodysTool_);
     }
     // The keyed binary pair of the test's library glyphs 中 and 啊, as a run into new files
     // writes it.
@@ -145,7 +150,18 @@ class OutputRulesTest : public ToolTest {
         // The user "nobody" reaches the library and the test's folder, and writes nowhere in it
         // unless a test says so.
         ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+        // A copy of the tool in that folder: the build tree may lie in a folder that only its
+        // owner reaches (a clone in a mktemp -d folder is 0700).
+        nobodysTool_ = Path(QStringLiteral("kestrova-table"));
+        ASSERT_TRUE(QFile::copy(tool, nobodysTool_));
+        ASSERT_TRUE(QFile::setPermissions(
+            nobodysTool_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther));
     }
+
+  private:
+    QString nobodysTool_;
 };
 
 // What a user may write and what a run leaves, as the shell's ">" would: a file the user

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "glyph_set.h"
+#include "firmware/glyph_set.h"
+#include "firmware/text_input.h"
 #include "platform/fonts.h"
 #include "support/qt_support.h"
-#include "text_input.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -203,7 +203,7 @@ TEST(TextInput, PositionsCountFromTheStartOfTheSource) {
     const QString path = dir.filePath(QStringLiteral("text.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TableOptions options;
+        TextSource options;
         if (c.file) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -257,7 +257,7 @@ TEST(TextInput, TextOverTheLimitIsRefusedAtItsSource) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(200000, 'a'));
     file.close();
-    TableOptions options;
+    TextSource options;
     options.inputFile = path.toStdString();
     for (const std::size_t limit : {std::size_t{199999}, std::size_t{65536}}) {
         QString text;
@@ -282,7 +282,7 @@ TEST(TextInput, TextOverTheLimitIsRefusedAtItsSource) {
 class GlyphSetTest : public ToolTest {};
 
 TEST_F(GlyphSetTest, EachDistinctCharacterIsLoadedOnce) {
-    TableOptions options;
+    GlyphRequest options;
     options.libraryFolders = {LibraryFolder().toStdString()};
     const std::vector<char32_t> characters = {U'A', U'中', U'A', U'啊', U'中', U'A', U'B'};
     GlyphSequence glyphs;
@@ -317,7 +317,7 @@ TEST_F(GlyphSetTest, ACharacterThatNoFaceHasIsAnError) {
         {"ideographic space: a glyph without ink", U'\u3000', true},
         {"private use: a glyph without ink", U'\uE000', true},
     };
-    TableOptions options;
+    GlyphRequest options;
     options.libraryFolders = {LibraryFolder().toStdString()};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +380,23 @@ TEST_F(GlyphSetTest, AHugeLibraryCostsNoMoreMemoryThanANormalOne) {
     ASSERT_GT(normal, 0);
     ASSERT_GT(big, 0);
     EXPECT_LT(big, normal + (32L << 20)) << "normal " << normal << ", huge " << big;
+}
+
+// The numbers of the messages (the text limit, a short library's size) in groups of three.
+TEST(TextInput, NumbersOfTheMessagesInGroupsOfThree) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {261696, "261,696"},
+        {67108864, "67,108,864"},
+        {100000, "100,000"},
+        {-1000, "-1,000"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(GroupedDigits(value), text);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "table/table_layout.h"
 #include "tool_fixture.h"
 #include "window/form1.h"
+#include "window/window_menu.h"
 
 namespace kestrova {
 namespace {
@@ -157,12 +158,12 @@ TEST_F(WindowParityTest, EveryPresetGivesTheWindowsBytes) {
             const std::vector<QByteArray> blocks = TableBlocks(run.out);
             ASSERT_EQ(blocks.size(), characters.size());
 
-            form.mnuPreset[c.preset]->trigger();
+            form.Menu()->mnuPreset[c.preset]->trigger();
             if (c.bitOrder) {
-                form.mnuBitOrder[*c.bitOrder]->trigger();
+                form.Menu()->mnuBitOrder[*c.bitOrder]->trigger();
             }
             if (c.polarity) {
-                form.mnuPolarity[*c.polarity]->trigger();
+                form.Menu()->mnuPolarity[*c.polarity]->trigger();
             }
             const ScanMode mode = form.SelectedScanMode();
             for (std::size_t i = 0; i < characters.size(); ++i) {

@@ -17,14 +17,11 @@
 #include "support/library_fixture.h"
 #include "support/qt_support.h"
 #include "window/export_dialog.h"
+#include "window/texts.h"
 #include "window_fixture.h"
 
 namespace kestrova {
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray Read(const QString& path) {
     QFile file(path);
@@ -110,7 +107,7 @@ class ExportDialogTest : public WindowTest {
 
     // Opens the dialog from the menu, as the user does.
     ExportDialog* OpenDialog() {
-        form->mnuExport->trigger();
+        form->Menu()->mnuExport->trigger();
         auto* dialog = form->findChild<ExportDialog*>();
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
@@ -166,11 +163,11 @@ class ExportDialogTest : public WindowTest {
 };
 
 TEST_F(ExportDialogTest, OpensFromTheFileMenuSetForFirmware) {
-    EXPECT_EQ(form->mnuExport->text(), U("导出字符串(&E)..."));
+    EXPECT_EQ(form->Menu()->mnuExport->text(), U("导出字符串(&E)..."));
     // The layout is the window's at the moment it opens.
     const DisplayPreset* preset = FindPreset("ssd1306");
     ASSERT_NE(preset, nullptr);
-    form->mnuPreset[static_cast<std::size_t>(preset - DisplayPresets().data())]->trigger();
+    form->Menu()->mnuPreset[static_cast<std::size_t>(preset - DisplayPresets().data())]->trigger();
     const TableLayout layout = form->SelectedLayout();
     ASSERT_EQ(layout, preset->layout);
     ExportDialog* dialog = OpenDialog();
@@ -240,8 +237,8 @@ TEST_F(ExportDialogTest, TheDialogAndTheToolWriteTheSameFiles) {
         SCOPED_TRACE(c.name);
         ++run;
         Click(form->optMode[static_cast<std::size_t>(c.layout.scanMode)]);
-        form->mnuBitOrder[static_cast<std::size_t>(c.layout.bitOrder)]->trigger();
-        form->mnuPolarity[static_cast<std::size_t>(c.layout.polarity)]->trigger();
+        form->Menu()->mnuBitOrder[static_cast<std::size_t>(c.layout.bitOrder)]->trigger();
+        form->Menu()->mnuPolarity[static_cast<std::size_t>(c.layout.polarity)]->trigger();
         ExportDialog* dialog = OpenDialog();
         ASSERT_NE(dialog, nullptr);
         test::TypeOver(dialog->txtText, U(kMixedText));
@@ -537,6 +534,29 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         EXPECT_FALSE(messages[0].detail.isEmpty());
         immutable.reset();
     }
+}
+
+// The dialog does not wait for a reader that may never come: a FIFO that no program reads
+// from is refused at once, and stays a FIFO.
+TEST_F(ExportDialogTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
+    ExportDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    test::TypeOver(dialog->txtText, U("中啊"));
+    Choose(dialog->cboFormat, "c");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = QDir(folder.path()).filePath(U("glyphs.c"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    answers = {fifo};
+    messages.clear();
+    Click(dialog->cmdSave);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(U("no program reads from this FIFO")))
+        << messages[0].text.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // A text file in either encoding fills the text line, and the dialog's file is the tool's for

@@ -110,13 +110,15 @@ TEST_F(WindowTest, TheWindowItself) {
     // window is taller by the menu bar's height only.
     ASSERT_EQ(form->clientArea->parentWidget(), form.get());
     EXPECT_EQ(form->clientArea->size(), QSize(Px(10005), Px(6150)));
-    ASSERT_NE(form->mnuBar, nullptr);
-    EXPECT_GT(form->mnuBar->height(), 0);
-    EXPECT_EQ(form->mnuBar->geometry(), QRect(0, 0, form->width(), form->mnuBar->height()));
-    EXPECT_EQ(form->clientArea->pos(), QPoint(0, form->mnuBar->height()));
-    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150) + form->mnuBar->height()));
-    EXPECT_TRUE(form->mnuBar->isVisible());
-    EXPECT_FALSE(form->mnuBar->isNativeMenuBar());
+    ASSERT_NE(form->Menu(), nullptr);
+    ASSERT_NE(form->Menu()->mnuBar, nullptr);
+    EXPECT_GT(form->Menu()->mnuBar->height(), 0);
+    EXPECT_EQ(form->Menu()->mnuBar->geometry(),
+              QRect(0, 0, form->width(), form->Menu()->mnuBar->height()));
+    EXPECT_EQ(form->clientArea->pos(), QPoint(0, form->Menu()->mnuBar->height()));
+    EXPECT_EQ(form->size(), QSize(Px(10005), Px(6150) + form->Menu()->mnuBar->height()));
+    EXPECT_TRUE(form->Menu()->mnuBar->isVisible());
+    EXPECT_FALSE(form->Menu()->mnuBar->isNativeMenuBar());
     EXPECT_EQ(form->minimumSize(), form->maximumSize());  // cannot be resized
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);

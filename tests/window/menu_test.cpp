@@ -76,37 +76,39 @@ class MenuTest : public WindowTest {
 
 TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     struct Item {
-        QAction* Form1::*action;
+        QAction* WindowMenu::*action;
         const char* caption;
         QList<QKeySequence> keys;
     };
     const Item items[] = {
-        {&Form1::mnuSave, "保存字模(&S)...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {&Form1::mnuExport, "导出字符串(&E)...", {}},
-        {&Form1::mnuExit, "退出(&X)", {}},
-        {&Form1::mnuUndo, "撤销(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {&Form1::mnuRedo,
+        {&WindowMenu::mnuSave, "保存字模(&S)...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {&WindowMenu::mnuExport, "导出字符串(&E)...", {}},
+        {&WindowMenu::mnuExit, "退出(&X)", {}},
+        {&WindowMenu::mnuUndo, "撤销(&U)", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {&WindowMenu::mnuRedo,
          "重做(&R)",
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
-        {&Form1::mnuCopy, "复制字模", {}},
-        {&Form1::mnuReadTable, "读入字模(&I)...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}},
-        {&Form1::mnuReadOutput, "从输出框读入", {}},
-        {&Form1::mnuAbout, "关于 Kestrova", {}},
+        {&WindowMenu::mnuCopy, "复制字模", {}},
+        {&WindowMenu::mnuReadTable,
+         "读入字模(&I)...",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}},
+        {&WindowMenu::mnuReadOutput, "从输出框读入", {}},
+        {&WindowMenu::mnuAbout, "关于 Kestrova", {}},
     };
     for (const Item& item : items) {
-        QAction* action = form.get()->*item.action;
+        QAction* action = form->Menu()->*item.action;
         SCOPED_TRACE(item.caption);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
         EXPECT_EQ(action->shortcuts(), item.keys);
     }
     QStringList titles;
-    for (QAction* menu : form->mnuBar->actions()) {
+    for (QAction* menu : form->Menu()->mnuBar->actions()) {
         titles << menu->text();
     }
     EXPECT_EQ(titles, QString::fromUtf8("文件(&F) 编辑(&E) 选项(&T) 帮助(&H)").split(' '));
     QStringList options;
-    for (QAction* sub : form->mnuBar->actions()[2]->menu()->actions()) {
+    for (QAction* sub : form->Menu()->mnuBar->actions()[2]->menu()->actions()) {
         options << sub->text();
         for (QAction* choice : sub->menu()->actions()) {
             options << QStringLiteral("  ") + choice->text();
@@ -125,7 +127,7 @@ TEST_F(MenuTest, MenuAccessKeysOpenTheirMenus) {
         {Qt::Key_F, 0}, {Qt::Key_E, 1}, {Qt::Key_T, 2}, {Qt::Key_H, 3}};
     for (const auto& [key, index] : keys) {
         SCOPED_TRACE(index);
-        QMenu* menu = form->mnuBar->actions()[index]->menu();
+        QMenu* menu = form->Menu()->mnuBar->actions()[index]->menu();
         Press(form->txtInput, QKeyCombination(Qt::AltModifier, key));
         EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
         menu->close();
@@ -136,17 +138,17 @@ TEST_F(MenuTest, MenuAccessKeysOpenTheirMenus) {
 TEST_F(MenuTest, CopyExitAndAbout) {
     Extract(test::kNineDotGlyph);
     QApplication::clipboard()->clear();
-    form->mnuCopy->trigger();
+    form->Menu()->mnuCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), kNineAsm);
 
-    form->mnuAbout->trigger();
+    form->Menu()->mnuAbout->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QString::fromUtf8("关于 Kestrova"));
     for (const char* part : {"Kestrova 0.", "MIT", "kestrova-hzk16", "xfonts-base", "gb16st"}) {
         EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(part))) << part;
     }
 
-    form->mnuExit->trigger();
+    form->Menu()->mnuExit->trigger();
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -179,7 +181,7 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
     Click(form->optASM_C51[1]);
     Click(form->cmdOK);
     savePath = PathIn("glyph.c");
-    form->mnuSave->trigger();
+    form->Menu()->mnuSave->trigger();
     EXPECT_EQ(Read(savePath), form->txtOutput->Text().toUtf8());
     EXPECT_TRUE(Read(savePath).startsWith("0xE0,0x0F,"));
     ASSERT_EQ(fileDialogs.size(), 2u);
@@ -203,10 +205,24 @@ TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
         targets::FifoReader reader(at("pipe"));
         ASSERT_TRUE(reader.IsOpen());
         savePath = PathIn("pipe");
-        form->mnuSave->trigger();
+        form->Menu()->mnuSave->trigger();
         EXPECT_EQ(reader.Finish(), expected.toStdString());
         EXPECT_EQ(targets::Kind(at("pipe")), "fifo");
         EXPECT_TRUE(messages.empty());
+    }
+    {
+        // The window does not wait for a reader that may never come: it says so at once, and
+        // the FIFO stays.
+        SCOPED_TRACE("a FIFO that no program reads");
+        ASSERT_EQ(::mkfifo(at("unread").c_str(), 0600), 0);
+        savePath = PathIn("unread");
+        form->Menu()->mnuSave->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].text.indexOf(QStringLiteral("no program reads from this FIFO")), -1)
+            << messages[0].text.toStdString();
+        EXPECT_EQ(targets::Kind(at("unread")), "fifo");
+        messages.clear();
+        ::unlink(at("unread").c_str());
     }
     {
         SCOPED_TRACE("a link to a file, and a link to that link");
@@ -217,7 +233,7 @@ TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
             SCOPED_TRACE(link);
             Write(PathIn("glyph.asm"), "DB 00H ; old\r\n");
             savePath = PathIn(link);
-            form->mnuSave->trigger();
+            form->Menu()->mnuSave->trigger();
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(Read(PathIn("glyph.asm")), expected);
         }
@@ -245,11 +261,11 @@ TEST_F(MenuTest, SaveWritesIntoADevice) {
     }
     Extract(test::kNineDotGlyph);
     savePath = PathIn("null");
-    form->mnuSave->trigger();
+    form->Menu()->mnuSave->trigger();
     EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
 
     savePath = PathIn("full");
-    form->mnuSave->trigger();
+    form->Menu()->mnuSave->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].style, platform::kMbIconStop);
     EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
@@ -268,7 +284,7 @@ TEST_F(MenuTest, SaveWritesIntoADevice) {
 TEST_F(MenuTest, CancellingTheDialogWritesNothing) {
     Extract(test::kNineDotGlyph);
     savePath.clear();
-    form->mnuSave->trigger();
+    form->Menu()->mnuSave->trigger();
     EXPECT_EQ(fileDialogs.size(), 1u);
     EXPECT_TRUE(Listing(dir.path()).empty());
     EXPECT_TRUE(messages.empty());
@@ -343,7 +359,7 @@ TEST_F(MenuTest, AFailedSaveChangesNothing) {
         const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
         limit.rlim_cur = c.sizeLimit;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        form->mnuSave->trigger();
+        form->Menu()->mnuSave->trigger();
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, oldHandler);
 
@@ -376,8 +392,8 @@ class PresetTest : public MenuTest {
     // The presets checked in the menu, by short name.
     QStringList CheckedPresets() const {
         QStringList names;
-        for (std::size_t i = 0; i < form->mnuPreset.size(); ++i) {
-            if (form->mnuPreset[i]->isChecked()) {
+        for (std::size_t i = 0; i < form->Menu()->mnuPreset.size(); ++i) {
+            if (form->Menu()->mnuPreset[i]->isChecked()) {
                 names << QString::fromUtf8(DisplayPresets()[i].shortName);
             }
         }
@@ -388,10 +404,12 @@ class PresetTest : public MenuTest {
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(form->optMode[static_cast<std::size_t>(i)]->isChecked(), i == scanMode);
         }
-        EXPECT_TRUE(form->mnuBitOrder[static_cast<std::size_t>(bitOrder)]->isChecked());
-        EXPECT_FALSE(form->mnuBitOrder[static_cast<std::size_t>(1 - bitOrder)]->isChecked());
-        EXPECT_TRUE(form->mnuPolarity[static_cast<std::size_t>(polarity)]->isChecked());
-        EXPECT_FALSE(form->mnuPolarity[static_cast<std::size_t>(1 - polarity)]->isChecked());
+        EXPECT_TRUE(form->Menu()->mnuBitOrder[static_cast<std::size_t>(bitOrder)]->isChecked());
+        EXPECT_FALSE(
+            form->Menu()->mnuBitOrder[static_cast<std::size_t>(1 - bitOrder)]->isChecked());
+        EXPECT_TRUE(form->Menu()->mnuPolarity[static_cast<std::size_t>(polarity)]->isChecked());
+        EXPECT_FALSE(
+            form->Menu()->mnuPolarity[static_cast<std::size_t>(1 - polarity)]->isChecked());
     }
 };
 
@@ -405,8 +423,8 @@ TEST_F(PresetTest, APresetSetsItsLayout) {
     for (const PresetCase& from : kPresetCases) {
         for (const PresetCase& to : kPresetCases) {
             SCOPED_TRACE(std::string(from.shortName) + " to " + to.shortName);
-            form->mnuPreset[PresetIndex(from.shortName)]->trigger();
-            form->mnuPreset[PresetIndex(to.shortName)]->trigger();
+            form->Menu()->mnuPreset[PresetIndex(from.shortName)]->trigger();
+            form->Menu()->mnuPreset[PresetIndex(to.shortName)]->trigger();
             ExpectLayout(to.scanMode, to.bitOrder, to.polarity);
             EXPECT_EQ(CheckedPresets(), QStringList{QString::fromUtf8(to.shortName)});
         }
@@ -421,14 +439,14 @@ TEST_F(PresetTest, AChangeByHandUnchecksThePreset) {
     };
     const Change changes[] = {
         {"scan mode", [&] { Click(form->optMode[2]); }, [] {}},
-        {"bit order", [&] { form->mnuBitOrder[0]->trigger(); },
-         [&] { form->mnuBitOrder[1]->trigger(); }},
-        {"polarity", [&] { form->mnuPolarity[1]->trigger(); },
-         [&] { form->mnuPolarity[0]->trigger(); }},
+        {"bit order", [&] { form->Menu()->mnuBitOrder[0]->trigger(); },
+         [&] { form->Menu()->mnuBitOrder[1]->trigger(); }},
+        {"polarity", [&] { form->Menu()->mnuPolarity[1]->trigger(); },
+         [&] { form->Menu()->mnuPolarity[0]->trigger(); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
-        form->mnuPreset[PresetIndex("ssd1306")]->trigger();
+        form->Menu()->mnuPreset[PresetIndex("ssd1306")]->trigger();
         ASSERT_EQ(CheckedPresets(), QStringList{QStringLiteral("ssd1306")});
         c.change();
         EXPECT_EQ(CheckedPresets(), QStringList());
@@ -469,12 +487,12 @@ TEST_F(PresetTest, TheExtractWritesTheChosenLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->mnuPreset[PresetIndex(c.preset != nullptr ? c.preset : "hzk16")]->trigger();
+        form->Menu()->mnuPreset[PresetIndex(c.preset != nullptr ? c.preset : "hzk16")]->trigger();
         if (c.bitOrder >= 0) {
-            form->mnuBitOrder[static_cast<std::size_t>(c.bitOrder)]->trigger();
+            form->Menu()->mnuBitOrder[static_cast<std::size_t>(c.bitOrder)]->trigger();
         }
         if (c.polarity >= 0) {
-            form->mnuPolarity[static_cast<std::size_t>(c.polarity)]->trigger();
+            form->Menu()->mnuPolarity[static_cast<std::size_t>(c.polarity)]->trigger();
         }
         Click(form->optASM_C51[static_cast<std::size_t>(c.syntax)]);
         Extract(test::kNineDotGlyph);

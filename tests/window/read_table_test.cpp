@@ -70,8 +70,8 @@ class ReadTableTest : public WindowTest {
 
     void Select(const TableLayout& layout, OutputSyntax syntax = OutputSyntax::kAsm) {
         form->optMode[static_cast<std::size_t>(layout.scanMode)]->click();
-        form->mnuBitOrder[layout.bitOrder == BitOrder::kMsbFirst ? 0 : 1]->trigger();
-        form->mnuPolarity[layout.polarity == Polarity::kLitIsOne ? 0 : 1]->trigger();
+        form->Menu()->mnuBitOrder[layout.bitOrder == BitOrder::kMsbFirst ? 0 : 1]->trigger();
+        form->Menu()->mnuPolarity[layout.polarity == Polarity::kLitIsOne ? 0 : 1]->trigger();
         form->optASM_C51[syntax == OutputSyntax::kAsm ? 0 : 1]->click();
     }
 
@@ -108,7 +108,7 @@ class ReadTableTest : public WindowTest {
     // or Escape; the dialog is left to the test's look first.
     bool ReadOutput(std::initializer_list<Qt::Key> keys,
                     const std::function<void(ReadTableDialog&)>& look = {}) {
-        return WithDialog([this] { form->mnuReadOutput->trigger(); },
+        return WithDialog([this] { form->Menu()->mnuReadOutput->trigger(); },
                           [&](ReadTableDialog& dialog) {
                               if (look) {
                                   look(dialog);
@@ -138,7 +138,7 @@ struct WindowState {
 
 WindowState StateOf(const Form1& form) {
     return {form.dots, form.SelectedLayout(), form.txtInput->text(), form.txtOutput->Text(),
-            form.undoStack->count()};
+            form.History()->Stack()->count()};
 }
 
 TEST_F(ReadTableTest, EveryLayoutComesBackByteForByte) {
@@ -257,7 +257,7 @@ TEST_F(ReadTableTest, TheExportDialogsFilesReadBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         Select(layout);
-        form->mnuExport->trigger();
+        form->Menu()->mnuExport->trigger();
         auto* exporter = form->findChild<ExportDialog*>();
         ASSERT_NE(exporter, nullptr);
         if (*c.index != '\0') {
@@ -276,7 +276,7 @@ TEST_F(ReadTableTest, TheExportDialogsFilesReadBack) {
 
         Select(TableLayout{});
         form->txtInput->clear();
-        ASSERT_TRUE(WithDialog([this] { form->mnuReadTable->trigger(); },
+        ASSERT_TRUE(WithDialog([this] { form->Menu()->mnuReadTable->trigger(); },
                                [&](ReadTableDialog& dialog) {
                                    QListWidget* tables = dialog.TableList();
                                    ASSERT_NE(tables, nullptr);
@@ -315,7 +315,7 @@ TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {
         const WindowState before = StateOf(*form);
         QApplication::clipboard()->setText(QString::fromUtf8(c.text));
         EXPECT_FALSE(
-            WithDialog([this] { form->mnuReadTable->trigger(); }, [](ReadTableDialog&) {}));
+            WithDialog([this] { form->Menu()->mnuReadTable->trigger(); }, [](ReadTableDialog&) {}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.reason)))
             << messages[0].text.toStdString();
@@ -326,7 +326,8 @@ TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {
     // The output box is read as well: text typed there.
     messages.clear();
     form->txtOutput->SetText(QStringLiteral("0x01,0x02"));
-    EXPECT_FALSE(WithDialog([this] { form->mnuReadOutput->trigger(); }, [](ReadTableDialog&) {}));
+    EXPECT_FALSE(
+        WithDialog([this] { form->Menu()->mnuReadOutput->trigger(); }, [](ReadTableDialog&) {}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("2 values")));
 }
@@ -335,7 +336,7 @@ TEST_F(ReadTableTest, TakingIsOneUndoStepAndEscapeChangesNothing) {
     Type(kAh);
     Extract();  // 啊's table in the output box
     Type(kZhong);
-    const int steps = form->undoStack->count();
+    const int steps = form->History()->Stack()->count();
 
     Click(form->CmdLook);  // the scan order's animation runs through a cancelled read
     ASSERT_TRUE(form->Timer1->isActive());
@@ -347,7 +348,7 @@ TEST_F(ReadTableTest, TakingIsOneUndoStepAndEscapeChangesNothing) {
     ASSERT_TRUE(ReadOutput({Qt::Key_Return}));
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->dots, kAhGlyph);
-    EXPECT_EQ(form->undoStack->count(), steps + 1);
+    EXPECT_EQ(form->History()->Stack()->count(), steps + 1);
     // The input box is empty, so that a style box no longer loads a glyph over the dots.
     EXPECT_TRUE(form->txtInput->text().isEmpty());
     const int loads = form->glyphLoads;
@@ -356,10 +357,10 @@ TEST_F(ReadTableTest, TakingIsOneUndoStepAndEscapeChangesNothing) {
     EXPECT_EQ(form->glyphLoads, loads);
     EXPECT_EQ(form->dots, kAhGlyph);
 
-    form->mnuUndo->trigger();
+    form->Menu()->mnuUndo->trigger();
     EXPECT_EQ(form->dots, kFrameGlyph);
     EXPECT_TRUE(GridShowsDots());
-    form->mnuRedo->trigger();
+    form->Menu()->mnuRedo->trigger();
     EXPECT_EQ(form->dots, kAhGlyph);
 }
 
@@ -390,12 +391,12 @@ TEST_F(ReadTableTest, TheInputBoxCharacterIsTriedFirst) {
 }
 
 TEST_F(ReadTableTest, TheGlyphSetIsMadeOnFirstUseOnly) {
-    EXPECT_EQ(form->candidateSet.Builds(), 0);  // not at start-up
+    EXPECT_EQ(form->ReadBack()->Candidates().Builds(), 0);  // not at start-up
     Type(kAh);
     Extract();
     ASSERT_TRUE(ReadOutput({Qt::Key_Escape}));
     ASSERT_TRUE(ReadOutput({Qt::Key_Escape}));
-    EXPECT_EQ(form->candidateSet.Builds(), 1);
+    EXPECT_EQ(form->ReadBack()->Candidates().Builds(), 1);
     // Without a library, the ASCII characters alone are compared, and the dialog says so.
     QTemporaryDir empty;
     form->libraryFolders = {empty.path()};
@@ -406,7 +407,7 @@ TEST_F(ReadTableTest, TheGlyphSetIsMadeOnFirstUseOnly) {
     ASSERT_TRUE(ReadOutput({Qt::Key_Return}, [](ReadTableDialog& dialog) {
         EXPECT_TRUE(dialog.NoteLabel()->text().contains(Q("未能找到汉字库")));
     }));
-    EXPECT_EQ(form->candidateSet.Builds(), 2);
+    EXPECT_EQ(form->ReadBack()->Candidates().Builds(), 2);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Extract(), table);
 }

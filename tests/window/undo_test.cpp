@@ -164,10 +164,10 @@ TEST_F(UndoTest, UndoAndRedoFollowTheModel) {
         }
         EXPECT_EQ(form->dots, states[at]);
         EXPECT_TRUE(GridShowsDots());
-        EXPECT_EQ(form->undoStack->count(), static_cast<int>(states.size() - 1));
-        EXPECT_EQ(form->undoStack->index(), static_cast<int>(at));
-        EXPECT_EQ(form->mnuUndo->isEnabled(), at > 0);
-        EXPECT_EQ(form->mnuRedo->isEnabled(), at + 1 < states.size());
+        EXPECT_EQ(form->History()->Stack()->count(), static_cast<int>(states.size() - 1));
+        EXPECT_EQ(form->History()->Stack()->index(), static_cast<int>(at));
+        EXPECT_EQ(form->Menu()->mnuUndo->isEnabled(), at > 0);
+        EXPECT_EQ(form->Menu()->mnuRedo->isEnabled(), at + 1 < states.size());
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(UndoTest, TheInputBoxNeverUndoesItsOwnText) {
         EXPECT_EQ(form->txtInput->text(), QStringLiteral("B"));
     }
     // With nothing left to undo, the keys still do not reach the box.
-    ASSERT_FALSE(form->undoStack->canUndo());
+    ASSERT_FALSE(form->History()->Stack()->canUndo());
     Press(form->txtInput, kCtrlZ);
     EXPECT_EQ(form->txtInput->text(), QStringLiteral("B"));
     EXPECT_EQ(form->dots, DotMatrix());
@@ -245,14 +245,14 @@ TEST_F(UndoTest, StyleBoxesAndWideAreOneStepEach) {
         QCheckBox* box = (*form).*(c.box);
         const bool checked = box->isChecked();
         const DotMatrix before = form->dots;
-        const int steps = form->undoStack->index();
+        const int steps = form->History()->Stack()->index();
         Click(box);
         ASSERT_NE(box->isChecked(), checked);
         ASSERT_NE(form->dots, before);
-        EXPECT_EQ(form->undoStack->index(), steps + 1);
+        EXPECT_EQ(form->History()->Stack()->index(), steps + 1);
         Press(form->cmdOK, kCtrlZ);
         EXPECT_EQ(form->dots, before);
-        EXPECT_EQ(form->undoStack->index(), steps);
+        EXPECT_EQ(form->History()->Stack()->index(), steps);
         // The box stays as clicked: the history holds the dots, not the options.
         EXPECT_NE(box->isChecked(), checked);
     }

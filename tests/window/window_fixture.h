@@ -9,6 +9,9 @@
 
 #include "platform/desktop.h"
 #include "window/form1.h"
+#include "window/table_read_back.h"
+#include "window/undo_history.h"
+#include "window/window_menu.h"
 
 namespace kestrova {
 

@@ -200,21 +200,26 @@ def table(args, wine):
             raise Failure("%s: the Linux build succeeded" % what)
         expect_same(what, windows, linux)
 
-    # Libraries given with --library that are not whole: a short file (records beyond its
-    # end read as blank), and a directory in the library's place (no library).
-    # The short one in a folder whose name is not ASCII.
+    # Libraries given with --library that are not whole: a short file (too short for zones 1
+    # to 87 of GB2312: refused with its size), one that holds those zones and ends a few bytes
+    # into the next (complete: what lies beyond its end reads as blank), and a directory in the
+    # library's place (no library). The short ones in folders whose names are not ASCII.
     short_folder = os.path.join(out, "短库")
+    complete_folder = os.path.join(out, "整库")
     directory_folder = os.path.join(out, "directory")
-    for folder in (short_folder, directory_folder):
+    for folder in (short_folder, complete_folder, directory_folder):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
     with open(args.linux_library, "rb") as f:
-        head = f.read(32 * 94 * 16 + 7)  # zones 1 to 16 and a few bytes of zone 17
+        library = f.read()
     with open(os.path.join(short_folder, "HZK16.dat"), "wb") as f:
-        f.write(head)
+        f.write(library[:32 * 94 * 16 + 7])  # zones 1 to 16 and a few bytes of zone 17
+    with open(os.path.join(complete_folder, "HZK16.dat"), "wb") as f:
+        f.write(library[:32 * 94 * 87 + 7])  # zones 1 to 87 and a few bytes of zone 88
     os.makedirs(os.path.join(directory_folder, "HZK16.dat"))
     for what, folder, text, status in [
-            ("a short library", short_folder, "啊阿薄汉", 0),  # 薄: the record the file cuts
+            ("a short library", short_folder, "啊阿薄汉", 1),  # 薄: the record the file cuts
+            ("a library that ends after zone 87", complete_folder, "啊阿薄汉齄", 0),
             ("a directory as the library", directory_folder, "汉", 1)]:
         windows = wine.run(exe, ["--library", "Z:" + folder, text])
         linux = run_linux(args.linux_table, ["--library", folder, text])

@@ -7,36 +7,53 @@
 #include <vector>
 
 #include "build_info.h"
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
+#include "option_table.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr const char* kProgram = "kestrova-hzk16";
 
-constexpr const char* kUsage =
-    "Usage: kestrova-hzk16 FONT OUTPUT\n"
-    "\n"
-    "Writes OUTPUT, an HZK16 glyph library (\"HZK16.dat\"): 94 zones x 94 positions of\n"
-    "GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a\n"
-    "16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded\n"
-    "GB2312.1980-0 or ISO10646, or a TrueType or OpenType font with a 16-pixel bitmap\n"
-    "strike and a Unicode map (an .otb, a .ttc's first font); ISO10646 and Unicode are\n"
-    "looked up through code page 936.\n"
-    "A position the font has no glyph for is left blank; a font that fills none is an\n"
-    "error. On success it says how many positions it filled.\n"
-    "\n"
-    "OUTPUT is written as kestrova-table writes --output: a new name or a regular file is\n"
-    "replaced whole or not at all, keeping its mode, owner and group (a link stays a\n"
-    "link; a file with other hard links is written into once the library is whole); a\n"
-    "device or a FIFO is written into where it is; \"-\" or any name of standard output\n"
-    "is standard output. A file you may not write is refused, and OUTPUT may not be\n"
-    "FONT. A font, inflated, may have at most 64 MiB.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 when the font or the output fails, 2 for a usage error.\n";
+// What an option of kestrova-hzk16 does: each ends the run at once.
+enum class Hzk16Option { kHelp, kVersion };
+
+using Entry = kestrova::cli::OptionEntry<Hzk16Option>;
+
+const std::vector<Entry>& Options() {
+    static const std::vector<Entry> table = {
+        Entry::Prose(R"(Usage: kestrova-hzk16 FONT OUTPUT
+
+Writes OUTPUT, an HZK16 glyph library ("HZK16.dat"): 94 zones x 94 positions of
+GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a
+16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded
+GB2312.1980-0 or ISO10646, or a TrueType or OpenType font with a 16-pixel bitmap
+strike and a Unicode map (an .otb, a .ttc's first font); ISO10646 and Unicode are
+looked up through code page 936.
+A position the font has no glyph for is left blank; a font that fills none is an
+error. On success it says how many positions it filled.
+
+OUTPUT is written as kestrova-table writes --output: a new name or a regular file is
+replaced whole or not at all, keeping its mode, owner and group (a link stays a
+link; a file with other hard links is written into once the library is whole); a
+device or a FIFO is written into where it is; "-" or any name of standard output
+is standard output. A file you may not write is refused, and OUTPUT may not be
+FONT. A font, inflated, may have at most 64 MiB.
+
+)"),
+        Entry::Named({"-h", "--help"}).Help("show this help and exit").Does(Hzk16Option::kHelp),
+        Entry::Named({"-V", "--version"})
+            .Help("show the version and exit")
+            .Does(Hzk16Option::kVersion),
+        Entry::Prose(R"(
+Exit status: 0 on success, 1 when the font or the output fails, 2 for a usage error.
+)"),
+    };
+    return table;
+}
+
+// The column where the help of an option starts.
+constexpr std::size_t kHelpColumn = 17;
 
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -50,13 +67,17 @@ int main(int argc, char** argv) {
     bool options = true;
     for (const std::string& argument : kestrova::platform::CommandLineArguments(argc, argv)) {
         const std::string_view arg = argument;
-        if (options && (arg == "-h" || arg == "--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (options && (arg == "-V" || arg == "--version")) {
-            std::printf("%s %s\n", kProgram, kestrova::kVersion);
-            return 0;
+        bool negated = false;
+        if (const auto* option =
+                options ? kestrova::cli::FindOption(Options(), arg, negated) : nullptr) {
+            switch (option->effect) {
+                case Hzk16Option::kHelp:
+                    std::fputs(kestrova::cli::HelpOf(Options(), kHelpColumn).c_str(), stdout);
+                    return 0;
+                case Hzk16Option::kVersion:
+                    std::printf("%s %s\n", kProgram, kestrova::kVersion);
+                    return 0;
+            }
         }
         if (options && arg == "--") {
             options = false;

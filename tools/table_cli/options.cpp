@@ -19,43 +19,383 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-// A scan mode by its index or by its caption ("AB CD" in any case, "竖排分离").
-std::optional<ScanMode> ScanModeNamed(const std::string& value) {
-    for (int mode = 0; mode < kScanModeCount; ++mode) {
-        if (value == std::to_string(mode) ||
-            Lower(value) == Lower(ScanModeCaption(ScanModeAt(mode)))) {
-            return ScanModeAt(mode);
-        }
-    }
+TableOption Prose(std::string text) {
+    return TableOption::Prose(std::move(text));
+}
+
+std::optional<std::string> Done() {
     return std::nullopt;
 }
 
-struct StyleFlag {
-    const char* name;
-    std::optional<bool> TableOptions::*field;
-};
+template <std::optional<bool> TableOptions::*field>
+std::optional<std::string> SetStyle(OptionParse& parse, const std::string&, bool on) {
+    parse.options.*field = on;
+    return Done();
+}
 
-constexpr StyleFlag kStyleFlags[] = {
-    {"bold", &TableOptions::bold},           {"italic", &TableOptions::italic},
-    {"underline", &TableOptions::underline}, {"strike", &TableOptions::strikeOut},
-    {"wide", &TableOptions::wide},
-};
+constexpr unsigned kRunOption = kUseInRun | kUseWithDecodeFormat;
+constexpr unsigned kStyleOption = kRunOption | kUseWithIdentifyChar;
+
+// The parts of the help that differ between platforms: the data folders and the kinds of
+// output target each platform has.
+#ifdef _WIN32
+constexpr const char* kDataFolders = R"(%APPDATA%\kestrova, %PROGRAMDATA%\kestrova)";
+constexpr const char* kOutputTargets =
+    R"(write to FILE (default: standard output). A regular file or a new
+name is replaced whole or not at all and keeps its attributes; a
+link stays a link and its target is replaced; a device (NUL, CON)
+or a pipe is written into; "-" is standard output. A folder, a
+dangling link, the input file and the glyph library the run reads
+are refused.)";
+#else
+constexpr const char* kDataFolders = "~/.local/share/kestrova";
+constexpr const char* kOutputTargets =
+    R"(write to FILE (default: standard output). A regular file or a new
+name is replaced whole or not at all and keeps its mode, owner and
+group; a file with other hard links, or one that its folder keeps
+from being replaced, is written into once the output is whole; a
+link stays a link and its target is replaced; a device or a FIFO is
+written into; "-", /dev/stdout, /dev/fd/N and any other name of
+what standard output has open are the descriptor already open. A
+folder, a dangling link, a loop of links, a file you may not write,
+the input file and the glyph library the run reads are refused.)";
+#endif
+
+std::vector<TableOption> MakeTableToolOptions() {
+    std::vector<TableOption> table = {
+        Prose(R"(Usage: kestrova-table [options] TEXT...
+       kestrova-table [options] --input FILE
+       kestrova-table [options] < FILE
+       kestrova-table --identify [--char C] [--record N] [--input FILE]
+       kestrova-table --decode [--from-mode MODE ...] [--format FORMAT ...] [--input FILE]
+
+Writes the 16 x 16 dot glyph of every character of TEXT as a 32-byte table, the way the
+Kestrova window extracts one character. A GB2312 character comes from the glyph library
+HZK16.dat; every other character is drawn in "宋体" at 160 pixels and sampled down.
+
+Text:
+)" + cli::OptionHelpLine("TEXT...",
+                         "UTF-8; the arguments are joined with nothing between them, so a\n"
+                         "space is a character only inside an argument (quote it)",
+                         kHelpColumn)),
+        TableOption::Named({"--input"})
+            .Value("FILE", cli::Takes::kNonEmptyValue)
+            .Help(R"(read the text from FILE ("-": standard input); without TEXT and
+without --input the text is read from standard input
+Line breaks (CR, LF) are skipped: they separate nothing. One byte
+order mark at the start is skipped; it counts as character 1 of
+the positions that errors give. Any other control character, an
+invisible character (zero-width space, direction marks, line and
+paragraph separators, variation selectors, Hangul fillers and
+other default-ignorable code points), a non-character
+(U+FDD0..U+FDEF, U+nFFFE, U+nFFFF), an unassigned code point and
+a drawn character that no installed face has (the canvas would draw
+a missing-glyph box) has no glyph and is an error.
+A text larger than 64 MiB is refused.)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.inputFile = value;
+                       return Done();
+                   },
+                   kUseAnywhere}),
+
+        Prose("\nFont (for drawn characters; each has a --no- form, e.g. --no-bold):\n"),
+        TableOption::Named({"--bold"})
+            .Does({&SetStyle<&TableOptions::bold>, kStyleOption})
+            .Negatable(),
+        TableOption::Named({"--italic"})
+            .Does({&SetStyle<&TableOptions::italic>, kStyleOption})
+            .Negatable(),
+        TableOption::Named({"--underline"})
+            .Does({&SetStyle<&TableOptions::underline>, kStyleOption})
+            .Negatable(),
+        TableOption::Named({"--strike"})
+            .Does({&SetStyle<&TableOptions::strikeOut>, kStyleOption})
+            .Negatable(),
+        TableOption::Named({"--wide"})
+            .Help(R"(by default, as the window's input box sets them: a single-byte
+character is drawn bold and wide, a double-byte one neither;
+italic, underline and strike are off)")
+            .Does({&SetStyle<&TableOptions::wide>, kStyleOption})
+            .Negatable(),
+
+        Prose("\nTable:\n"),
+        TableOption::Named({"--mode"})
+            .Value("MODE")
+            .Help(R"(scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
+2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离")")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.modeGiven = true;
+                       return ScanModeValue(value, parse.options.scanMode);
+                   },
+                   kRunOption}),
+        TableOption::Named({"--bit-order"})
+            .Value("msb|lsb")
+            .Help(R"(where the first of a byte's eight dots goes: msb, bit 7 (default);
+lsb, bit 0)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.bitOrderGiven = true;
+                       return BitOrderValue(value, true,
+                                            "msb (first dot in bit 7) or lsb (first dot in bit 0)",
+                                            parse.options.bitOrder);
+                   },
+                   kRunOption}),
+        TableOption::Named({"--polarity"})
+            .Value("lit1|lit0")
+            .Help("a lit dot is a 1 bit (lit1, default) or a 0 bit (lit0)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.polarityGiven = true;
+                       return PolarityValue(value, true, "lit1 (lit dot = 1) or lit0 (lit dot = 0)",
+                                            parse.options.polarity);
+                   },
+                   kRunOption}),
+        TableOption::Named({"--preset"})
+            .Value("NAME")
+            .Help(R"(the layout of a family of displays (see --list-presets); --mode,
+--bit-order and --polarity given with it win over its own)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       std::string names;
+                       for (const DisplayPreset& p : DisplayPresets()) {
+                           names += (names.empty() ? "" : ", ") + std::string(p.shortName);
+                       }
+                       return PresetValue(value, true, "one of " + names + " (see --list-presets)",
+                                          parse.preset);
+                   },
+                   kRunOption}),
+        TableOption::Named({"--list-presets"})
+            .Help("list the presets with the layout each one sets")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.listPresets = true;
+                       return Done();
+                   },
+                   kRunOption}),
+        TableOption::Named({"--syntax"})
+            .Value("asm|c51")
+            .Help("syntax of --format table (default asm)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       const std::string syntax = Lower(value);
+                       if (syntax == "asm") {
+                           parse.options.outputSyntax = OutputSyntax::kAsm;
+                       } else if (syntax == "c51") {
+                           parse.options.outputSyntax = OutputSyntax::kC51;
+                       } else {
+                           return "unknown syntax '" + ShownName(value) + "': give asm or c51";
+                       }
+                       return Done();
+                   },
+                   kRunOption}),
+        TableOption::Named({"--format"})
+            .Value("FORMAT")
+            .Help(R"(table: for each character the text the window's extract writes,
+       blocks separated by a blank line, CR LF line breaks (default)
+c:     a C source file, one array of 32 bytes per character (with
+       an index one table of records), in code space under SDCC
+       and Keil C51
+asm:   a label and two DB lines per character (Intel syntax: Keil
+       A51, MCU 8051 IDE)
+sdas:  the same for SDCC's assembler sdas8051 (.area, .globl, .db)
+bin:   the glyphs' bytes only, 32 per character)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       if (!ParseOutputFormat(Lower(value), parse.options.format)) {
+                           return "unknown format '" + ShownName(value) +
+                                  "': give table, c, asm, sdas or bin";
+                       }
+                       return Done();
+                   },
+                   kRunOption}),
+        TableOption::Named({"--index"})
+            .Value("KEY")
+            .Help(R"(none: one glyph per character of the text, duplicates kept (default)
+gb2312: each distinct character once, in ascending order of its
+        code page 936 code (two bytes; 00 and the byte for a
+        single-byte character), the code beside its glyph
+unicode: the same keyed by the code point
+for c, asm, sdas and bin. c gets a record type and a count, asm
+and sdas one label, the count in two bytes (high first) and each key
+(high byte first) before its 32 bytes)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       if (!ParseIndexKind(Lower(value), parse.options.index)) {
+                           return "unknown index '" + ShownName(value) +
+                                  "': give gb2312, unicode or none";
+                       }
+                       return Done();
+                   },
+                   kRunOption}),
+        TableOption::Named({"--index-output"})
+            .Value("FILE", cli::Takes::kNonEmptyValue)
+            .Help(R"(with --format bin and an index: the keys, in the order of the
+glyphs, 2 bytes (gb2312) or 4 bytes (unicode) each, high byte first)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.indexOutputFile = value;
+                       return Done();
+                   },
+                   kRunOption}),
+        TableOption::Named({"--art"})
+            .Help(R"(a picture of each glyph (16 lines of # and .) in a comment naming
+the character and its code, for c, asm and sdas)")
+            .Does({[](OptionParse& parse, const std::string&, bool on) {
+                       parse.options.art = on;
+                       return Done();
+                   },
+                   kRunOption})
+            .Negatable(),
+        TableOption::Named({"--library"})
+            .Value("FOLDER", cli::Takes::kNonEmptyValue)
+            .Help(R"(look for HZK16.dat in FOLDER; may be given more than once, searched
+in order (default: where the window looks: the program's folder,
+then the kestrova data folders such as )" +
+                  std::string(kDataFolders) + R"().
+The first complete file is read: one shorter than GB2312's zones
+1 to 87 (261,696 bytes) is passed over, and refused when no folder
+holds a complete one)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.libraryFolders.push_back(value);
+                       return Done();
+                   },
+                   kUseAnywhere}),
+
+        Prose(R"(
+A layout has three parts. The scan mode says which eight dots make each byte and in which
+order the bytes come: "AB CD" takes each row's left half then its right half, "竖排分离"
+the columns of the upper eight rows, then those of the lower eight. The bit order says
+where the first of the eight dots goes, the polarity whether a lit dot is 1 or 0:
+
+  dots, first to last    #  #  #  .  .  .  .  #
+  msb: bit               7  6  5  4  3  2  1  0    1110 0001 = E1
+  lsb: bit               0  1  2  3  4  5  6  7    1000 0111 = 87
+  lit0 inverts every bit: E1 becomes 1E, 87 becomes 78.
+
+Input:
+)"),
+        TableOption::Named({"--input-encoding"})
+            .Value("utf-8|gb18030")
+            .Help(R"(the encoding of --input and of standard input (default utf-8); GB2312
+and GBK text is GB18030. Malformed text is an error that gives its
+byte offset from the start of the file)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       const std::string lower = Lower(value);
+                       if (lower == "utf-8" || lower == "utf8") {
+                           parse.options.inputEncoding = InputEncoding::Utf8;
+                       } else if (lower == "gb18030") {
+                           parse.options.inputEncoding = InputEncoding::Gb18030;
+                       } else {
+                           return "unknown input encoding '" + ShownName(value) +
+                                  "': give utf-8 or gb18030";
+                       }
+                       return Done();
+                   },
+                   kRunOption}),
+        Prose("\n"),
+    };
+    const std::vector<TableOption> readBack = ReadBackOptionEntries();
+    table.insert(table.end(), readBack.begin(), readBack.end());
+    const std::vector<TableOption> output = {
+        Prose("\nOutput:\n"),
+        TableOption::Named({"--output"})
+            .Value("FILE", cli::Takes::kNonEmptyValue)
+            .Help(kOutputTargets)
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.outputFile = value;
+                       return Done();
+                   },
+                   kUseAnywhere}),
+        Prose("\n" +
+              cli::OptionHelpLine("--index-output",
+                                  "a file of its own, never the --output file; both are replaced\n"
+                                  "together, after both are written",
+                                  kHelpColumn) +
+              "\n"),
+        TableOption::Named({"-h", "--help"})
+            .IgnoresValue()
+            .Help("show this help")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.help = true;
+                       return Done();
+                   },
+                   kUseAnywhere}),
+        TableOption::Named({"--version"})
+            .IgnoresValue()
+            .Help("show the version")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.version = true;
+                       return Done();
+                   },
+                   kUseAnywhere}),
+        Prose(R"(
+Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
+read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
+with no GB2312 key); 2 a bad command line or no characters;
+3 the input cannot be read or is too large, the output cannot be written or is one of the
+files read. Every error in the text is found before anything is written; a failure while
+writing leaves a replaced file as it was.
+)"),
+    };
+    table.insert(table.end(), output.begin(), output.end());
+    return table;
+}
+
+std::optional<std::string> UnknownValue(std::string_view what, const std::string& value,
+                                        std::string_view choices) {
+    return "unknown " + std::string(what) + " '" + ShownName(value) + "': give " +
+           std::string(choices);
+}
 
 }  // namespace
+
+const std::vector<TableOption>& TableToolOptions() {
+    static const std::vector<TableOption> table = MakeTableToolOptions();
+    return table;
+}
+
+std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode) {
+    // By its index or by its caption ("AB CD" in any case, "竖排分离").
+    for (int index = 0; index < kScanModeCount; ++index) {
+        if (value == std::to_string(index) ||
+            Lower(value) == Lower(ScanModeCaption(ScanModeAt(index)))) {
+            mode = ScanModeAt(index);
+            return std::nullopt;
+        }
+    }
+    return UnknownValue("scan mode", value, "0 to 5 or a caption such as \"AB CD\"");
+}
+
+std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, BitOrder& order) {
+    if (ParseBitOrder(anyCase ? Lower(value) : value, order)) {
+        return std::nullopt;
+    }
+    return UnknownValue("bit order", value, choices);
+}
+
+std::optional<std::string> PolarityValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, Polarity& polarity) {
+    if (ParsePolarity(anyCase ? Lower(value) : value, polarity)) {
+        return std::nullopt;
+    }
+    return UnknownValue("polarity", value, choices);
+}
+
+std::optional<std::string> PresetValue(const std::string& value, bool anyCase,
+                                       std::string_view choices, const DisplayPreset*& preset) {
+    preset = FindPreset(anyCase ? Lower(value) : value);
+    if (preset != nullptr) {
+        return std::nullopt;
+    }
+    return UnknownValue("preset", value, choices);
+}
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     TableOptions& o = parsed.options;
+    OptionParse parse{o};
     auto fail = [&parsed](std::string message) {
         parsed.error = std::move(message);
         return parsed;
     };
     bool optionsEnded = false;
-    // A preset sets each part of the layout that no option of its own sets.
-    const DisplayPreset* preset = nullptr;
-    bool modeGiven = false;
-    bool bitOrderGiven = false;
-    bool polarityGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -73,165 +413,50 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        // The value of an option that takes one: after "=" or in the next argument.
-        std::optional<std::string> value;
-        auto takeValue = [&]() -> bool {
-            if (inlineValue) {
-                value = inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return false;
-            }
-            return true;
-        };
-
-        // Reading tables back (read_back_options.h); every other option is noted there too.
-        switch (ParseReadBackOption(
-            name, inlineValue.has_value(), [&]() { return takeValue() ? value : std::nullopt; },
-            o.readBack, parsed.error)) {
-            case ReadBackMatch::kTaken:
-                continue;
-            case ReadBackMatch::kFailed:
-                return parsed;
-            case ReadBackMatch::kNotMine:
-                break;
-        }
-
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            o.version = true;
-            continue;
-        }
-        bool isFlag = false;
-        for (const StyleFlag& flag : kStyleFlags) {
-            if (name == std::string("--") + flag.name) {
-                o.*flag.field = true;
-                isFlag = true;
-            } else if (name == std::string("--no-") + flag.name) {
-                o.*flag.field = false;
-                isFlag = true;
-            }
-        }
-        if (isFlag) {
-            if (inlineValue) {
-                return fail("option '" + ShownName(name) + "' takes no value");
-            }
-            continue;
-        }
-
-        // The layout's bits, the presets, the index, pictures and the input's encoding.
-        if (name == "--list-presets" || name == "--art" || name == "--no-art") {
-            if (inlineValue) {
-                return fail("option '" + ShownName(name) + "' takes no value");
-            }
-            if (name == "--list-presets") {
-                o.listPresets = true;
-            } else {
-                o.art = name == "--art";
-            }
-            continue;
-        }
-        if (name == "--bit-order" || name == "--polarity" || name == "--preset" ||
-            name == "--index" || name == "--index-output" || name == "--input-encoding") {
-            if (!takeValue()) {
-                return fail("option '" + ShownName(name) + "' needs a value");
-            }
-            const std::string lower = Lower(*value);
-            if (name == "--bit-order") {
-                if (!ParseBitOrder(lower, o.bitOrder)) {
-                    return fail("unknown bit order '" + ShownName(*value) +
-                                "': give msb (first dot in bit 7) or lsb (first dot in bit 0)");
-                }
-                bitOrderGiven = true;
-            } else if (name == "--polarity") {
-                if (!ParsePolarity(lower, o.polarity)) {
-                    return fail("unknown polarity '" + ShownName(*value) +
-                                "': give lit1 (lit dot = 1) or lit0 (lit dot = 0)");
-                }
-                polarityGiven = true;
-            } else if (name == "--preset") {
-                preset = FindPreset(lower);
-                if (preset == nullptr) {
-                    std::string names;
-                    for (const DisplayPreset& p : DisplayPresets()) {
-                        names += (names.empty() ? "" : ", ") + std::string(p.shortName);
-                    }
-                    return fail("unknown preset '" + ShownName(*value) + "': give one of " + names +
-                                " (see --list-presets)");
-                }
-            } else if (name == "--index") {
-                if (!ParseIndexKind(lower, o.index)) {
-                    return fail("unknown index '" + ShownName(*value) +
-                                "': give gb2312, unicode or none");
-                }
-            } else if (name == "--input-encoding") {
-                if (lower == "utf-8" || lower == "utf8") {
-                    o.inputEncoding = InputEncoding::Utf8;
-                } else if (lower == "gb18030") {
-                    o.inputEncoding = InputEncoding::Gb18030;
-                } else {
-                    return fail("unknown input encoding '" + ShownName(*value) +
-                                "': give utf-8 or gb18030");
-                }
-            } else if (value->empty()) {
-                return fail("option '" + ShownName(name) + "' needs a value");
-            } else {
-                o.indexOutputFile = *value;
-            }
-            continue;
-        }
-
-        const bool takesValue = name == "--mode" || name == "--syntax" || name == "--format" ||
-                                name == "--library" || name == "--input" || name == "--output";
-        if (!takesValue) {
+        bool negated = false;
+        const TableOption* option = cli::FindOption(TableToolOptions(), name, negated);
+        if (option == nullptr) {
             return fail("unknown option '" + ShownName(name) + "'");
         }
-        if (!takeValue()) {
-            return fail("option '" + ShownName(name) + "' needs a value");
+        // By name, in the order given, for the checks of reading back.
+        ((option->effect.uses & kUseInRun) != 0 ? o.readBack.others : o.readBack.given)
+            .push_back(name);
+        // The value of an option that takes one: after "=" or in the next argument.
+        std::string value;
+        switch (option->takes) {
+            case cli::Takes::kNothing:
+                if (inlineValue) {
+                    return fail("option '" + ShownName(name) + "' takes no value");
+                }
+                break;
+            case cli::Takes::kIgnoredValue:
+                break;
+            case cli::Takes::kValue:
+            case cli::Takes::kNonEmptyValue:
+                if (inlineValue) {
+                    value = *inlineValue;
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return fail("option '" + ShownName(name) + "' needs a value");
+                }
+                if (option->takes == cli::Takes::kNonEmptyValue && value.empty()) {
+                    return fail("option '" + ShownName(name) + "' needs a value");
+                }
+                break;
         }
-        if (name == "--mode") {
-            const std::optional<ScanMode> mode = ScanModeNamed(*value);
-            if (!mode) {
-                return fail("unknown scan mode '" + ShownName(*value) +
-                            "': give 0 to 5 or a caption such as \"AB CD\"");
-            }
-            o.scanMode = *mode;
-            modeGiven = true;
-        } else if (name == "--syntax") {
-            const std::string syntax = Lower(*value);
-            if (syntax == "asm") {
-                o.outputSyntax = OutputSyntax::kAsm;
-            } else if (syntax == "c51") {
-                o.outputSyntax = OutputSyntax::kC51;
-            } else {
-                return fail("unknown syntax '" + ShownName(*value) + "': give asm or c51");
-            }
-        } else if (name == "--format") {
-            if (!ParseOutputFormat(Lower(*value), o.format)) {
-                return fail("unknown format '" + ShownName(*value) +
-                            "': give table, c, asm, sdas or bin");
-            }
-        } else if (value->empty()) {
-            return fail("option '" + ShownName(name) + "' needs a value");
-        } else if (name == "--library") {
-            o.libraryFolders.push_back(*value);
-        } else if (name == "--input") {
-            o.inputFile = *value;
-        } else {
-            o.outputFile = *value;
+        if (std::optional<std::string> error = option->effect.apply(parse, value, !negated)) {
+            return fail(std::move(*error));
         }
     }
     if (!o.help && !o.version && o.inputFile && !o.texts.empty()) {
         return fail("give TEXT or --input, not both");
     }
-    if (preset != nullptr) {
-        o.scanMode = modeGiven ? o.scanMode : preset->layout.scanMode;
-        o.bitOrder = bitOrderGiven ? o.bitOrder : preset->layout.bitOrder;
-        o.polarity = polarityGiven ? o.polarity : preset->layout.polarity;
+    if (parse.preset != nullptr) {
+        const TableLayout& layout = parse.preset->layout;
+        o.scanMode = parse.modeGiven ? o.scanMode : layout.scanMode;
+        o.bitOrder = parse.bitOrderGiven ? o.bitOrder : layout.bitOrder;
+        o.polarity = parse.polarityGiven ? o.polarity : layout.polarity;
     }
     if (o.help || o.version) {
         return parsed;
@@ -241,9 +466,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.listPresets) {
         return parsed;
-    }
-    if (std::string error = CheckReadBackOptions(o.readBack, !o.texts.empty()); !error.empty()) {
-        return fail(std::move(error));
     }
     if (o.index != IndexKind::None && !FormatTakesIndex(o.format)) {
         return fail("--index needs --format c, asm, sdas or bin");
@@ -269,143 +491,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
 }
 
-namespace {
-
-// The parts of the help that differ between platforms: the data folders and the kinds of
-// output target each platform has.
-#ifdef _WIN32
-constexpr const char* kDataFolders = R"(%APPDATA%\kestrova, %PROGRAMDATA%\kestrova)";
-constexpr const char* kOutputTargets =
-    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
-                       name is replaced whole or not at all and keeps its attributes; a
-                       link stays a link and its target is replaced; a device (NUL, CON)
-                       or a pipe is written into; "-" is standard output. A folder, a
-                       dangling link, the input file and the glyph library the run reads
-                       are refused.
-)";
-#else
-constexpr const char* kDataFolders = "~/.local/share/kestrova";
-constexpr const char* kOutputTargets =
-    R"(  --output FILE        write to FILE (default: standard output). A regular file or a new
-                       name is replaced whole or not at all and keeps its mode, owner and
-                       group; a file with other hard links, or one that its folder keeps
-                       from being replaced, is written into once the output is whole; a
-                       link stays a link and its target is replaced; a device or a FIFO is
-                       written into; "-", /dev/stdout, /dev/fd/N and any other name of
-                       what standard output has open are the descriptor already open. A
-                       folder, a dangling link, a loop of links, a file you may not write,
-                       the input file and the glyph library the run reads are refused.
-)";
-#endif
-
-}  // namespace
-
 std::string HelpText() {
-    return R"(Usage: kestrova-table [options] TEXT...
-       kestrova-table [options] --input FILE
-       kestrova-table [options] < FILE
-       kestrova-table --identify [--char C] [--record N] [--input FILE]
-       kestrova-table --decode [--from-mode MODE ...] [--format FORMAT ...] [--input FILE]
-
-Writes the 16 x 16 dot glyph of every character of TEXT as a 32-byte table, the way the
-Kestrova window extracts one character. A GB2312 character comes from the glyph library
-HZK16.dat; every other character is drawn in "宋体" at 160 pixels and sampled down.
-
-Text:
-  TEXT...              UTF-8; the arguments are joined with nothing between them, so a
-                       space is a character only inside an argument (quote it)
-  --input FILE         read the text from FILE ("-": standard input); without TEXT and
-                       without --input the text is read from standard input
-                       Line breaks (CR, LF) are skipped: they separate nothing. One byte
-                       order mark at the start is skipped; it counts as character 1 of
-                       the positions that errors give. Any other control character, an
-                       invisible character (zero-width space, direction marks, line and
-                       paragraph separators, variation selectors, Hangul fillers and
-                       other default-ignorable code points), a non-character
-                       (U+FDD0..U+FDEF, U+nFFFE, U+nFFFF), an unassigned code point and
-                       a drawn character that no installed face has (the canvas would draw
-                       a missing-glyph box) has no glyph and is an error.
-                       A text larger than 64 MiB is refused.
-
-Font (for drawn characters; each has a --no- form, e.g. --no-bold):
-  --bold --italic --underline --strike --wide
-                       by default, as the window's input box sets them: a single-byte
-                       character is drawn bold and wide, a double-byte one neither;
-                       italic, underline and strike are off
-
-Table:
-  --mode MODE          scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
-                       2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离"
-  --bit-order msb|lsb  where the first of a byte's eight dots goes: msb, bit 7 (default);
-                       lsb, bit 0
-  --polarity lit1|lit0 a lit dot is a 1 bit (lit1, default) or a 0 bit (lit0)
-  --preset NAME        the layout of a family of displays (see --list-presets); --mode,
-                       --bit-order and --polarity given with it win over its own
-  --list-presets       list the presets with the layout each one sets
-  --syntax asm|c51     syntax of --format table (default asm)
-  --format FORMAT      table: for each character the text the window's extract writes,
-                              blocks separated by a blank line, CR LF line breaks (default)
-                       c:     a C source file, one array of 32 bytes per character (with
-                              an index one table of records), in code space under SDCC
-                              and Keil C51
-                       asm:   a label and two DB lines per character (Intel syntax: Keil
-                              A51, MCU 8051 IDE)
-                       sdas:  the same for SDCC's assembler sdas8051 (.area, .globl, .db)
-                       bin:   the glyphs' bytes only, 32 per character
-  --index KEY          none: one glyph per character of the text, duplicates kept (default)
-                       gb2312: each distinct character once, in ascending order of its
-                               code page 936 code (two bytes; 00 and the byte for a
-                               single-byte character), the code beside its glyph
-                       unicode: the same keyed by the code point
-                       for c, asm, sdas and bin. c gets a record type and a count, asm
-                       and sdas one label, the count in two bytes (high first) and each key
-                       (high byte first) before its 32 bytes
-  --index-output FILE  with --format bin and an index: the keys, in the order of the
-                       glyphs, 2 bytes (gb2312) or 4 bytes (unicode) each, high byte first
-  --art                a picture of each glyph (16 lines of # and .) in a comment naming
-                       the character and its code, for c, asm and sdas
-  --library FOLDER     look for HZK16.dat in FOLDER; may be given more than once, searched
-                       in order (default: where the window looks: the program's folder,
-                       then the kestrova data folders such as )" +
-           std::string(kDataFolders) + R"().
-                       The first complete file is read: one shorter than GB2312's zones
-                       1 to 87 (261,696 bytes) is passed over, and refused when no folder
-                       holds a complete one
-
-A layout has three parts. The scan mode says which eight dots make each byte and in which
-order the bytes come: "AB CD" takes each row's left half then its right half, "竖排分离"
-the columns of the upper eight rows, then those of the lower eight. The bit order says
-where the first of the eight dots goes, the polarity whether a lit dot is 1 or 0:
-
-  dots, first to last    #  #  #  .  .  .  .  #
-  msb: bit               7  6  5  4  3  2  1  0    1110 0001 = E1
-  lsb: bit               0  1  2  3  4  5  6  7    1000 0111 = 87
-  lit0 inverts every bit: E1 becomes 1E, 87 becomes 78.
-
-Input:
-  --input-encoding utf-8|gb18030
-                       the encoding of --input and of standard input (default utf-8); GB2312
-                       and GBK text is GB18030. Malformed text is an error that gives its
-                       byte offset from the start of the file
-
-)" + ReadBackHelp() +
-           R"(
-Output:
-)" + kOutputTargets +
-           R"(
-  --index-output       a file of its own, never the --output file; both are replaced
-                       together, after both are written
-
-  -h, --help           show this help
-  --version            show the version
-
-Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
-with no GB2312 key); 2 a bad command line or no characters;
-3 the input cannot be read or is too large, the output cannot be written or is one of the
-files read. Every error in the text is found before anything is written; a failure while
-writing leaves a replaced file as it was.
-)";
+    return cli::HelpOf(TableToolOptions(), kHelpColumn);
 }
 
 std::string PresetListText() {

@@ -2,23 +2,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "firmware/failure.h"
+#include "firmware/table_writer.h"
+#include "firmware/text_input.h"
+#include "option_table.h"
 #include "read_back_options.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
-#include "table_writer.h"
 
 namespace kestrova {
-
-// The exit codes of kestrova-table.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNoGlyph = 1;  // text not UTF-8, a character with no glyph source
-inline constexpr int kExitUsage = 2;    // unknown option, bad value, nothing to convert
-inline constexpr int kExitFile = 3;     // input that cannot be read, output that cannot be written
-
-// The encoding of an --input file.
-enum class InputEncoding { Utf8, Gb18030 };
 
 // The command line, as given. A style option left unset follows the input box's policy.
 struct TableOptions {
@@ -54,6 +49,58 @@ struct ParsedOptions {
     TableOptions options;
     std::string error;  // empty when the command line is good
 };
+
+// Where an option means something: TableEffect::uses. An option of an ordinary run is refused
+// with --identify and with --decode unless it is one of the cases below; the options of reading
+// back (those without kUseInRun) are refused elsewhere than their action.
+enum OptionUse : unsigned {
+    kUseInRun = 1u << 0,  // an ordinary run, and --list-presets
+    kUseWithIdentify = 1u << 1,
+    kUseWithIdentifyChar = 1u << 2,  // --identify --char: how the glyph of C is drawn
+    kUseWithDecode = 1u << 3,
+    kUseWithDecodeFormat = 1u << 4,  // --decode --format: the tables written as a run writes them
+};
+inline constexpr unsigned kUseAnywhere =
+    kUseInRun | kUseWithIdentify | kUseWithIdentifyChar | kUseWithDecode | kUseWithDecodeFormat;
+
+// The state of one ParseOptions: the options so far, and a --preset, which sets each part of
+// the layout that no option of its own sets, once every option is read.
+struct OptionParse {
+    TableOptions& options;
+    const DisplayPreset* preset = nullptr;
+    bool modeGiven = false;
+    bool bitOrderGiven = false;
+    bool polarityGiven = false;
+};
+
+// What an option of kestrova-table does.
+struct TableEffect {
+    // Sets what the option gives from its value; `on` is false for the "--no-" form. Gives the
+    // message when the value is bad.
+    std::optional<std::string> (*apply)(OptionParse& parse, const std::string& value,
+                                        bool on) = nullptr;
+    unsigned uses = 0;  // OptionUse
+};
+using TableOption = cli::OptionEntry<TableEffect>;
+
+// The option table of kestrova-table, in the order of its --help, where the help of each option
+// starts at kHelpColumn.
+inline constexpr std::size_t kHelpColumn = 23;
+const std::vector<TableOption>& TableToolOptions();
+
+// The entries of the table on reading tables back, their help's section (read_back_options.cpp).
+std::vector<TableOption> ReadBackOptionEntries();
+
+// The value parsers that an option and its --from- form share: nothing when `value` names one
+// (`anyCase`: in upper or lower case), otherwise the message, which shows the value as given and
+// ends in `choices`.
+std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode);
+std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, BitOrder& order);
+std::optional<std::string> PolarityValue(const std::string& value, bool anyCase,
+                                         std::string_view choices, Polarity& polarity);
+std::optional<std::string> PresetValue(const std::string& value, bool anyCase,
+                                       std::string_view choices, const DisplayPreset*& preset);
 
 // Reads the arguments after the program name. "--name value" and "--name=value" both work;
 // "--" ends the options, so that a TEXT may start with "-".

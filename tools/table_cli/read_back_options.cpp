@@ -50,91 +50,144 @@ std::string PresetNames() {
     return names;
 }
 
-// The options that mean something whatever the run does.
-constexpr const char* kAlwaysAllowed[] = {"--input", "--output", "--library",
-                                          "--help",  "-h",       "--version"};
+// Where the options of reading back mean something, as the table's entries say it.
+constexpr unsigned kIdentifyOnly = kUseWithIdentify | kUseWithIdentifyChar;
+constexpr unsigned kDecodeOnly = kUseWithDecode | kUseWithDecodeFormat;
 
-// The style options, which say how --char's glyph is drawn.
-bool IsStyleOption(const std::string& name) {
-    for (const char* style : {"bold", "italic", "underline", "strike", "wide"}) {
-        if (name == std::string("--") + style || name == std::string("--no-") + style) {
-            return true;
-        }
+std::optional<std::string> Done() {
+    return std::nullopt;
+}
+
+// What the run being checked is, as the uses of the option table name it.
+unsigned UseOf(const ReadBackOptions& options) {
+    switch (options.Action()) {
+        case ReadBackAction::kNone:
+            return kUseInRun;
+        case ReadBackAction::kIdentify:
+            return kUseWithIdentify | (options.character ? kUseWithIdentifyChar : 0u);
+        case ReadBackAction::kDecode:
+            return kUseWithDecode | (Given(options.others, "--format") ? kUseWithDecodeFormat : 0u);
     }
-    return false;
+    return 0;
+}
+
+unsigned UsesOf(const std::string& name) {
+    bool negated = false;
+    const TableOption* option = cli::FindOption(TableToolOptions(), name, negated);
+    return option == nullptr ? kUseAnywhere : option->effect.uses;
 }
 
 }  // namespace
 
-ReadBackMatch ParseReadBackOption(const std::string& name, bool hasInlineValue,
-                                  const std::function<std::optional<std::string>()>& nextValue,
-                                  ReadBackOptions& options, std::string& error) {
-    if (name == "--identify" || name == "--decode") {
-        if (hasInlineValue) {
-            error = "option '" + name + "' takes no value";
-            return ReadBackMatch::kFailed;
-        }
-        (name == "--identify" ? options.identify : options.decode) = true;
-        options.given.push_back(name);
-        return ReadBackMatch::kTaken;
-    }
-    const bool takesValue = name == "--char" || name == "--record" || name == "--from-mode" ||
-                            name == "--from-bit-order" || name == "--from-polarity" ||
-                            name == "--from-preset";
-    if (!takesValue) {
-        options.others.push_back(name);
-        return ReadBackMatch::kNotMine;
-    }
-    const std::optional<std::string> value = nextValue();
-    if (!value || value->empty()) {
-        error = "option '" + name + "' needs a value";
-        return ReadBackMatch::kFailed;
-    }
-    options.given.push_back(name);
-    if (name == "--char") {
-        if (const std::optional<std::string> why = NotOneCharacter(*value)) {
-            error = *why;
-            return ReadBackMatch::kFailed;
-        }
-        options.character = *value;
-    } else if (name == "--record") {
-        options.record = RecordNumber(*value);
-        if (!options.record) {
-            error = "unknown record '" + ShownName(*value) +
-                    "': give a table's number, 1 for the first";
-            return ReadBackMatch::kFailed;
-        }
-    } else if (name == "--from-mode") {
-        // The names --mode takes, with its message.
-        const ParsedOptions mode = ParseOptions({"--mode", *value});
-        if (!mode.error.empty()) {
-            error = mode.error;
-            return ReadBackMatch::kFailed;
-        }
-        options.from.scanMode = mode.options.scanMode;
-        options.fromParts = true;
-    } else if (name == "--from-bit-order") {
-        if (!ParseBitOrder(*value, options.from.bitOrder)) {
-            error = "unknown bit order '" + ShownName(*value) + "': give msb or lsb";
-            return ReadBackMatch::kFailed;
-        }
-        options.fromParts = true;
-    } else if (name == "--from-polarity") {
-        if (!ParsePolarity(*value, options.from.polarity)) {
-            error = "unknown polarity '" + ShownName(*value) + "': give lit1 or lit0";
-            return ReadBackMatch::kFailed;
-        }
-        options.fromParts = true;
-    } else {
-        const DisplayPreset* preset = FindPreset(*value);
-        if (preset == nullptr) {
-            error = "unknown preset '" + ShownName(*value) + "': give " + PresetNames();
-            return ReadBackMatch::kFailed;
-        }
-        options.from = preset->layout;
-        options.fromPreset = true;
-    }
-    return ReadBackMatch::kTaken;
+std::vector<TableOption> ReadBackOptionEntries() {
+    return {
+        TableOption::Prose(
+            R"(Reading tables back (instead of TEXT, the tables are read from --input or
+standard input: assembler DB lines, C arrays, values alone, Kestrova's own output):
+)"),
+        TableOption::Named({"--identify"})
+            .Help(R"(for each table, every layout it may have been made in, best first,
+one line per distinct picture: the dots in which it differs from the
+glyph found, that character and its GB2312 code, the scan mode, bit
+order and polarity (all of them when several layouts give the same
+picture) and the preset of that layout; the first three are marked
+"*". Then the best picture in "#" and ".". The pictures are compared
+with every glyph of HZK16.dat and the 95 printable ASCII characters
+as the window draws them.)")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.readBack.identify = true;
+                       return Done();
+                   },
+                   kIdentifyOnly}),
+        TableOption::Named({"--char"})
+            .Value("C", cli::Takes::kNonEmptyValue)
+            .Help(R"(with --identify: the tables hold the character C; its glyph (from
+the library, or drawn as --bold and the like say) is what the
+pictures are compared with. When no layout comes within 8 dots of
+it, the whole set is searched instead, and the output says so.)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       std::optional<std::string> why = NotOneCharacter(value);
+                       if (!why) {
+                           parse.options.readBack.character = value;
+                       }
+                       return why;
+                   },
+                   kIdentifyOnly}),
+        TableOption::Named({"--record"})
+            .Value("N", cli::Takes::kNonEmptyValue)
+            .Help("only the N-th table of the text (from 1); default every table")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       parse.options.readBack.record = RecordNumber(value);
+                       if (!parse.options.readBack.record) {
+                           return "unknown record '" + ShownName(value) +
+                                  "': give a table's number, 1 for the first";
+                       }
+                       return Done();
+                   },
+                   kIdentifyOnly | kDecodeOnly}),
+        TableOption::Named({"--decode"})
+            .Help(R"(the picture of each table in the layout that --from-* gives; with
+--format, the tables written again in the layout of --mode and the
+other table options, as an ordinary run writes them, so that one
+command converts tables from one display's layout to another's. The
+key of an indexed record names the character; without one, the
+comments of --format c and asm say it is not known. With --index,
+each table keeps the key it brought, and tables without keys are
+refused.)")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.readBack.decode = true;
+                       return Done();
+                   },
+                   kDecodeOnly}),
+        TableOption::Named({"--from-mode"})
+            .Value("MODE", cli::Takes::kNonEmptyValue)
+            .Help(R"(the scan mode of the tables read, as --mode (default 0 "AB CD"))")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.readBack.fromParts = true;
+                       return ScanModeValue(value, parse.options.readBack.from.scanMode);
+                   },
+                   kDecodeOnly}),
+        TableOption::Named({"--from-bit-order"})
+            .Value("msb|lsb", cli::Takes::kNonEmptyValue)
+            .Help("msb: the first dot of a byte is bit 7 (default); lsb: bit 0")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.readBack.fromParts = true;
+                       return BitOrderValue(value, false, "msb or lsb",
+                                            parse.options.readBack.from.bitOrder);
+                   },
+                   kDecodeOnly}),
+        TableOption::Named({"--from-polarity"})
+            .Value("lit1|lit0", cli::Takes::kNonEmptyValue)
+            .Help("lit1: a lit dot is a 1 (default); lit0: a 0")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.readBack.fromParts = true;
+                       return PolarityValue(value, false, "lit1 or lit0",
+                                            parse.options.readBack.from.polarity);
+                   },
+                   kDecodeOnly}),
+        TableOption::Named({"--from-preset"})
+            .Value("NAME", cli::Takes::kNonEmptyValue)
+            .Help("the layout of a display preset: " + PresetNames() +
+                  "\n(instead of the three above)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       const DisplayPreset* preset = nullptr;
+                       std::optional<std::string> error =
+                           PresetValue(value, false, PresetNames(), preset);
+                       if (preset != nullptr) {
+                           parse.options.readBack.from = preset->layout;
+                           parse.options.readBack.fromPreset = true;
+                       }
+                       return error;
+                   },
+                   kDecodeOnly}),
+        TableOption::Prose(
+            R"(  An option that would do nothing in such a run (--mode with --identify, --syntax with
+  --decode but no --format) is refused. The exit status is 1 when the text is not UTF-8 or
+  holds no whole tables (the message says where and what was found), or when --identify
+  cannot have the glyph library or the glyph of --char; 2 for a --record beyond the last.
+)"),
+    };
 }
 
 std::string CheckReadBackOptions(const ReadBackOptions& options, bool hasTexts) {
@@ -142,17 +195,15 @@ std::string CheckReadBackOptions(const ReadBackOptions& options, bool hasTexts) 
     if (options.identify && options.decode) {
         return "give --identify or --decode, not both";
     }
+    const unsigned run = UseOf(options);
+    // The options of reading back first, each where its action is not the run's.
     for (const std::string& name : options.given) {
-        const bool identifyOnly = name == "--char";
-        const bool decodeOnly = name.rfind("--from-", 0) == 0;
-        if (identifyOnly && action != ReadBackAction::kIdentify) {
-            return "option '" + name + "' is for --identify";
-        }
-        if (decodeOnly && action != ReadBackAction::kDecode) {
-            return "option '" + name + "' is for --decode";
-        }
-        if (name == "--record" && action == ReadBackAction::kNone) {
-            return "option '--record' is for --identify or --decode";
+        const unsigned uses = UsesOf(name);
+        if ((uses & run) == 0) {
+            return "option '" + name + "' is for " +
+                   ((uses & kUseWithIdentify) != 0
+                        ? ((uses & kUseWithDecode) != 0 ? "--identify or --decode" : "--identify")
+                        : "--decode");
         }
     }
     if (action == ReadBackAction::kNone) {
@@ -166,17 +217,11 @@ std::string CheckReadBackOptions(const ReadBackOptions& options, bool hasTexts) 
     if (hasTexts) {
         return actionName + " reads tables from --input or standard input, not from TEXT";
     }
-    // What --decode writes with --format takes the options of an ordinary run; otherwise
-    // only where to read, where to write and where the library is mean something.
-    if (action == ReadBackAction::kDecode && Given(options.others, "--format")) {
-        return {};
-    }
+    // Then the others: only where to read, where to write and where the library is mean
+    // something, the style with --char, and everything with --decode --format, which writes as
+    // an ordinary run does.
     for (const std::string& name : options.others) {
-        if (options.character && IsStyleOption(name)) {
-            continue;
-        }
-        if (std::find(std::begin(kAlwaysAllowed), std::end(kAlwaysAllowed), name) ==
-            std::end(kAlwaysAllowed)) {
+        if ((UsesOf(name) & run) == 0) {
             return "option '" + ShownName(name) + "' does nothing with " + actionName +
                    (action == ReadBackAction::kDecode ? " unless --format is given" : "");
         }
@@ -185,42 +230,7 @@ std::string CheckReadBackOptions(const ReadBackOptions& options, bool hasTexts) 
 }
 
 std::string ReadBackHelp() {
-    return R"(Reading tables back (instead of TEXT, the tables are read from --input or
-standard input: assembler DB lines, C arrays, values alone, Kestrova's own output):
-  --identify           for each table, every layout it may have been made in, best first,
-                       one line per distinct picture: the dots in which it differs from the
-                       glyph found, that character and its GB2312 code, the scan mode, bit
-                       order and polarity (all of them when several layouts give the same
-                       picture) and the preset of that layout; the first three are marked
-                       "*". Then the best picture in "#" and ".". The pictures are compared
-                       with every glyph of HZK16.dat and the 95 printable ASCII characters
-                       as the window draws them.
-  --char C             with --identify: the tables hold the character C; its glyph (from
-                       the library, or drawn as --bold and the like say) is what the
-                       pictures are compared with. When no layout comes within 8 dots of
-                       it, the whole set is searched instead, and the output says so.
-  --record N           only the N-th table of the text (from 1); default every table
-  --decode             the picture of each table in the layout that --from-* gives; with
-                       --format, the tables written again in the layout of --mode and the
-                       other table options, as an ordinary run writes them, so that one
-                       command converts tables from one display's layout to another's. The
-                       key of an indexed record names the character; without one, the
-                       comments of --format c and asm say it is not known. With --index,
-                       each table keeps the key it brought, and tables without keys are
-                       refused.
-  --from-mode MODE     the scan mode of the tables read, as --mode (default 0 "AB CD")
-  --from-bit-order msb|lsb
-                       msb: the first dot of a byte is bit 7 (default); lsb: bit 0
-  --from-polarity lit1|lit0
-                       lit1: a lit dot is a 1 (default); lit0: a 0
-  --from-preset NAME   the layout of a display preset: )" +
-           PresetNames() + R"(
-                       (instead of the three above)
-  An option that would do nothing in such a run (--mode with --identify, --syntax with
-  --decode but no --format) is refused. The exit status is 1 when the text is not UTF-8 or
-  holds no whole tables (the message says where and what was found), or when --identify
-  cannot have the glyph library or the glyph of --char; 2 for a --record beyond the last.
-)";
+    return cli::HelpOf(ReadBackOptionEntries(), kHelpColumn);
 }
 
 }  // namespace kestrova

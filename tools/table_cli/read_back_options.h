@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +22,8 @@ struct ReadBackOptions {
     TableLayout from;                      // --from-*: the start-up layout unless given
     bool fromPreset = false;               // --from-preset was given
     bool fromParts = false;                // --from-mode, --from-bit-order or --from-polarity
-    // The options of this group that were given, and the other options, by name, so that an
-    // option that would do nothing is refused rather than ignored.
+    // The options of this group that were given, and the other options, by name and in the
+    // order given, so that an option that would do nothing is refused rather than ignored.
     std::vector<std::string> given;
     std::vector<std::string> others;
 
@@ -34,18 +33,9 @@ struct ReadBackOptions {
     }
 };
 
-enum class ReadBackMatch { kNotMine, kTaken, kFailed };
-
-// Reads one option of the group from the command line: `name` without a value, `nextValue`
-// gives the value (after "=" or the next argument) or nothing when there is none. An option
-// of another group is noted in `others` and left to the caller (kNotMine); a bad value gives
-// kFailed with the one-line message in `error`.
-ReadBackMatch ParseReadBackOption(const std::string& name, bool hasInlineValue,
-                                  const std::function<std::optional<std::string>()>& nextValue,
-                                  ReadBackOptions& options, std::string& error);
-
-// The options of the group together with the rest of the command line: empty when they fit,
-// otherwise the message. `hasTexts`: TEXT arguments were given.
+// The options of the group together with the rest of the command line, as the option table
+// says where each one means something: empty when they fit, otherwise the message of the
+// first that does not. `hasTexts`: TEXT arguments were given.
 std::string CheckReadBackOptions(const ReadBackOptions& options, bool hasTexts);
 
 // The section of --help on reading tables back.

@@ -1,7 +1,7 @@
 #include "table_tool.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -9,15 +9,8 @@
 #include <vector>
 
 #include "build_info.h"
-#include "glyph_set.h"
-#include "options.h"
 #include "platform/console.h"
-#include "platform/drawing_platform.h"
 #include "platform/output_target.h"
-#include "read_back.h"
-#include "stream_sink.h"
-#include "table_writer.h"
-#include "text_input.h"
 
 namespace kestrova {
 namespace {
@@ -30,67 +23,56 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
+// How the messages name the output.
+std::string OutputName(const TableOptions& options) {
+    return options.outputFile ? "the output " + ShownName(*options.outputFile)
+                              : std::string("standard output");
+}
+
 int Fail(const Failure& failure) {
     std::fprintf(stderr, "kestrova-table: %s\n", failure.message.c_str());
     return failure.exitCode;
 }
 
-WriterOptions WriterOptionsOf(const TableOptions& options) {
-    WriterOptions w;
-    w.format = options.format;
-    w.index = options.index;
-    w.art = options.art;
-    w.layout = options.Layout();
-    w.syntax = options.outputSyntax;
-    return w;
-}
-
-// Writes the tables of the glyphs to the output, and the keys to the index output when there
-// is one, created or opened only now that every character has its glyph. Both are finished
-// before either replaces its file.
-Failure WriteOutput(const TableOptions& options, const OutputPlan& plan,
-                    const std::optional<OutputPlan>& indexPlan, const GlyphSequence& glyphs) {
-    const WriterOptions writer = WriterOptionsOf(options);
-    std::string error;
-    // Without an index there is a record for every character of the text, none to check.
-    std::size_t recordCount = glyphs.order.size();
-    if (writer.index != IndexKind::None) {
-        std::vector<TableRecord> records;
-        if (!MakeRecords(glyphs, writer.index, records, error)) {
-            return {kExitNoGlyph, error};
-        }
-        recordCount = records.size();
-    }
-    if (!CheckGlyphTables(glyphs, writer, indexPlan.has_value(), error)) {
-        return {kExitUsage, error};
-    }
-    OutputStream stream(plan);
-    std::optional<OutputStream> indexStream;
-    if (indexPlan) {
-        indexStream.emplace(*indexPlan);
-    }
-    if (!stream.Open(error) || (indexStream && !indexStream->Open(error))) {
-        return {kExitFile, error};
-    }
-    StreamSink sink(stream);
-    std::optional<StreamSink> indexSink;
-    if (indexStream) {
-        indexSink.emplace(*indexStream);
-    }
-    if (!WriteGlyphTables(glyphs, writer, sink, indexSink ? &*indexSink : nullptr, error)) {
-        return {kExitUsage, error};
-    }
-    if (!CommitBoth(stream, indexStream ? &*indexStream : nullptr, error)) {
-        return {kExitFile, error};
-    }
-    if (const std::string warning = SizeWarning(MeasureTable(recordCount, writer), writer);
-        !warning.empty()) {
-        std::fprintf(stderr, "kestrova-table: %s\n", warning.c_str());
-    }
-    return {};
-}
-
 }  // namespace
+
+TextSource TextSourceOf(const TableOptions& options) {
+    return {options.inputFile, options.texts, options.inputEncoding};
+}
+
+GlyphRequest GlyphRequestOf(const TableOptions& options) {
+    return {options.bold,      options.italic, options.underline,
+            options.strikeOut, options.wide,   options.libraryFolders};
+}
+
+TableRequest TableRequestOf(const TableOptions& options) {
+    TableRequest request;
+    request.glyphs = GlyphRequestOf(options);
+    request.writer.format = options.format;
+    request.writer.index = options.index;
+    request.writer.art = options.art;
+    request.writer.layout = options.Layout();
+    request.writer.syntax = options.outputSyntax;
+    return request;
+}
+
+ReadBackRequest ReadBackRequestOf(const TableOptions& options) {
+    const ReadBackOptions& readBack = options.readBack;
+    ReadBackRequest request;
+    // --decode rewrites the tables when a --format is given, and shows their pictures without.
+    const bool rewrite = std::find(readBack.others.begin(), readBack.others.end(), "--format") !=
+                         readBack.others.end();
+    request.kind = readBack.Action() == ReadBackAction::kIdentify
+                       ? ReadBackKind::kIdentify
+                       : (rewrite ? ReadBackKind::kRewrite : ReadBackKind::kPictures);
+    request.text = TextSourceOf(options);
+    request.character = readBack.character;
+    request.record = readBack.record;
+    request.from = readBack.from;
+    request.table = TableRequestOf(options);
+    request.outputName = OutputName(options);
+    return request;
+}
 
 int RunTableTool(int argc, char* argv[]) {
     platform::UseBinaryStandardStreams();
@@ -131,20 +113,16 @@ int RunTableTool(int argc, char* argv[]) {
         }
     }
     // Every output against every file the run reads.
-    struct Written {
-        const OutputPlan* plan;
-        std::string name;
-    };
-    std::vector<Written> outputs{{&*plan, options.outputFile
-                                              ? "the output " + ShownName(*options.outputFile)
-                                              : std::string("standard output")}};
+    ConversionRequest request;
+    request.output = {*plan, OutputName(options)};
     if (indexPlan) {
-        outputs.push_back({&*indexPlan, "the index output " + ShownName(*options.indexOutputFile)});
+        request.indexOutput =
+            NamedOutput{*indexPlan, "the index output " + ShownName(*options.indexOutputFile)};
     }
     if (options.inputFile && *options.inputFile != "-") {
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, os::IdentityOfPath(*options.inputFile))) {
-                return Fail({kExitFile, w.name + " is the input file " +
+        for (const NamedOutput* o : request.Outputs()) {
+            if (IsSameFile(o->plan, os::IdentityOfPath(*options.inputFile))) {
+                return Fail({kExitFile, o->name + " is the input file " +
                                             ShownName(*options.inputFile) +
                                             "; give another output"});
             }
@@ -153,68 +131,20 @@ int RunTableTool(int argc, char* argv[]) {
     qInstallMessageHandler(QuietMessages);
     // Reading tables back instead of converting a text (read_back.h).
     if (options.readBack.Action() != ReadBackAction::kNone) {
-        if (const Failure f = RunReadBack(options, *plan, argv[0]); f.Failed()) {
+        if (const Failure f = RunReadBack(ReadBackRequestOf(options), *plan, argv[0]); f.Failed()) {
             return Fail(f);
         }
         return kExitOk;
     }
 
-    std::vector<char32_t> characters;
-    // The text is kept until its glyphs are loaded, for the position of a character that has
-    // none.
-    QString text;
-    TextReading reading;
-    {
-        std::optional<os::FileIdentity> source;
-        if (const Failure f = ReadText(options, text, source, kTextLimit, &reading); f.Failed()) {
-            return Fail(f);
-        }
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, source)) {
-                return Fail({kExitFile,
-                             w.name + " is the file the text is read from; give another output"});
-            }
-        }
-        if (const Failure f = SplitCharacters(text, characters, reading.dropped + 1); f.Failed()) {
-            return Fail(f);
-        }
-    }
-
-    // The canvas is an image: drawing needs a GUI application for its fonts, with no display
-    // of its own. Characters that all come from the library need only the core of Qt, which
-    // starts without a platform plugin. The application sees none of the arguments, which are
-    // the user's text and options.
-    int appArgc = 1;
-    std::optional<QGuiApplication> guiApp;
-    std::optional<QCoreApplication> coreApp;
-    if (NeedsCanvas(characters)) {
-        platform::ChooseDrawingPlatform();
-        guiApp.emplace(appArgc, argv);
-    } else {
-        coreApp.emplace(appArgc, argv);
-    }
-    // The window's name, so that the library is looked for in the window's data folders.
-    QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-    if (const std::string library = LibraryToRead(options); !library.empty()) {
-        for (const Written& w : outputs) {
-            if (IsSameFile(*w.plan, os::IdentityOfPath(library))) {
-                return Fail({kExitFile, w.name + " is the glyph library " + ShownName(library) +
-                                            " that the run reads; give another output"});
-            }
-        }
-    }
-
-    GlyphSequence glyphs;
-    const PositionOf positionOf = [&text, &reading](std::size_t index) {
-        return CharacterPosition(text, reading.dropped + 1, index);
-    };
-    if (const Failure f = LoadGlyphs(options, characters, glyphs, positionOf); f.Failed()) {
+    request.text = TextSourceOf(options);
+    request.table = TableRequestOf(options);
+    TableSize size;
+    if (const Failure f = ConvertText(request, argv[0], size); f.Failed()) {
         return Fail(f);
     }
-    characters = {};
-    text = {};
-    if (const Failure f = WriteOutput(options, *plan, indexPlan, glyphs); f.Failed()) {
-        return Fail(f);
+    if (const std::string warning = SizeWarning(size, request.table.writer); !warning.empty()) {
+        std::fprintf(stderr, "kestrova-table: %s\n", warning.c_str());
     }
     return kExitOk;
 }

@@ -1,4 +1,4 @@
-#include "read_back.h"
+#include "firmware/read_back.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "firmware/glyph_set.h"
+#include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
-#include "glyph_set.h"
 #include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
-#include "stream_sink.h"
 #include "table/byte_tokens.h"
 
 namespace kestrova {
@@ -33,9 +33,8 @@ std::string CharacterText(const GlyphEntry& entry, std::uint16_t code) {
     return "\"" + entry.character.toStdString() + "\" " + CodeNote(entry);
 }
 
-std::string InputName(const TableOptions& options) {
-    return options.inputFile && *options.inputFile != "-" ? ShownName(*options.inputFile)
-                                                          : "standard input";
+std::string InputName(const TextSource& text) {
+    return text.inputFile && *text.inputFile != "-" ? ShownName(*text.inputFile) : "standard input";
 }
 
 // The character a record's key names, as an entry with no dots: a code page 936 code as
@@ -103,30 +102,12 @@ void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& 
     }
 }
 
-// The tables of --decode with --format, written as an ordinary run with the same options
+// The tables of --decode with --format are written as an ordinary run with the same options
 // writes them: format, layout, index and pictures. There is no second output here, so a
 // binary index, which needs one, is refused with the writer's message.
-WriterOptions RewrittenOptions(const TableOptions& options) {
-    WriterOptions writer;
-    writer.format = options.format;
-    writer.index = options.index;
-    writer.art = options.art;
-    writer.layout = options.Layout();
-    writer.syntax = options.outputSyntax;
-    return writer;
-}
-
-Failure CheckRewritten(const TableOptions& options, const GlyphSequence& glyphs) {
+Failure CheckRewritten(const ReadBackRequest& request, const GlyphSequence& glyphs) {
     std::string error;
-    if (!CheckGlyphTables(glyphs, RewrittenOptions(options), false, error)) {
-        return {kExitUsage, error};
-    }
-    return {};
-}
-
-Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs, TextSink& sink) {
-    std::string error;
-    if (!WriteGlyphTables(glyphs, RewrittenOptions(options), sink, nullptr, error)) {
+    if (!CheckGlyphTables(glyphs, request.table.writer, false, error)) {
         return {kExitUsage, error};
     }
     return {};
@@ -135,8 +116,8 @@ Failure WriteRewritten(const TableOptions& options, const GlyphSequence& glyphs,
 // Every GB2312 glyph of the library the run reads, and the printable ASCII characters as the
 // window draws them. Without the library a table could name only ASCII characters, which
 // would misname every Chinese one: that is an error. Needs a GUI application.
-Failure LoadCandidateGlyphs(const TableOptions& options, std::vector<CandidateGlyph>& glyphs) {
-    CandidateGlyphs set = BuildCandidateGlyphs(LibrarySearchFolders(options));
+Failure LoadCandidateGlyphs(const ReadBackRequest& request, std::vector<CandidateGlyph>& glyphs) {
+    CandidateGlyphs set = BuildCandidateGlyphs(LibrarySearchFolders(request.table.glyphs));
     const LibraryOutcome& library = set.library;
     if (library.status == LibraryStatus::NotFound) {
         std::string paths;
@@ -161,15 +142,15 @@ Failure LoadCandidateGlyphs(const TableOptions& options, std::vector<CandidateGl
 }
 
 // The glyph of --char, from its source as an ordinary run loads it.
-Failure LoadKnownGlyph(const TableOptions& options, GlyphEntry& entry) {
-    const QString text = QString::fromStdString(*options.readBack.character);
+Failure LoadKnownGlyph(const ReadBackRequest& request, GlyphEntry& entry) {
+    const QString text = QString::fromStdString(*request.character);
     const char32_t code = text.toUcs4().value(0);
     if (const std::optional<std::string> reason = UndrawableReason(code)) {
         return {kExitNoGlyph, "the character of --char (" + CodePointText(code) +
                                   ") has no glyph source: " + *reason};
     }
     GlyphSequence loaded;
-    if (const Failure f = LoadGlyphs(options, {code}, loaded); f.Failed()) {
+    if (const Failure f = LoadGlyphs(request.table.glyphs, {code}, loaded); f.Failed()) {
         return f;
     }
     entry = loaded.distinct.front();
@@ -184,22 +165,20 @@ struct Identification {
     CandidateGlyph knownGlyph;
 };
 
-Failure PrepareIdentify(const TableOptions& options, const OutputPlan& plan,
+Failure PrepareIdentify(const ReadBackRequest& request, const OutputPlan& plan,
                         Identification& identification) {
-    const std::string library = LibraryToRead(options);
+    const std::string library = LibraryToRead(request.table.glyphs);
     if (!library.empty() && IsSameFile(plan, os::IdentityOfPath(library))) {
-        const std::string outputName =
-            options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
-        return {kExitFile, outputName + " is the glyph library " + ShownName(library) +
+        return {kExitFile, request.outputName + " is the glyph library " + ShownName(library) +
                                " that the run reads; give another output"};
     }
     std::vector<CandidateGlyph> candidates;
-    if (const Failure f = LoadCandidateGlyphs(options, candidates); f.Failed()) {
+    if (const Failure f = LoadCandidateGlyphs(request, candidates); f.Failed()) {
         return f;
     }
-    if (options.readBack.character) {
+    if (request.character) {
         identification.known.emplace();
-        if (const Failure f = LoadKnownGlyph(options, *identification.known); f.Failed()) {
+        if (const Failure f = LoadKnownGlyph(request, *identification.known); f.Failed()) {
             return f;
         }
         identification.knownGlyph.dots = identification.known->dots;
@@ -293,7 +272,7 @@ void WriteIdentification(const NumberedTable& table, const LayoutRanking& rankin
     const auto& readings = ranking.interpretations;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Interpretation& reading = readings[i];
-        std::array<char, 32> head{};
+        std::array<char, 64> head{};  // the longest: a 20-digit rank, an 11-digit distance
         std::snprintf(head.data(), head.size(), "%c %2zu. %3d dots  ", i < 3 ? '*' : ' ', i + 1,
                       reading.distance);
         std::string line = head.data();
@@ -332,26 +311,24 @@ Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::
     return {};
 }
 
-Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* programName) {
-    const std::string outputName =
-        options.outputFile ? "the output " + ShownName(*options.outputFile) : "standard output";
+Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char* programName) {
     std::vector<NumberedTable> selected;
     {
         QString text;
         std::optional<os::FileIdentity> source;
-        if (const Failure f = ReadText(options, text, source, kTableTextMaxBytes); f.Failed()) {
+        if (const Failure f = ReadText(request.text, text, source, kTableTextMaxBytes);
+            f.Failed()) {
             return f;
         }
         if (IsSameFile(plan, source)) {
-            return {kExitFile,
-                    outputName + " is the file the tables are read from; give another output"};
+            return {kExitFile, request.outputName +
+                                   " is the file the tables are read from; give another output"};
         }
         const TableParseResult parsed = ParseTables(text.toStdString());
         if (!parsed.Ok()) {
-            return {kExitNoGlyph, InputName(options) + ": " + parsed.error};
+            return {kExitNoGlyph, InputName(request.text) + ": " + parsed.error};
         }
-        if (const Failure f = SelectTables(parsed.tables, options.readBack.record, selected);
-            f.Failed()) {
+        if (const Failure f = SelectTables(parsed.tables, request.record, selected); f.Failed()) {
             return f;
         }
     }
@@ -362,29 +339,25 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
     char* appArgv[] = {programName, nullptr};
     std::optional<QGuiApplication> guiApp;
     Identification identification;
-    const ReadBackAction action = options.readBack.Action();
-    const bool rewrite = action != ReadBackAction::kIdentify &&
-                         std::find(options.readBack.others.begin(), options.readBack.others.end(),
-                                   "--format") != options.readBack.others.end();
-    GlyphSequence decoded;
-    if (action == ReadBackAction::kIdentify) {
+    if (request.kind == ReadBackKind::kIdentify) {
         // The ASCII glyphs are drawn on the canvas, which needs a GUI application on the
         // tools' drawing platform; it sees none of the user's arguments.
         platform::ChooseDrawingPlatform();
         guiApp.emplace(appArgc, appArgv);
         // The window's name, so that the library is looked for in the window's data folders.
         QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-        if (const Failure f = PrepareIdentify(options, plan, identification); f.Failed()) {
+        if (const Failure f = PrepareIdentify(request, plan, identification); f.Failed()) {
             return f;
         }
-    } else if (rewrite) {
-        if (const Failure f = CheckKeysForIndex(selected, options.index); f.Failed()) {
+    } else if (request.kind == ReadBackKind::kRewrite) {
+        if (const Failure f = CheckKeysForIndex(selected, request.table.writer.index); f.Failed()) {
             return f;
         }
-        decoded = DecodedGlyphs(selected, options.readBack.from);
-        if (const Failure f = CheckRewritten(options, decoded); f.Failed()) {
+        const GlyphSequence decoded = DecodedGlyphs(selected, request.from);
+        if (const Failure f = CheckRewritten(request, decoded); f.Failed()) {
             return f;
         }
+        return WriteTables(decoded, request.table.writer, plan, nullptr);
     }
 
     OutputStream stream(plan);
@@ -393,14 +366,10 @@ Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* p
         return {kExitFile, error};
     }
     StreamSink out(stream);
-    if (action == ReadBackAction::kIdentify) {
+    if (request.kind == ReadBackKind::kIdentify) {
         Identify(identification, selected, out);
-    } else if (rewrite) {
-        if (const Failure f = WriteRewritten(options, decoded, out); f.Failed()) {
-            return f;
-        }
     } else {
-        WritePictures(selected, options.readBack.from, out);
+        WritePictures(selected, request.from, out);
     }
     if (!stream.Commit(error)) {
         return {kExitFile, error};

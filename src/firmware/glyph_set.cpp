@@ -1,4 +1,4 @@
-#include "glyph_set.h"
+#include "firmware/glyph_set.h"
 
 #include <QString>
 #include <algorithm>
@@ -6,10 +6,11 @@
 #include <optional>
 #include <unordered_map>
 
+#include "firmware/library_read_once.h"
+#include "firmware/text_input.h"
 #include "glyph/char_code.h"
 #include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
-#include "library_read_once.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "table/byte_tokens.h"
@@ -17,7 +18,7 @@
 namespace kestrova {
 namespace {
 
-std::vector<std::string> Folders(const TableOptions& options) {
+std::vector<std::string> Folders(const GlyphRequest& options) {
     std::vector<std::string> folders = options.libraryFolders;
     if (folders.empty()) {
         for (const QString& folder : platform::LibraryFolders()) {
@@ -33,7 +34,7 @@ std::string Describe(const GlyphEntry& entry) {
 }
 
 // The style the window's input box would give the character, with the options on top.
-RenderStyle StyleFor(const TableOptions& options, const QString& character) {
+RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
     RenderStyle style = RenderStyleFor(CharacterInputStyle(character));
     style.wide = options.wide.value_or(style.wide);
     style.bold = options.bold.value_or(style.bold);
@@ -54,24 +55,18 @@ std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
 
 }  // namespace
 
-std::vector<std::string> LibrarySearchFolders(const TableOptions& options) {
+std::vector<std::string> LibrarySearchFolders(const GlyphRequest& options) {
     return Folders(options);
 }
 
-std::string LibraryToRead(const TableOptions& options) {
+std::string LibraryToRead(const GlyphRequest& options) {
     return FindLibrary(Folders(options)).path;
 }
 
 std::string ShortLibraryText(const std::string& path, std::int64_t size) {
-    const auto grouped = [](std::int64_t value) {
-        std::string digits = std::to_string(value);
-        for (std::size_t at = digits.size(); at > 3; at -= 3) {
-            digits.insert(at - 3, ",");
-        }
-        return digits;
-    };
-    return path + " holds " + grouped(size) + (size == 1 ? " byte" : " bytes") +
-           ", too few for the " + grouped(kCompleteLibraryBytes) + " of zones 1 to 87 of GB2312";
+    return path + " holds " + GroupedDigits(size) + (size == 1 ? " byte" : " bytes") +
+           ", too few for the " + GroupedDigits(kCompleteLibraryBytes) +
+           " of zones 1 to 87 of GB2312";
 }
 
 bool NeedsCanvas(const std::vector<char32_t>& characters) {
@@ -85,7 +80,7 @@ bool NeedsCanvas(const std::vector<char32_t>& characters) {
     });
 }
 
-Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
+Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf) {
     const std::vector<std::string> folders = Folders(options);
     const LibraryReadOnce library;

@@ -1,4 +1,4 @@
-#include "hzk16_builder.h"
+#include "library_builder/hzk16_builder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "table_writer.h"
+#include "firmware/table_writer.h"
 
 #include <QList>
 #include <algorithm>
@@ -391,7 +391,111 @@ void WriteBin(const GlyphSequence& glyphs, const std::vector<TableRecord>& recor
     }
 }
 
+// The writers of OutputFormats(), each with the records and options checked.
+void WriteTable(const GlyphSequence& glyphs, const WriterOptions& options,
+                const std::vector<TableRecord>&, TextSink& main, TextSink*) {
+    WriteTableText(glyphs, options, main);
+}
+
+void WriteC(const GlyphSequence& glyphs, const WriterOptions& options,
+            const std::vector<TableRecord>& records, TextSink& main, TextSink*) {
+    const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
+    if (options.index != IndexKind::None) {
+        WriteCIndexed(glyphs, options, records, bytes, main);
+    } else {
+        WriteCPlain(glyphs, options, bytes, main);
+    }
+}
+
+template <bool sdas>
+void WriteAssembler(const GlyphSequence& glyphs, const WriterOptions& options,
+                    const std::vector<TableRecord>& records, TextSink& main, TextSink*) {
+    const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
+    if (options.index != IndexKind::None) {
+        WriteAsmIndexed(glyphs, options, records, bytes, sdas, main);
+    } else {
+        WriteAsmPlain(glyphs, options, bytes, sdas, main);
+    }
+}
+
+void WriteBinary(const GlyphSequence& glyphs, const WriterOptions& options,
+                 const std::vector<TableRecord>& records, TextSink& main, TextSink* index) {
+    WriteBin(glyphs, records, EncodeAll(glyphs, options.layout), options.index, main, index);
+}
+
+// An assembler table's count of records is two bytes.
+constexpr std::size_t kAssemblerRecords = 0xFFFF;
+
 }  // namespace
+
+const std::vector<OutputFormatInfo>& OutputFormats() {
+    static const std::vector<OutputFormatInfo> formats = {
+        {.format = OutputFormat::Table,
+         .shortName = "table",
+         .takesIndex = false,
+         .takesArt = false,
+         .indexInOwnFile = false,
+         .inCodeSpace = false,
+         .maxIndexed = 0,
+         .caption = "",
+         .filter = "",
+         .suffix = "",
+         .write = WriteTable},
+        {.format = OutputFormat::C,
+         .shortName = "c",
+         .takesIndex = true,
+         .takesArt = true,
+         .indexInOwnFile = false,
+         .inCodeSpace = true,
+         .maxIndexed = 0,
+         .caption = "C 源文件 (c)",
+         .filter = "C 源文件 (*.c *.h)",
+         .suffix = "c",
+         .write = WriteC},
+        {.format = OutputFormat::Asm,
+         .shortName = "asm",
+         .takesIndex = true,
+         .takesArt = true,
+         .indexInOwnFile = false,
+         .inCodeSpace = true,
+         .maxIndexed = kAssemblerRecords,
+         .caption = "A51 汇编 (asm)",
+         .filter = "汇编源文件 (*.asm *.a51 *.inc)",
+         .suffix = "asm",
+         .write = WriteAssembler<false>},
+        {.format = OutputFormat::Sdas,
+         .shortName = "sdas",
+         .takesIndex = true,
+         .takesArt = true,
+         .indexInOwnFile = false,
+         .inCodeSpace = true,
+         .maxIndexed = kAssemblerRecords,
+         .caption = "SDCC 汇编 (sdas)",
+         .filter = "SDCC 汇编源文件 (*.asm *.s)",
+         .suffix = "asm",
+         .write = WriteAssembler<true>},
+        {.format = OutputFormat::Bin,
+         .shortName = "bin",
+         .takesIndex = true,
+         .takesArt = false,
+         .indexInOwnFile = true,
+         .inCodeSpace = false,
+         .maxIndexed = 0,
+         .caption = "二进制 (bin)",
+         .filter = "二进制文件 (*.bin)",
+         .suffix = "bin",
+         .write = WriteBinary},
+    };
+    return formats;
+}
+
+const OutputFormatInfo& FormatInfo(OutputFormat format) {
+    const std::vector<OutputFormatInfo>& formats = OutputFormats();
+    const auto it =
+        std::find_if(formats.begin(), formats.end(),
+                     [format](const OutputFormatInfo& f) { return f.format == format; });
+    return it != formats.end() ? *it : formats.front();
+}
 
 std::string CodeNote(const GlyphEntry& entry) {
     const std::string& b = entry.cp936;
@@ -414,21 +518,14 @@ std::string CodeNote(const GlyphEntry& entry) {
 }
 
 bool FormatTakesIndex(OutputFormat format) {
-    return format != OutputFormat::Table;
+    return FormatInfo(format).takesIndex;
 }
 
 bool FormatTakesArt(OutputFormat format) {
-    return format == OutputFormat::C || format == OutputFormat::Asm || format == OutputFormat::Sdas;
+    return FormatInfo(format).takesArt;
 }
 
 namespace {
-constexpr std::array<std::pair<OutputFormat, const char*>, 5> kFormatNames = {{
-    {OutputFormat::Table, "table"},
-    {OutputFormat::C, "c"},
-    {OutputFormat::Asm, "asm"},
-    {OutputFormat::Sdas, "sdas"},
-    {OutputFormat::Bin, "bin"},
-}};
 constexpr std::array<std::pair<IndexKind, const char*>, 3> kIndexNames = {{
     {IndexKind::None, "none"},
     {IndexKind::Gb2312, "gb2312"},
@@ -437,12 +534,7 @@ constexpr std::array<std::pair<IndexKind, const char*>, 3> kIndexNames = {{
 }  // namespace
 
 const char* FormatShortName(OutputFormat format) {
-    for (const auto& [f, name] : kFormatNames) {
-        if (f == format) {
-            return name;
-        }
-    }
-    return "";
+    return FormatInfo(format).shortName;
 }
 
 const char* IndexShortName(IndexKind index) {
@@ -455,9 +547,9 @@ const char* IndexShortName(IndexKind index) {
 }
 
 bool ParseOutputFormat(std::string_view shortName, OutputFormat& format) {
-    for (const auto& [f, name] : kFormatNames) {
-        if (shortName == name) {
-            format = f;
+    for (const OutputFormatInfo& f : OutputFormats()) {
+        if (shortName == f.shortName) {
+            format = f.format;
             return true;
         }
     }
@@ -535,10 +627,11 @@ TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
     TableSize size;
     size.glyphs = recordCount;
     const std::size_t keyWidth = KeyWidth(options.index);
-    if (options.format == OutputFormat::Bin) {
+    const OutputFormatInfo& format = FormatInfo(options.format);
+    if (format.indexInOwnFile) {
         size.bytes = recordCount * 32;
         size.indexBytes = recordCount * keyWidth;
-    } else if (options.index == IndexKind::None || options.format == OutputFormat::Table) {
+    } else if (options.index == IndexKind::None || !format.takesIndex) {
         size.bytes = recordCount * 32;
     } else {
         size.bytes = 2 + recordCount * (keyWidth + 32);
@@ -547,8 +640,7 @@ TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
 }
 
 std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
-    if (options.format == OutputFormat::Bin || options.format == OutputFormat::Table ||
-        size.bytes <= kCodeSpaceBytes) {
+    if (!FormatInfo(options.format).inCodeSpace || size.bytes <= kCodeSpaceBytes) {
         return {};
     }
     return "warning: the table takes " + std::to_string(size.bytes) +
@@ -557,32 +649,49 @@ std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
 
 namespace {
 
+// "c, asm, sdas or bin": the formats that take an index.
+std::string IndexedFormatNames() {
+    std::vector<std::string> names;
+    for (const OutputFormatInfo& f : OutputFormats()) {
+        if (f.takesIndex) {
+            names.emplace_back(f.shortName);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ")) + names[i];
+    }
+    return text;
+}
+
 // The checks of CheckGlyphTables, with the records of an indexed table.
 bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool withIndexSink,
              std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
-    if (indexed && !FormatTakesIndex(options.format)) {
-        error = std::string("format ") + FormatShortName(options.format) +
-                " takes no index: give --format c, asm, sdas or bin";
+    const OutputFormatInfo& format = FormatInfo(options.format);
+    if (indexed && !format.takesIndex) {
+        error = std::string("format ") + format.shortName + " takes no index: give --format " +
+                IndexedFormatNames();
         return false;
     }
-    if (indexed && options.format == OutputFormat::Bin && !withIndexSink) {
-        error = "a bin file with an index needs a file for the keys: give --index-output FILE";
+    if (indexed && format.indexInOwnFile && !withIndexSink) {
+        error = std::string("a ") + format.shortName +
+                " file with an index needs a file for the keys: give --index-output FILE";
         return false;
     }
     // Without an index every writer follows the text's order itself: no records are made,
     // which for a long text would be as many as its characters.
-    if (options.format == OutputFormat::Table || !indexed) {
+    if (!indexed) {
         return true;
     }
     if (!MakeRecords(glyphs, options.index, records, error)) {
         return false;
     }
-    if (indexed && (options.format == OutputFormat::Asm || options.format == OutputFormat::Sdas) &&
-        records.size() > 0xFFFF) {
+    if (format.maxIndexed != 0 && records.size() > format.maxIndexed) {
         error = std::to_string(records.size()) +
                 " distinct characters are more than the two-byte count of an assembler table "
-                "holds (65535)";
+                "holds (" +
+                std::to_string(format.maxIndexed) + ")";
         return false;
     }
     return true;
@@ -602,37 +711,9 @@ bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
     if (!Prepare(glyphs, options, index != nullptr, records, error)) {
         return false;
     }
-    if (options.format == OutputFormat::Table) {
-        WriteTableText(glyphs, options, main);
-        return true;
-    }
-    const bool indexed = options.index != IndexKind::None;
     WriterOptions effective = options;
     effective.art = options.art && FormatTakesArt(options.format);
-    const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
-    switch (options.format) {
-        case OutputFormat::Table:
-            break;
-        case OutputFormat::C:
-            if (indexed) {
-                WriteCIndexed(glyphs, effective, records, bytes, main);
-            } else {
-                WriteCPlain(glyphs, effective, bytes, main);
-            }
-            break;
-        case OutputFormat::Asm:
-        case OutputFormat::Sdas:
-            if (indexed) {
-                WriteAsmIndexed(glyphs, effective, records, bytes,
-                                options.format == OutputFormat::Sdas, main);
-            } else {
-                WriteAsmPlain(glyphs, effective, bytes, options.format == OutputFormat::Sdas, main);
-            }
-            break;
-        case OutputFormat::Bin:
-            WriteBin(glyphs, records, bytes, options.index, main, index);
-            break;
-    }
+    FormatInfo(options.format).write(glyphs, effective, records, main, index);
     return true;
 }
 

@@ -1,3 +1,5 @@
+#include "window/table_read_back.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <string_view>
@@ -6,16 +8,12 @@
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 #include "table/table_parser.h"
-#include "window/form1.h"
-#include "window/read_table_dialog.h"
+#include "window/texts.h"
+#include "window/window_host.h"
 
 namespace kestrova {
 
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // What the dialog says when the set lacks the library's glyphs.
 QString LibraryNote(const LibraryOutcome& library) {
@@ -37,56 +35,54 @@ QString LibraryNote(const LibraryOutcome& library) {
 
 }  // namespace
 
-void Form1::mnuReadTable_Click() {
-    ReadTable(platform::ClipboardText());
+TableReadBack::TableReadBack(WindowHost& window) : window_(window) {}
+
+void TableReadBack::ReadClipboard() {
+    Read(platform::ClipboardText());
 }
 
-void Form1::mnuReadOutput_Click() {
-    ReadTable(txtOutput->Text());
+void TableReadBack::ReadOutputBox() {
+    Read(window_.OutputText());
 }
 
-void Form1::ReadTable(const QString& text) {
+void TableReadBack::Read(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     TableParseResult parsed =
         ParseTables(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (!parsed.Ok()) {
-        platform::ShowMessage(this, {U("未能读入字模：") + QString::fromStdString(parsed.error),
-                                     platform::kMbIconStop, U("读入字模"), QString()});
+        platform::ShowMessage(window_.DialogParent(),
+                              {U("未能读入字模：") + QString::fromStdString(parsed.error),
+                               platform::kMbIconStop, U("读入字模"), QString()});
         return;
     }
 
     std::vector<std::string> folders;
-    for (const QString& folder : libraryFolders) {
+    for (const QString& folder : window_.LibraryFolderList()) {
         folders.push_back(folder.toStdString());
     }
     ReadTableSource source;
-    source.set = &candidateSet.Get(folders, *libraryFiles);
-    source.note = LibraryNote(candidateSet.Library());
+    const LibraryFiles& files = window_.LibraryFileReader();
+    source.set = &candidateSet_.Get(folders, files);
+    source.note = LibraryNote(candidateSet_.Library());
     // The character of the input box names the table when some layout comes near its glyph,
     // drawn in the style the window draws it in now.
-    if (const QString character = FirstCharacter(txtInput->text()); !character.isEmpty()) {
+    if (const QString character = window_.InputCharacter(); !character.isEmpty()) {
         const KnownGlyph known =
-            LoadKnownGlyph(character, SelectedRenderStyle(), folders, *libraryFiles);
+            LoadKnownGlyph(character, window_.SelectedRenderStyle(), folders, files);
         source.known = known.glyph;
         source.knownText = character;
     }
 
-    ReadTableDialog dialog(this, std::move(parsed.tables), std::move(source));
+    ReadTableDialog dialog(window_.DialogParent(), std::move(parsed.tables), std::move(source));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     const DotMatrix picture = dialog.SelectedInterpretation().picture;
-    const TableLayout layout = dialog.SelectedLayout(SelectedLayout());
+    const TableLayout layout = dialog.SelectedLayout(window_.SelectedLayout());
 
-    const UserAction action(*this);  // the new dots are one step of the undo history
-    StopAnimation();
-    // The picked dots come from no character: the input box is emptied first, so that no
-    // later click on a style box loads a glyph over them.
-    txtInput->clear();
-    dots = picture;
-    RefreshDotGrid();
+    window_.SetDotsAsOneStep(picture);
     // The next extract gives the table back byte for byte.
-    SelectLayout(layout);
+    window_.SelectLayout(layout);
 }
 
 }  // namespace kestrova

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "options.h"
+#include "firmware/failure.h"
 #include "platform/output_system.h"
 
 namespace kestrova {
@@ -16,12 +16,16 @@ namespace kestrova {
 // The most text a run reads, in bytes of UTF-8: 64 MiB, about 22 million Chinese characters.
 inline constexpr std::size_t kTextLimit = std::size_t{64} << 20;
 
-// A reason to stop, with the exit code it gives.
-struct Failure {
-    int exitCode = kExitOk;
-    std::string message;
+// The encoding of a text file or of standard input.
+enum class InputEncoding { Utf8, Gb18030 };
 
-    bool Failed() const { return exitCode != kExitOk; }
+// Where a text comes from: a file ("-" is standard input), otherwise the raw bytes of the
+// texts given, otherwise standard input. Only a file or standard input is read in the
+// encoding; the texts are UTF-8.
+struct TextSource {
+    std::optional<std::string> inputFile;
+    std::vector<std::string> texts;
+    InputEncoding inputEncoding = InputEncoding::Utf8;
 };
 
 // What ReadText tells its caller besides the text, and what the caller has it say.
@@ -34,15 +38,14 @@ struct TextReading {
     std::size_t dropped = 0;
 };
 
-// The text to convert, from the arguments, a file or standard input, decoded from UTF-8 or,
-// for a file or standard input, from the options' input encoding; one byte order mark at the
+// The text to convert, from the texts, a file or standard input, decoded from UTF-8 or,
+// for a file or standard input, from the source's input encoding; one byte order mark at the
 // start is dropped (a second one is the text's first character). Malformed text is an error
 // that gives the byte offset where it starts, counted from the start of the source, and for
 // a file or standard input read as UTF-8 the hint of `reading`. `source` receives
 // the file the text came from, when it did, so that the output can be checked against it.
-Failure ReadText(const TableOptions& options, QString& text,
-                 std::optional<os::FileIdentity>& source, std::size_t limit = kTextLimit,
-                 TextReading* reading = nullptr);
+Failure ReadText(const TextSource& input, QString& text, std::optional<os::FileIdentity>& source,
+                 std::size_t limit = kTextLimit, TextReading* reading = nullptr);
 
 // Decodes the bytes of a text named `name` (for the message) from an encoding; with
 // dropByteOrderMark one byte order mark at the start is dropped, and `dropped` (when given)
@@ -52,9 +55,9 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
                    const std::string& name, QString& text, std::size_t* dropped = nullptr);
 
 // The byte offset, from 0, of the first malformed sequence of `bytes` in "UTF-8" (by iconv(3),
-// or the code page on Windows) or "GB18030" (by the table both builds share), or nothing when
-// there is none (or the encoding is another). A sequence cut short by the end of the bytes
-// counts as malformed where it starts.
+// or the code page on Windows: text_decoding.h) or "GB18030" (by the table both builds share),
+// or nothing when there is none (or the encoding is another). A sequence cut short by the end
+// of the bytes counts as malformed where it starts.
 std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* encoding);
 
 // Why a code point has no glyph to draw, or nothing when it has one: a control character, an

@@ -1,4 +1,4 @@
-#include "text_decoding_win.h"
+#include "firmware/text_decoding.h"
 
 #include <windows.h>
 
@@ -20,7 +20,8 @@ bool Converts(std::string_view bytes, unsigned codePage) {
 // The longest sequence of UTF-8: four bytes.
 constexpr std::size_t kLongestSequence = 4;
 
-}  // namespace
+// The Windows code page of UTF-8.
+constexpr unsigned kUtf8CodePage = 65001;
 
 std::optional<std::size_t> MalformedOffsetInCodePage(std::string_view bytes, unsigned codePage) {
     if (!IsValidCodePage(codePage) || Converts(bytes, codePage)) {
@@ -60,6 +61,15 @@ std::optional<std::size_t> MalformedOffsetInCodePage(std::string_view bytes, uns
     }
     // Blocks that each convert make a whole that converts: not reached.
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> MalformedOffsetBySystem(std::string_view bytes, const char* encoding) {
+    if (std::string_view(encoding) != "UTF-8") {
+        return std::nullopt;
+    }
+    return MalformedOffsetInCodePage(bytes, kUtf8CodePage);
 }
 
 }  // namespace kestrova

@@ -5,18 +5,35 @@
 #include <string>
 #include <vector>
 
+#include "firmware/failure.h"
+#include "firmware/table_writer.h"
+#include "firmware/text_input.h"
+#include "firmware/write_tables.h"
 #include "glyph/dot_matrix.h"
-#include "options.h"
 #include "platform/output_target.h"
 #include "table/layout_ranking.h"
 #include "table/table_layout.h"
 #include "table/table_parser.h"
-#include "table_writer.h"
-#include "text_input.h"
 
 namespace kestrova {
 
 // Reading tables back: --identify and --decode.
+
+// What a run does with the tables it reads: finds the layout and the character of each
+// (--identify), shows each as a picture in a layout that is given (--decode), or writes them
+// again as a conversion with the same options writes a table (--decode with --format).
+enum class ReadBackKind { kIdentify, kPictures, kRewrite };
+
+struct ReadBackRequest {
+    ReadBackKind kind = ReadBackKind::kPictures;
+    TextSource text;                       // where the tables are read from
+    std::optional<std::string> character;  // the character the tables are known to be, UTF-8
+    std::optional<std::size_t> record;     // the one table to read, counted from 1
+    TableLayout from;                      // the layout of the tables, for kPictures, kRewrite
+    TableRequest table;                    // the library and style of the glyphs; the writer
+                                           // options of kRewrite
+    std::string outputName = "standard output";  // "the output NAME", for the messages
+};
 
 // A table of the text with its number there, counted from 1.
 struct NumberedTable {
@@ -54,7 +71,8 @@ Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::
 // A run of --identify or --decode, once the output is planned and known not to be the input
 // file: reads the tables and makes every check (the library, --char, the format's options),
 // then opens the output and writes each table's report or glyph as it is made, so that a
-// failed check leaves the output untouched.
-Failure RunReadBack(const TableOptions& options, const OutputPlan& plan, char* programName);
+// failed check leaves the output untouched. `programName` is the GUI application's, which
+// drawing the ASCII candidates of kIdentify needs.
+Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char* programName);
 
 }  // namespace kestrova

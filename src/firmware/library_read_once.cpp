@@ -1,4 +1,4 @@
-#include "library_read_once.h"
+#include "firmware/library_read_once.h"
 
 #include <QFile>
 #include <QString>

@@ -2,21 +2,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "table_writer.h"
-#include "text_input.h"
+#include "firmware/failure.h"
+#include "firmware/table_writer.h"
 
 namespace kestrova {
 
-// The folders a run looks for the library in: --library's, or the window's when none is given.
-std::vector<std::string> LibrarySearchFolders(const TableOptions& options);
+// What the glyphs of a text are made with: the style of a drawn character (an option left
+// unset follows the window's input box, as CharacterInputStyle gives it) and the folders of
+// the library (none: the window's folders).
+struct GlyphRequest {
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<bool> strikeOut;
+    std::optional<bool> wide;
+    std::vector<std::string> libraryFolders;
+};
+
+// The folders a run looks for the library in: the request's, or the window's when it names none.
+std::vector<std::string> LibrarySearchFolders(const GlyphRequest& request);
 
 // The library file that a run would read: FindLibrary's choice among the folders (or the
 // window's folders when none is given); empty when none holds an ordinary HZK16.dat.
-std::string LibraryToRead(const TableOptions& options);
+std::string LibraryToRead(const GlyphRequest& request);
 
 // Why a library file shorter than kCompleteLibraryBytes gives no glyphs to a run: it would
 // give unlit records for the characters it lacks, which a table must not hold unnoticed.
@@ -33,7 +45,7 @@ bool NeedsCanvas(const std::vector<char32_t>& characters);
 // the position of a character by its index in `characters`. Needs a widget application when
 // NeedsCanvas is true.
 using PositionOf = std::function<std::size_t(std::size_t index)>;
-Failure LoadGlyphs(const TableOptions& options, const std::vector<char32_t>& characters,
+Failure LoadGlyphs(const GlyphRequest& request, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf = {});
 
 }  // namespace kestrova

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "firmware/table_writer.h"
 #include "platform/output_target.h"
-#include "table_writer.h"
 
 namespace kestrova {
 

@@ -4,9 +4,13 @@
 #include <QList>
 #include <QObject>
 #include <QUndoCommand>
+#include <QUndoStack>
 #include <functional>
 
 #include "glyph/dot_matrix.h"
+
+class QAction;
+class QWidget;
 
 namespace kestrova {
 
@@ -42,6 +46,30 @@ class UndoKeysToWindow : public QObject {
 
   private:
     QList<QKeySequence> keys_;
+};
+
+// The window's undo history: one step per user action that changed the dots. The window
+// marks the span of each action (its outermost level: nested handlers are part of it); when
+// the action ends with other dots than it began with, they are one step. Undo and redo put
+// the dots of their side back through `show`.
+class UndoHistory {
+  public:
+    UndoHistory(QObject* parent, std::function<void(const DotMatrix&)> show);
+
+    void BeginStep(const DotMatrix& dots);
+    void EndStep(const DotMatrix& dots);
+
+    // Undo and redo through the two actions, enabled while there is a step to undo or redo.
+    // Their keys act on the dots wherever the focus is, the input box included: it holds one
+    // character and needs no text undo of its own.
+    void Attach(QAction* undo, QAction* redo, QWidget* inputBox);
+
+    QUndoStack* Stack() const { return stack_; }
+
+  private:
+    QUndoStack* stack_;
+    std::function<void(const DotMatrix&)> show_;
+    DotMatrix before_;
 };
 
 }  // namespace kestrova

@@ -1,17 +1,12 @@
-#include "text_input.h"
+#include "firmware/text_input.h"
 
+#include "firmware/text_decoding.h"
+#include "glyph/character_rules.h"
 #include "platform/gb18030.h"
 #include "platform/output_target.h"
-
-#include "glyph/character_rules.h"
 #include "platform/unicode_properties.h"
 #include "table/byte_tokens.h"
 
-#ifdef _WIN32
-#include "text_decoding_win.h"
-#else
-#include <iconv.h>
-#endif
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
@@ -28,11 +23,8 @@ struct FileCloser {
 };
 
 std::string LimitText(std::size_t limit) {
-    std::string digits = std::to_string(limit);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return std::to_string(limit >> 20) + " MiB (" + digits + " bytes)";
+    return std::to_string(limit >> 20) + " MiB (" +
+           GroupedDigits(static_cast<std::int64_t>(limit)) + " bytes)";
 }
 
 // Reads the whole stream, but never more than `limit` bytes: a larger input is refused
@@ -70,29 +62,29 @@ std::string CodePoint(char32_t code) {
 
 }  // namespace
 
-Failure ReadText(const TableOptions& options, QString& text,
-                 std::optional<os::FileIdentity>& source, std::size_t limit, TextReading* reading) {
+Failure ReadText(const TextSource& input, QString& text, std::optional<os::FileIdentity>& source,
+                 std::size_t limit, TextReading* reading) {
     QByteArray bytes;
     bool fromFile = true;
     bool tooLarge = false;
     std::string name = "standard input";
-    if (!options.inputFile && !options.texts.empty()) {
-        for (const std::string& t : options.texts) {
+    if (!input.inputFile && !input.texts.empty()) {
+        for (const std::string& t : input.texts) {
             bytes.append(t.data(), static_cast<qsizetype>(t.size()));
         }
         fromFile = false;
         name = "TEXT";
         tooLarge = static_cast<std::size_t>(bytes.size()) > limit;
-    } else if (!options.inputFile || *options.inputFile == "-") {
+    } else if (!input.inputFile || *input.inputFile == "-") {
         source = os::IdentityOfDescriptor(0);
         if (const int error = ReadAll(stdin, bytes, limit, tooLarge); error != 0) {
             return {kExitFile, "cannot read standard input: " + os::ErrorText(error)};
         }
     } else {
-        name = ShownName(*options.inputFile);
+        name = ShownName(*input.inputFile);
         int openError = 0;
         const std::unique_ptr<std::FILE, FileCloser> file(
-            os::OpenForReading(*options.inputFile, openError));
+            os::OpenForReading(*input.inputFile, openError));
         if (!file) {
             return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
         }
@@ -105,7 +97,7 @@ Failure ReadText(const TableOptions& options, QString& text,
         return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
                                ", the most one run converts"};
     }
-    const InputEncoding encoding = fromFile ? options.inputEncoding : InputEncoding::Utf8;
+    const InputEncoding encoding = fromFile ? input.inputEncoding : InputEncoding::Utf8;
     TextReading defaults;
     TextReading& notes = reading != nullptr ? *reading : defaults;
     Failure f = DecodeText(bytes, encoding, true, name, text, &notes.dropped);
@@ -175,39 +167,7 @@ std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* e
         std::u16string ignored;
         return platform::DecodeGb18030(bytes, ignored);
     }
-#ifdef _WIN32
-    if (name != "UTF-8") {
-        return std::nullopt;
-    }
-    return MalformedOffsetInCodePage(bytes, kUtf8CodePage);
-#else
-    // To UTF-32, whose converter refuses what is no code point (beyond U+10FFFF, as a 5- or
-    // 6-byte form of UTF-8 gives), as Qt's decoder does; glibc's UTF-8 output would take it.
-    const iconv_t converter = iconv_open("UTF-32BE", encoding);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    // iconv takes a non-const input pointer but does not write through it.
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    std::array<char, 4096> out{};
-    std::optional<std::size_t> offset;
-    while (inLeft > 0) {
-        char* outAt = out.data();
-        std::size_t outLeft = out.size();
-        if (iconv(converter, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
-            continue;
-        }
-        if (errno == E2BIG) {
-            continue;
-        }
-        // EILSEQ: an invalid sequence starts here; EINVAL: the input ends inside one.
-        offset = bytes.size() - inLeft;
-        break;
-    }
-    iconv_close(converter);
-    return offset;
-#endif
+    return MalformedOffsetBySystem(bytes, encoding);
 }
 
 std::optional<std::string> UndrawableReason(char32_t code) {

@@ -73,6 +73,36 @@ struct WriterOptions {
     OutputSyntax syntax = OutputSyntax::kAsm;  // of OutputFormat::Table only
 };
 
+// One record of a table: its key (0 without an index) and the glyph, an index into
+// GlyphSequence::distinct.
+struct TableRecord {
+    std::uint32_t key = 0;
+    std::uint32_t glyph = 0;
+};
+
+// An output format, whole: what the command line, the export dialog and WriteGlyphTables know
+// of it. Adding a format is adding its OutputFormat value and its entry in OutputFormats().
+struct OutputFormatInfo {
+    OutputFormat format;
+    const char* shortName;   // what --format takes: "c"
+    bool takesIndex;         // records keyed by an IndexKind other than None
+    bool takesArt;           // a picture of each glyph in a comment
+    bool indexInOwnFile;     // the keys go into a second output, not into the table
+    bool inCodeSpace;        // the table is put in the 8051's code space (see SizeWarning)
+    std::size_t maxIndexed;  // the most records with an index (a count's width), 0 for any
+    const char* caption;     // the export dialog's name of it; empty: the dialog offers none
+    const char* filter;      // the save dialog's filter: "C 源文件 (*.c *.h)"
+    const char* suffix;      // the suffix the save dialog adds: "c"
+    // Writes the records (for IndexKind::None, every character of the text, and `records`
+    // empty) to `main`, and the keys to `index` when indexInOwnFile; the options are checked.
+    void (*write)(const GlyphSequence& glyphs, const WriterOptions& options,
+                  const std::vector<TableRecord>& records, TextSink& main, TextSink* index);
+};
+
+// Every output format, in the order the export dialog lists them.
+const std::vector<OutputFormatInfo>& OutputFormats();
+const OutputFormatInfo& FormatInfo(OutputFormat format);
+
 // Whether a format can have an index, and whether it can have pictures.
 bool FormatTakesIndex(OutputFormat format);
 bool FormatTakesArt(OutputFormat format);
@@ -83,13 +113,6 @@ const char* FormatShortName(OutputFormat format);
 const char* IndexShortName(IndexKind index);
 bool ParseOutputFormat(std::string_view shortName, OutputFormat& format);
 bool ParseIndexKind(std::string_view shortName, IndexKind& index);
-
-// One record of a table: its key (0 without an index) and the glyph, an index into
-// GlyphSequence::distinct.
-struct TableRecord {
-    std::uint32_t key = 0;
-    std::uint32_t glyph = 0;
-};
 
 // The records a writer writes, in their order: for IndexKind::None one per character of the
 // text, otherwise each distinct character once in ascending key order. False, with a one-line

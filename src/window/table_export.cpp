@@ -1,0 +1,81 @@
+#include "window/table_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop.h"
+#include "platform/output_target.h"
+#include "window/export_dialog.h"
+#include "window/texts.h"
+#include "window/window_host.h"
+
+namespace kestrova {
+
+namespace {
+
+// Writes the bytes to the path as the tools write an output; the message of a failure goes
+// into `error`.
+bool SaveBytes(const std::string& path, std::string_view bytes, std::string& error) {
+    std::optional<OutputPlan> plan = PlanOutput(path, error);
+    if (!plan) {
+        return false;
+    }
+    // A FIFO that no program reads would hold the window until one does.
+    plan->needReader = true;
+    OutputStream stream(std::move(*plan));
+    if (!stream.Open(error)) {
+        return false;
+    }
+    stream.Write(bytes);
+    return stream.Commit(error);
+}
+
+}  // namespace
+
+TableExport::TableExport(WindowHost& window) : window_(window) {}
+
+void TableExport::Save() {
+    const QString text = window_.OutputText();
+    platform::SaveFileRequest request;
+    request.caption = U("保存字模");
+    request.filters = {U("汇编源文件 (*.asm *.inc)"), U("C51 源文件 (*.c *.h)"),
+                       U("文本文件 (*.txt)")};
+    const bool assembler = text.startsWith(QStringLiteral("DB "));
+    request.selectedFilter = request.filters[assembler ? 0 : 1];
+    request.defaultSuffix = assembler ? QStringLiteral("asm") : QStringLiteral("c");
+    // Always a folder of this run's own: the working folder, then that of the last save. The
+    // dialog would otherwise open where a dialog of an earlier run was left.
+    request.folder = lastSaveFolder_.isEmpty() ? QDir::currentPath() : lastSaveFolder_;
+    const QString path = platform::GetSaveFileName(window_.DialogParent(), request);
+    if (path.isEmpty()) {
+        return;  // cancelled
+    }
+    // Through the output targets the tools and the export dialog write with: a file is
+    // replaced whole or not at all (a new file beside it, renamed over it once every byte is
+    // on disk), a link stays a link and its target is written, a FIFO or a device is written
+    // where it is.
+    const QByteArray bytes = text.toUtf8();
+    std::string error;
+    if (!SaveBytes(platform::LocalFileName(path),
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   error)) {
+        platform::ShowMessage(window_.DialogParent(),
+                              {U("未能保存字模：") + QString::fromStdString(error),
+                               platform::kMbIconStop, U("保存字模"), path});
+        return;
+    }
+    lastSaveFolder_ = QFileInfo(path).absolutePath();
+}
+
+void TableExport::Export() {
+    // Modal to the window, so that the layout it was given stays the window's.
+    auto* dialog = new ExportDialog(window_.SelectedLayout(), window_.LibraryFolderList(),
+                                    window_.DialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,178 @@
+#include "window/window_menu.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <span>
+
+#include "build_info.h"
+#include "platform/desktop.h"
+#include "window/table_export.h"
+#include "window/table_read_back.h"
+#include "window/texts.h"
+#include "window/window_host.h"
+
+namespace kestrova {
+
+namespace {
+
+// The choices of the options menu, in menu order.
+constexpr BitOrder kBitOrders[] = {BitOrder::kMsbFirst, BitOrder::kLsbFirst};
+constexpr Polarity kPolarities[] = {Polarity::kLitIsOne, Polarity::kLitIsZero};
+
+std::size_t IndexOf(BitOrder bitOrder) {
+    return bitOrder == BitOrder::kMsbFirst ? 0 : 1;
+}
+
+std::size_t IndexOf(Polarity polarity) {
+    return polarity == Polarity::kLitIsOne ? 0 : 1;
+}
+
+// A checkable item of a group of which one at most is checked.
+QAction* Choice(QMenu* menu, QActionGroup* group, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    group->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+WindowMenu::WindowMenu(QWidget* window, WindowHost& host, TableReadBack& readBack,
+                       TableExport& exporter)
+    : host_(host) {
+    CreateMenuBar(window);
+    ConnectMenuBar(readBack, exporter);
+}
+
+void WindowMenu::CreateMenuBar(QWidget* window) {
+    mnuBar = new QMenuBar(window);
+    mnuBar->setObjectName(QStringLiteral("mnuBar"));
+    // Inside the window on every platform, so that the client area below it is the same.
+    mnuBar->setNativeMenuBar(false);
+
+    // The access keys of the menus leave Alt+O, Alt+C, Alt+L and Alt+R to the buttons.
+    QMenu* file = mnuBar->addMenu(U("文件(&F)"));
+    mnuSave = file->addAction(U("保存字模(&S)..."));
+    mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuExport = file->addAction(U("导出字符串(&E)..."));
+    file->addSeparator();
+    mnuExit = file->addAction(U("退出(&X)"));
+
+    QMenu* edit = mnuBar->addMenu(U("编辑(&E)"));
+    mnuUndo = edit->addAction(U("撤销(&U)"));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = edit->addAction(U("重做(&R)"));
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
+    mnuCopy = edit->addAction(U("复制字模"));
+    edit->addSeparator();
+    mnuReadTable = edit->addAction(U("读入字模(&I)..."));
+    mnuReadTable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    mnuReadOutput = edit->addAction(U("从输出框读入"));
+
+    QMenu* options = mnuBar->addMenu(U("选项(&T)"));
+    QMenu* bitOrder = options->addMenu(U("位序"));
+    auto* bitOrders = new QActionGroup(bitOrder);
+    for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
+        mnuBitOrder[i] = Choice(bitOrder, bitOrders, U(BitOrderCaption(kBitOrders[i])));
+    }
+    QMenu* polarity = options->addMenu(U("极性"));
+    auto* polarities = new QActionGroup(polarity);
+    for (std::size_t i = 0; i < mnuPolarity.size(); ++i) {
+        mnuPolarity[i] = Choice(polarity, polarities, U(PolarityCaption(kPolarities[i])));
+    }
+    // Every run starts with today's layout: first dot in bit 7, a lit dot a 1.
+    mnuBitOrder[IndexOf(BitOrder::kMsbFirst)]->setChecked(true);
+    mnuPolarity[IndexOf(Polarity::kLitIsOne)]->setChecked(true);
+    QMenu* presets = options->addMenu(U("显示屏预设"));
+    auto* presetGroup = new QActionGroup(presets);
+    for (const DisplayPreset& preset : DisplayPresets()) {
+        mnuPreset.push_back(Choice(presets, presetGroup, U(preset.caption)));
+    }
+
+    QMenu* help = mnuBar->addMenu(U("帮助(&H)"));
+    mnuAbout = help->addAction(U("关于 Kestrova"));
+}
+
+void WindowMenu::ConnectMenuBar(TableReadBack& readBack, TableExport& exporter) {
+    // The items' work is done by the parts they name; the menu bar is the context of every
+    // connection, so that none outlives it.
+    QObject::connect(mnuSave, &QAction::triggered, mnuBar, [&exporter] { exporter.Save(); });
+    QObject::connect(mnuExport, &QAction::triggered, mnuBar, [&exporter] { exporter.Export(); });
+    QObject::connect(mnuExit, &QAction::triggered, mnuBar, [this] { host_.CloseWindow(); });
+    QObject::connect(mnuCopy, &QAction::triggered, mnuBar, [this] { host_.CopyOutput(); });
+    QObject::connect(mnuReadTable, &QAction::triggered, mnuBar,
+                     [&readBack] { readBack.ReadClipboard(); });
+    QObject::connect(mnuReadOutput, &QAction::triggered, mnuBar,
+                     [&readBack] { readBack.ReadOutputBox(); });
+    QObject::connect(mnuAbout, &QAction::triggered, mnuBar, [this] { mnuAbout_Click(); });
+    for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
+        QObject::connect(mnuBitOrder[i], &QAction::toggled, mnuBar, [this, i](bool on) {
+            if (on) {
+                mnuBitOrder_Click(static_cast<int>(i));
+            }
+        });
+    }
+    for (std::size_t i = 0; i < mnuPolarity.size(); ++i) {
+        QObject::connect(mnuPolarity[i], &QAction::toggled, mnuBar, [this, i](bool on) {
+            if (on) {
+                mnuPolarity_Click(static_cast<int>(i));
+            }
+        });
+    }
+    for (std::size_t i = 0; i < mnuPreset.size(); ++i) {
+        QObject::connect(mnuPreset[i], &QAction::triggered, mnuBar,
+                         [this, i] { mnuPreset_Click(static_cast<int>(i)); });
+    }
+}
+
+BitOrder WindowMenu::SelectedBitOrder() const {
+    return mnuBitOrder[IndexOf(BitOrder::kLsbFirst)]->isChecked() ? BitOrder::kLsbFirst
+                                                                  : BitOrder::kMsbFirst;
+}
+
+Polarity WindowMenu::SelectedPolarity() const {
+    return mnuPolarity[IndexOf(Polarity::kLitIsZero)]->isChecked() ? Polarity::kLitIsZero
+                                                                   : Polarity::kLitIsOne;
+}
+
+void WindowMenu::ShowPresetOfLayout() {
+    // The preset shown is the one whose layout is selected: choosing a preset checks it, and
+    // a scan mode, bit order or polarity changed by hand away from it unchecks it.
+    const DisplayPreset* shown = PresetForLayout(host_.SelectedLayout());
+    const std::span<const DisplayPreset> presets = DisplayPresets();
+    for (std::size_t i = 0; i < mnuPreset.size(); ++i) {
+        mnuPreset[i]->setChecked(&presets[i] == shown);
+    }
+}
+
+void WindowMenu::mnuBitOrder_Click(int /*index*/) {
+    ShowPresetOfLayout();
+}
+
+void WindowMenu::mnuPolarity_Click(int /*index*/) {
+    ShowPresetOfLayout();
+}
+
+void WindowMenu::mnuPreset_Click(int index) {
+    host_.SelectLayout(DisplayPresets()[static_cast<std::size_t>(index)].layout);
+}
+
+void WindowMenu::SelectBitOrderAndPolarity(const TableLayout& layout) {
+    mnuBitOrder[IndexOf(layout.bitOrder)]->setChecked(true);
+    mnuPolarity[IndexOf(layout.polarity)]->setChecked(true);
+}
+
+void WindowMenu::mnuAbout_Click() {
+    platform::ShowMessage(
+        host_.DialogParent(),
+        {U("Kestrova ") + QString::fromLatin1(kVersion) +
+             U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
+               "许可证：MIT\r\n\r\n"
+               "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
+               "16 × 16 宋体点阵字体 gb16st 生成。"),
+         platform::kMbIconInformation, U("关于 Kestrova"), QString()});
+}
+
+}  // namespace kestrova
