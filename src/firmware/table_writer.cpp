@@ -15,7 +15,16 @@ namespace kestrova {
 
 namespace {
 
-using GlyphBytes = std::array<std::uint8_t, 32>;
+using GlyphBytes = std::array<std::uint8_t, kGlyphBytes>;
+constexpr std::size_t kBytesPerGlyph = kGlyphBytes;
+// A glyph's bytes stand on two lines of equal length.
+constexpr std::size_t kLineBytes = kBytesPerGlyph / 2;
+
+// "16 x 16 dots, 32 bytes each"
+std::string GlyphSizeNote() {
+    return std::to_string(kGlyphWidth) + " x " + std::to_string(kGlyphHeight) + " dots, " +
+           std::to_string(kGlyphBytes) + " bytes each";
+}
 
 char32_t CodePointOf(const GlyphEntry& entry) {
     const QString& c = entry.character;
@@ -91,9 +100,8 @@ std::string LayoutNote(const TableLayout& layout, bool always) {
 }
 
 std::string Heading(std::size_t count, const TableLayout& layout) {
-    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-           " of 16 x 16 dots, 32 bytes each, " + LayoutNote(layout, false) +
-           "; made by kestrova-table.";
+    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
+           ", " + LayoutNote(layout, false) + "; made by kestrova-table.";
 }
 
 // The heading of a keyed table, as lines without a comment's marks: what it holds and how
@@ -110,12 +118,12 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
         std::string("format ") + FormatShortName(options.format) + ", index " +
             IndexShortName(options.index) + ": " + key,
         "layout: " + LayoutNote(options.layout, true),
-        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-            " of 16 x 16 dots, 32 bytes each, one per character, in ascending order of the key",
+        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
+            ", one per character, in ascending order of the key",
     };
 }
 
-// Appends the glyph's picture, 16 lines of '#' (lit) and '.', each after `prefix`.
+// Appends the glyph's picture, a line of '#' (lit) and '.' for each row, each after `prefix`.
 void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
     std::array<char, DotMatrix::kSize + 1> line{};
     line[DotMatrix::kSize] = '\n';
@@ -218,8 +226,9 @@ void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendCComment(note, glyphs.distinct[g], options.art, "");
-            body = "[32] = {\n    " + ByteList(bytes[g].data(), 16, false) + ",\n    " +
-                   ByteList(bytes[g].data() + 16, 16, false) + "\n};\n";
+            body = "[" + std::to_string(kGlyphBytes) + "] = {\n    " +
+                   ByteList(bytes[g].data(), kLineBytes, false) + ",\n    " +
+                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, false) + "\n};\n";
         }
         sink.Put(note);
         sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
@@ -237,11 +246,14 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                  (i + 1 < heading.size() ? "\n" : " */\n\n"));
     }
     sink.Put(CodeMacro("const"));
-    sink.Put(std::string("\n/* One glyph: its key and its 32 bytes. */\n"
-                         "typedef struct {\n    ") +
+    sink.Put("\n/* One glyph: its key and its " + std::to_string(kGlyphBytes) +
+             " bytes. */\n"
+             "typedef struct {\n    " +
              (gb ? "unsigned short" : "unsigned long") +
              " key;\n"
-             "    unsigned char bits[32];\n"
+             "    unsigned char bits[" +
+             std::to_string(kGlyphBytes) +
+             "];\n"
              "} kestrova_glyph;\n\n"
              "#define KESTROVA_GLYPH_COUNT " +
              std::to_string(records.size()) +
@@ -257,9 +269,9 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         text += "    {0x";
         text += Hex(r.key, gb ? 4 : 6);
         text += gb ? ", {\n        " : "ul, {\n        ";
-        AppendBytes(text, b.data(), 16, false);
+        AppendBytes(text, b.data(), kLineBytes, false);
         text += ",\n        ";
-        AppendBytes(text, b.data() + 16, 16, false);
+        AppendBytes(text, b.data() + kLineBytes, kLineBytes, false);
         text += i + 1 < records.size() ? "}},\n" : "}}\n";
         sink.Put(text);
     }
@@ -280,8 +292,8 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendAsmComment(note, glyphs.distinct[g], options.art);
-            body = ":\n" + db + ByteList(bytes[g].data(), 16, !sdas) + "\n" + db +
-                   ByteList(bytes[g].data() + 16, 16, !sdas) + "\n";
+            body = ":\n" + db + ByteList(bytes[g].data(), kLineBytes, !sdas) + "\n" + db +
+                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, !sdas) + "\n";
         }
         sink.Put(note);
         if (sdas) {
@@ -304,7 +316,8 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     }
     sink.Put(
         "; The count in two bytes, high byte first; then for each glyph its key, high byte "
-        "first, and its 32 bytes.\n\n");
+        "first, and its " +
+        std::to_string(kGlyphBytes) + " bytes.\n\n");
     const auto count = static_cast<std::uint16_t>(records.size());
     const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
                                         static_cast<std::uint8_t>(count)};
@@ -328,10 +341,10 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         AppendBytes(text, key.data(), key.size(), !sdas);
         text += '\n';
         text += db;
-        AppendBytes(text, b.data(), 16, !sdas);
+        AppendBytes(text, b.data(), kLineBytes, !sdas);
         text += '\n';
         text += db;
-        AppendBytes(text, b.data() + 16, 16, !sdas);
+        AppendBytes(text, b.data() + kLineBytes, kLineBytes, !sdas);
         text += '\n';
         sink.Put(text);
     }
@@ -629,12 +642,12 @@ TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
     const std::size_t keyWidth = KeyWidth(options.index);
     const OutputFormatInfo& format = FormatInfo(options.format);
     if (format.indexInOwnFile) {
-        size.bytes = recordCount * 32;
+        size.bytes = recordCount * kBytesPerGlyph;
         size.indexBytes = recordCount * keyWidth;
     } else if (options.index == IndexKind::None || !format.takesIndex) {
-        size.bytes = recordCount * 32;
+        size.bytes = recordCount * kBytesPerGlyph;
     } else {
-        size.bytes = 2 + recordCount * (keyWidth + 32);
+        size.bytes = 2 + recordCount * (keyWidth + kBytesPerGlyph);
     }
     return size;
 }

@@ -30,7 +30,7 @@ constexpr int kPadding = 6;
 enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole };
 
 QByteArray DotBytes(const DotMatrix& dots) {
-    QByteArray bytes(DotMatrix::kSize * DotMatrix::kSize, '\0');
+    QByteArray bytes(kGlyphDots, '\0');
     for (int r = 0; r < DotMatrix::kSize; ++r) {
         for (int c = 0; c < DotMatrix::kSize; ++c) {
             bytes[r * DotMatrix::kSize + c] = dots.Get(r, c) ? '\1' : '\0';
@@ -229,8 +229,8 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
 const LayoutRanking& ReadTableDialog::RankingOf(int index) {
     std::optional<LayoutRanking>& ranking = rankings_[static_cast<std::size_t>(index)];
     if (!ranking) {
-        const auto bytes =
-            std::span<const std::uint8_t, 32>(tables_[static_cast<std::size_t>(index)].bytes);
+        const auto bytes = std::span<const std::uint8_t, kGlyphBytes>(
+            tables_[static_cast<std::size_t>(index)].bytes);
         ranking = source_.known ? RankLayouts(bytes, *source_.set, *source_.known)
                                 : RankLayouts(bytes, *source_.set);
     }
