@@ -69,7 +69,7 @@ std::string Lexical(std::string_view path) {
         const std::size_t end = std::min(path.find('/', at), path.size());
         const std::string_view name = path.substr(at, end - at);
         if (at == 0 && name.empty()) {
-            out = "/";
+            out += '/';  // out is empty here
         } else if (!name.empty() && name != ".") {
             if (!out.empty() && out.back() != '/') {
                 out += '/';

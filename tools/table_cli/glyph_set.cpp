@@ -66,11 +66,15 @@ std::string LibraryToRead(const TableOptions& options) {
 
 std::string ShortLibraryText(const std::string& path, std::int64_t size) {
     const auto grouped = [](std::int64_t value) {
-        std::string digits = std::to_string(value);
-        for (std::size_t at = digits.size(); at > 3; at -= 3) {
-            digits.insert(at - 3, ",");
+        const std::string digits = std::to_string(value);
+        std::string text;
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            if (at > 0 && (digits.size() - at) % 3 == 0) {
+                text += ',';
+            }
+            text += digits[at];
         }
-        return digits;
+        return text;
     };
     return path + " holds " + grouped(size) + (size == 1 ? " byte" : " bytes") +
            ", too few for the " + grouped(kCompleteLibraryBytes) + " of zones 1 to 87 of GB2312";

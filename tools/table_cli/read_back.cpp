@@ -33,9 +33,13 @@ std::string CodePointText(char32_t code) {
 // "中" GB2312 D6D0; a code that names no character as its number.
 std::string CharacterText(const GlyphEntry& entry, std::uint16_t code) {
     if (entry.character.isEmpty()) {
-        return "code " + Hex(code, 4);
+        std::string text = "code ";
+        return text += Hex(code, 4);
     }
-    return "\"" + entry.character.toStdString() + "\" " + CodeNote(entry);
+    std::string text = "\"";
+    text += entry.character.toStdString();
+    text += "\" ";
+    return text += CodeNote(entry);
 }
 
 std::string InputName(const TableOptions& options) {
@@ -298,7 +302,7 @@ void WriteIdentification(const NumberedTable& table, const LayoutRanking& rankin
     const auto& readings = ranking.interpretations;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Interpretation& reading = readings[i];
-        std::array<char, 32> head{};
+        std::array<char, 48> head{};  // the widest a size_t and an int give
         std::snprintf(head.data(), head.size(), "%c %2zu. %3d dots  ", i < 3 ? '*' : ' ', i + 1,
                       reading.distance);
         std::string line = head.data();

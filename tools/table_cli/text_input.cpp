@@ -27,9 +27,13 @@ struct FileCloser {
 };
 
 std::string LimitText(std::size_t limit) {
-    std::string digits = std::to_string(limit);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string number = std::to_string(limit);
+    std::string digits;
+    for (std::size_t at = 0; at < number.size(); ++at) {
+        if (at > 0 && (number.size() - at) % 3 == 0) {
+            digits += ',';
+        }
+        digits += number[at];
     }
     return std::to_string(limit >> 20) + " MiB (" + digits + " bytes)";
 }
