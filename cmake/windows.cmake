@@ -51,10 +51,3 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrova_windows_progr
 
 # Release programs without their symbols, for a smaller zip.
 string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
-
-# GCC 12 at -O2 warns that the string concatenations of the standard library overlap
-# (GCC bug 105651, mended in GCC 13) wherever a literal is put before a temporary string;
-# the Linux builds at -O0 and with sanitizers do not inline far enough to see it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(kestrova_warnings INTERFACE -Wno-restrict)
-endif()

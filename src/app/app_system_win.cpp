@@ -1,5 +1,6 @@
 #include "app_system.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace kestrova {
