@@ -214,7 +214,8 @@ def table(args, wine):
         f.write(head)
     os.makedirs(os.path.join(directory_folder, "HZK16.dat"))
     for what, folder, text, status in [
-            ("a short library", short_folder, "啊阿薄汉", 0),  # 薄: the record the file cuts
+            # The tools refuse a library too short for zones 1 to 87, on both systems alike.
+            ("a short library", short_folder, "啊阿薄汉", 1),
             ("a directory as the library", directory_folder, "汉", 1)]:
         windows = wine.run(exe, ["--library", "Z:" + folder, text])
         linux = run_linux(args.linux_table, ["--library", folder, text])
