@@ -34,45 +34,8 @@ if(KESTROVA_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTROVA_WINE_RUN})
 endif()
 
-# After the programs are defined: the window is a GUI program, with its icon as a resource.
+# After the programs are defined: HZK16.dat beside them, as in the zip.
 function(kestrova_windows_programs)
-    find_program(KESTROVA_RSVG_CONVERT rsvg-convert REQUIRED)
-    find_program(KESTROVA_ICOTOOL icotool REQUIRED)
-    set(icon_dir ${CMAKE_BINARY_DIR}/icon)
-    set(svg ${PROJECT_SOURCE_DIR}/data/icons/kestrova.svg)
-    set(pngs)
-    set(commands)
-    foreach(size 16 24 32 48 64 256)
-        list(APPEND pngs ${icon_dir}/kestrova-${size}.png)
-        list(APPEND commands COMMAND ${KESTROVA_RSVG_CONVERT} -w ${size} -h ${size}
-             -o ${icon_dir}/kestrova-${size}.png ${svg})
-    endforeach()
-    add_custom_command(
-        OUTPUT ${icon_dir}/kestrova.ico
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-        ${commands}
-        COMMAND ${KESTROVA_ICOTOOL} -c -o ${icon_dir}/kestrova.ico ${pngs}
-        DEPENDS ${svg}
-        COMMENT "Making kestrova.ico from kestrova.svg"
-        VERBATIM)
-    # IDI_ICON1 is the icon that Qt gives the window class, so the title bar and the task
-    # bar show it as well as Explorer.
-    file(WRITE ${icon_dir}/kestrova.rc.in "IDI_ICON1 ICON \"@icon@\"\n")
-    set(icon ${icon_dir}/kestrova.ico)
-    configure_file(${icon_dir}/kestrova.rc.in ${icon_dir}/kestrova.rc @ONLY)
-    add_custom_target(kestrova_windows_icon DEPENDS ${icon_dir}/kestrova.ico)
-    set_source_files_properties(${icon_dir}/kestrova.rc TARGET_DIRECTORY kestrova PROPERTIES
-        OBJECT_DEPENDS ${icon_dir}/kestrova.ico)
-    target_sources(kestrova PRIVATE ${icon_dir}/kestrova.rc)
-    add_dependencies(kestrova kestrova_windows_icon)
-    set_target_properties(kestrova PROPERTIES WIN32_EXECUTABLE ON)
-    # Library files through the Windows API.
-    target_sources(kestrova_core PRIVATE ${PROJECT_SOURCE_DIR}/src/glyph/library_file_win.cpp)
-    # Code page 936 through the system's conversion; CommandLineToArgvW.
-    target_sources(kestrova_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/code_page_win.cpp)
-    target_link_libraries(kestrova_platform PRIVATE shell32)
-
-    # HZK16.dat beside the programs.
     get_property(library GLOBAL PROPERTY KESTROVA_GLYPH_LIBRARY)
     if(library)
         add_custom_command(
@@ -88,10 +51,3 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrova_windows_progr
 
 # Release programs without their symbols, for a smaller zip.
 string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
-
-# GCC 12 at -O2 warns that the string concatenations of the standard library overlap
-# (GCC bug 105651, mended in GCC 13) wherever a literal is put before a temporary string;
-# the Linux builds at -O0 and with sanitizers do not inline far enough to see it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(kestrova_warnings INTERFACE -Wno-restrict)
-endif()

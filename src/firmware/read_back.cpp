@@ -28,9 +28,13 @@ std::string CodePointText(char32_t code) {
 // "中" GB2312 D6D0; a code that names no character as its number.
 std::string CharacterText(const GlyphEntry& entry, std::uint16_t code) {
     if (entry.character.isEmpty()) {
-        return "code " + Hex(code, 4);
+        std::string text = "code ";
+        return text += Hex(code, 4);
     }
-    return "\"" + entry.character.toStdString() + "\" " + CodeNote(entry);
+    std::string text = "\"";
+    text += entry.character.toStdString();
+    text += "\" ";
+    return text += CodeNote(entry);
 }
 
 std::string InputName(const TextSource& text) {

@@ -7,13 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include "glyph/library_file_win.h"
-#endif
+#include "glyph/library_file.h"
 
 namespace kestrova {
 
@@ -67,25 +61,7 @@ LibraryFiles::ReadResult Failure(int error) {
 }  // namespace
 
 std::optional<std::int64_t> LibraryFiles::RegularFileSize(const std::string& path) const {
-#if defined(__unix__) || defined(__APPLE__)
-    // One call for both answers: the window tests the file on every load.
-    struct stat info {};
-    if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(info.st_size);
-#else
-    std::error_code ec;
-    const std::filesystem::path native = NativePath(path);
-    if (!std::filesystem::is_regular_file(native, ec)) {
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(native, ec);
-    if (ec) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(size);
-#endif
+    return LibraryFileSize(NativePath(path));
 }
 
 LibraryFiles::ReadResult LibraryFiles::ReadRecord(const std::string& path, std::int64_t offset,
@@ -98,39 +74,7 @@ LibraryFiles::ReadResult LibraryFiles::ReadBytes(const std::string& path, std::i
     if (offset < 0) {
         return Failure(EINVAL);
     }
-#if defined(__unix__) || defined(__APPLE__)
-    // Opened without blocking and checked to be an ordinary file: a named pipe or a device put
-    // in the library's place after the existence test must not hang the window.
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return Failure(errno != 0 ? errno : EIO);
-    }
-    ReadResult result{true, 0, {}};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result = Failure(errno != 0 ? errno : EIO);
-    } else if (!S_ISREG(info.st_mode)) {
-        result = Failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    } else {
-        std::size_t got = 0;
-        while (got < buffer.size()) {
-            const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got,
-                                      static_cast<off_t>(offset) + static_cast<off_t>(got));
-            if (n > 0) {
-                got += static_cast<std::size_t>(n);
-            } else if (n == 0) {
-                break;  // the end of the file: the rest stays 0
-            } else if (errno != EINTR) {
-                result = Failure(errno != 0 ? errno : EIO);
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return result;
-#else
-    return ReadLibraryRecordWin(NativePath(path), offset, buffer);
-#endif
+    return ReadLibraryFile(NativePath(path), offset, buffer);
 }
 
 const LibraryFiles& RealLibraryFiles() {

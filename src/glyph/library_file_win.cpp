@@ -1,9 +1,10 @@
-#include "glyph/library_file_win.h"
+#include "glyph/library_file.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace kestrova {
 
@@ -41,8 +42,20 @@ struct HandleCloser {
 
 }  // namespace
 
-LibraryFiles::ReadResult ReadLibraryRecordWin(const std::filesystem::path& path,
-                                              std::int64_t offset, std::span<std::uint8_t> buffer) {
+std::optional<std::int64_t> LibraryFileSize(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(size);
+}
+
+LibraryFiles::ReadResult ReadLibraryFile(const std::filesystem::path& path, std::int64_t offset,
+                                         std::span<std::uint8_t> buffer) {
     // Backup semantics: a directory opens too, so that it is reported as one.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrova::os {
 
@@ -123,6 +124,18 @@ bool Synchronise(int descriptor, int& error);
 bool Close(int descriptor, int& error);
 // The mode a new file gets: read and write for all, less the process's file mode mask.
 unsigned NewFileMode();
+// The mode of a file that replaces one of the given mode: never set-user-ID or set-group-ID.
+unsigned ReplacingMode(unsigned mode);
+
+// The system's path rules. The folder part of a path ("." when it has none; on Windows a
+// drive's "C:" and its root "C:\" as well), its last name, and whether it is absolute.
+std::string FolderPart(const std::string& path);
+std::string BaseNamePart(const std::string& path);
+bool IsAbsolutePath(const std::string& path);
+// The descriptor that a name of the system stands for: "/dev/stdout", "/dev/fd/N",
+// "/proc/self/fd/N" and the like, read as the system reads the path ("//dev/./stdout" too).
+// Windows has no such names: "/dev/stdout" there is a file in a folder "dev" of the drive.
+std::optional<int> DescriptorOfName(std::string_view path);
 
 // Opens a file by its UTF-8 name to read its bytes, for the input that an output is checked
 // against; nullptr with the error on failure. Windows refuses a folder here (EISDIR), where

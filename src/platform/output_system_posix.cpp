@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -711,6 +712,80 @@ std::string ErrorText(int error) {
         return "error number " + std::to_string(error);
     }
     return text;
+}
+
+unsigned ReplacingMode(unsigned mode) {
+    return mode & ~06000u;
+}
+
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNamePart(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsAbsolutePath(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+namespace {
+
+std::optional<int> Number(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The path with each run of slashes made one and each "." name left out, as the system reads
+// it; ".." stays, as it depends on the links before it.
+std::string Lexical(std::string_view path) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view name = path.substr(at, end - at);
+        if (at == 0 && name.empty()) {
+            out += '/';  // out is empty here
+        } else if (!name.empty() && name != ".") {
+            if (!out.empty() && out.back() != '/') {
+                out += '/';
+            }
+            out += name;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<int> DescriptorOfName(std::string_view path) {
+    const std::string name = Lexical(path);
+    if (name == "/dev/stdout") {
+        return kStandardOutput;
+    }
+    if (name == "/dev/stderr") {
+        return 2;
+    }
+    if (name == "/dev/stdin") {
+        return 0;
+    }
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            return Number(std::string_view(name).substr(prefix.size()));
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrova::os

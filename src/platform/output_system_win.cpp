@@ -646,4 +646,43 @@ std::string ErrorText(int error) {
     return buffer;
 }
 
+unsigned ReplacingMode(unsigned mode) {
+    return mode;
+}
+
+namespace {
+
+// Either slash separates names, and a drive ("C:") ends a folder's part as well.
+constexpr const char* kSeparators = "/\\:";
+
+}  // namespace
+
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kSeparators);
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    // "C:name" is in the drive's current folder, "C:\name" and "\name" in its root.
+    if (path[slash] == ':' || slash == 0 || (slash == 2 && path[1] == ':')) {
+        return path.substr(0, slash + 1);
+    }
+    return path.substr(0, slash);
+}
+
+std::string BaseNamePart(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kSeparators);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsAbsolutePath(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
+        return true;
+    }
+    return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
+std::optional<int> DescriptorOfName(std::string_view) {
+    return std::nullopt;
+}
+
 }  // namespace kestrova::os

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <vector>
 
 namespace kestrova {
@@ -11,76 +10,6 @@ namespace {
 // Links followed before a path counts as a loop, as many as Linux follows.
 constexpr int kMaxLinks = 40;
 constexpr std::size_t kBufferSize = 256 * 1024;
-
-#ifdef _WIN32
-// Either slash separates names, and a drive ("C:") ends a folder's part as well.
-constexpr const char* kSeparators = "/\\:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
-std::string Folder(const std::string& path) {
-    const std::size_t slash = path.find_last_of(kSeparators);
-    if (slash == std::string::npos) {
-        return ".";
-    }
-#ifdef _WIN32
-    // "C:name" is in the drive's current folder, "C:\name" and "\name" in its root.
-    if (path[slash] == ':' || slash == 0 || (slash == 2 && path[1] == ':')) {
-        return path.substr(0, slash + 1);
-    }
-#endif
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of(kSeparators);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsAbsolute(const std::string& path) {
-#ifdef _WIN32
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
-        return true;
-    }
-    if (!path.empty() && (path[0] == '\\')) {
-        return true;
-    }
-#endif
-    return !path.empty() && path[0] == '/';
-}
-
-#ifndef _WIN32
-std::optional<int> Number(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The path with each run of slashes made one and each "." name left out, as the system reads
-// it; ".." stays, as it depends on the links before it.
-std::string Lexical(std::string_view path) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < path.size()) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        const std::string_view name = path.substr(at, end - at);
-        if (at == 0 && name.empty()) {
-            out = "/";
-        } else if (!name.empty() && name != ".") {
-            if (!out.empty() && out.back() != '/') {
-                out += '/';
-            }
-            out += name;
-        }
-        at = end + 1;
-    }
-    return out;
-}
-#endif
 
 // Errors of a rename that say the folder takes no rename there, while the file itself can
 // still be written: another file system under the name (a bind mount), a name that is a
@@ -121,28 +50,7 @@ std::optional<int> DescriptorNamed(std::string_view path) {
     if (path == "-") {
         return os::kStandardOutput;
     }
-#ifdef _WIN32
-    // Windows has no names for open descriptors: "/dev/stdout" there is a file in a folder
-    // "dev" of the current drive.
-    return std::nullopt;
-#else
-    const std::string name = Lexical(path);
-    if (name == "/dev/stdout") {
-        return os::kStandardOutput;
-    }
-    if (name == "/dev/stderr") {
-        return 2;
-    }
-    if (name == "/dev/stdin") {
-        return 0;
-    }
-    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        if (name.compare(0, prefix.size(), prefix) == 0) {
-            return Number(std::string_view(name).substr(prefix.size()));
-        }
-    }
-    return std::nullopt;
-#endif
+    return os::DescriptorOfName(path);
 }
 
 namespace {
@@ -215,7 +123,7 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                         return fail("a dangling link (" + ShownName(current) +
                                     " leads to no open file)");
                     }
-                    if (IsAbsolute(entry.linkTarget) &&
+                    if (os::IsAbsolutePath(entry.linkTarget) &&
                         os::IdentityOfPath(entry.linkTarget) == object) {
                         current = entry.linkTarget;
                         continue;
@@ -226,8 +134,9 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     plan.identity = object;
                     return plan;
                 }
-                current = IsAbsolute(entry.linkTarget) ? entry.linkTarget
-                                                       : Folder(current) + "/" + entry.linkTarget;
+                current = os::IsAbsolutePath(entry.linkTarget)
+                              ? entry.linkTarget
+                              : os::FolderPart(current) + "/" + entry.linkTarget;
                 continue;
             case os::EntryKind::Missing:
                 if (entry.error == ELOOP) {
@@ -252,11 +161,7 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     return fail(os::ErrorText(refused));
                 }
                 plan.way = OutputPlan::Way::Replace;
-#ifdef _WIN32
-                plan.mode = entry.mode;
-#else
-                plan.mode = entry.mode & ~06000u;  // never set-user-ID or set-group-ID
-#endif
+                plan.mode = os::ReplacingMode(entry.mode);
                 plan.overwrite = entry.links > 1;
                 plan.owner = entry.owner;
                 plan.group = entry.group;
@@ -285,9 +190,9 @@ bool IsSameTarget(const OutputPlan& a, const OutputPlan& b) {
         return false;
     }
     // Two new names: the same name in the same folder, however each path spells it.
-    const std::optional<os::FileIdentity> folderA = os::IdentityOfPath(Folder(a.resolved));
-    return BaseName(a.resolved) == BaseName(b.resolved) && folderA &&
-           folderA == os::IdentityOfPath(Folder(b.resolved));
+    const std::optional<os::FileIdentity> folderA = os::IdentityOfPath(os::FolderPart(a.resolved));
+    return os::BaseNamePart(a.resolved) == os::BaseNamePart(b.resolved) && folderA &&
+           folderA == os::IdentityOfPath(os::FolderPart(b.resolved));
 }
 
 bool IsSameFile(const OutputPlan& plan, const std::optional<os::FileIdentity>& input) {
@@ -318,10 +223,10 @@ bool OutputStream::Open(std::string& error) {
             descriptor_ = os::OpenInPlace(plan_.resolved, plan_.kind, plan_.needReader, failure);
             break;
         case OutputPlan::Way::Replace:
-            if (!os::OpenFolder(Folder(plan_.resolved), folder_, failure)) {
+            if (!os::OpenFolder(os::FolderPart(plan_.resolved), folder_, failure)) {
                 break;
             }
-            base_ = BaseName(plan_.resolved);
+            base_ = os::BaseNamePart(plan_.resolved);
             overwrite_ = plan_.overwrite;
             descriptor_ = os::CreateTemporary(folder_, base_, temporary_, failure);
             if (descriptor_ < 0) {

@@ -113,12 +113,12 @@ void TableGeneratorSeeds(const fs::path& folder) {
 // Two doubles, four 32-bit integers, then the colour text.
 Bytes Press(double x, double y, std::int32_t left, std::int32_t top, std::int32_t width,
             std::int32_t height, const std::string& color) {
-    Bytes input(32);
+    Bytes input(32 + color.size());
     std::memcpy(input.data(), &x, 8);
     std::memcpy(input.data() + 8, &y, 8);
     const std::int32_t ints[] = {left, top, width, height};
     std::memcpy(input.data() + 16, ints, sizeof ints);
-    input.insert(input.end(), color.begin(), color.end());
+    std::copy(color.begin(), color.end(), input.begin() + 32);
     return input;
 }
 
@@ -370,9 +370,11 @@ void TableReadBackSeeds(const fs::path& folder) {
                 const std::string name = std::string(formats[f]) + "_" + indexes[i] +
                                          (art != 0 ? "_art" : "") + "_layout_" +
                                          std::to_string(layout);
-                Bytes seed{options, static_cast<std::uint8_t>(layout++)};
                 const Bytes& glyphs = i == 2 ? everyKind : latinAndHan;
-                seed.insert(seed.end(), glyphs.begin(), glyphs.end());
+                Bytes seed(2 + glyphs.size());
+                seed[0] = options;
+                seed[1] = static_cast<std::uint8_t>(layout++);
+                std::copy(glyphs.begin(), glyphs.end(), seed.begin() + 2);
                 Write(folder, name, seed);
             }
         }
@@ -381,15 +383,19 @@ void TableReadBackSeeds(const fs::path& folder) {
     // syntaxes and in C with pictures.
     for (unsigned at = 0; at < 32; ++at) {
         const std::uint8_t options = at % 2 == 0 ? 0x20 : 0x11;
-        Bytes seed{options, static_cast<std::uint8_t>(at)};
-        seed.insert(seed.end(), latinAndHan.begin(), latinAndHan.end());
+        Bytes seed(2 + latinAndHan.size());
+        seed[0] = options;
+        seed[1] = static_cast<std::uint8_t>(at);
+        std::copy(latinAndHan.begin(), latinAndHan.end(), seed.begin() + 2);
         Write(folder, "layout_" + std::to_string(at) + (at % 2 == 0 ? "_table_c51" : "_c_art"),
               seed);
     }
     // Tables with no character, as --decode writes them; a half glyph; no glyph at all.
     for (unsigned f = 0; f < 4; ++f) {
-        Bytes seed{static_cast<std::uint8_t>(f), 5};
-        seed.insert(seed.end(), unkeyed.begin(), unkeyed.end());
+        Bytes seed(2 + unkeyed.size());
+        seed[0] = static_cast<std::uint8_t>(f);
+        seed[1] = 5;
+        std::copy(unkeyed.begin(), unkeyed.end(), seed.begin() + 2);
         Write(folder, std::string("unkeyed_") + formats[f], seed);
     }
     Bytes cut{0x05, 0};

@@ -72,14 +72,19 @@ std::string Hex2(unsigned value) {
 }
 
 std::string AsmToken(unsigned value) {
-    return (value >= 0xA0 ? "0" : "") + Hex2(value) + "H";
+    std::string token = value >= 0xA0 ? "0" : "";
+    token += Hex2(value);
+    return token += 'H';
 }
 
 std::string Joined(const std::array<std::uint8_t, 32>& bytes, bool assembler, std::size_t from,
                    std::size_t count) {
     std::string text;
     for (std::size_t i = from; i < from + count; ++i) {
-        text += (i > from ? "," : "") + (assembler ? AsmToken(bytes[i]) : "0x" + Hex2(bytes[i]));
+        if (i > from) {
+            text += ',';
+        }
+        text += assembler ? AsmToken(bytes[i]) : "0x" + Hex2(bytes[i]);
     }
     return text;
 }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "../table_cli/target_fixture.h"
 #include "bdf_fixture.h"
 #include "build_info.h"
+#include "support/process.h"
 
 namespace kestrova {
 namespace {
@@ -30,15 +30,15 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KESTROVA_HZK16_TOOL), arguments);
+    test::ProcessOptions options;
+    options.args = arguments;
+    options.timeoutMs = 60000;
+    const test::ProcessResult result =
+        test::RunProcess(QStringLiteral(KESTROVA_HZK16_TOOL), options);
     ToolRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
+    run.status = result.exitCode;
+    run.out = result.out.toStdString();
+    run.err = result.err.toStdString();
     return run;
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "library_builder/hzk16_builder.h"
+#include "support/process.h"
 
 namespace kestrova {
 namespace {
@@ -52,11 +52,12 @@ TEST(SfntFont, FonttosfntOfGb16stGivesGb16stsLibrary) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString otb = dir.filePath(QStringLiteral("gb16st.otb"));
-    QProcess process;
-    process.start(converter, {QStringLiteral("-o"), otb, QString::fromStdString(pcf)});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    test::ProcessOptions options;
+    options.args = {QStringLiteral("-o"), otb, QString::fromStdString(pcf)};
+    const test::ProcessResult run = test::RunProcess(converter, options);
+    ASSERT_TRUE(run.finished);
+    ASSERT_FALSE(run.crashed);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const LibraryBuild fromPcf = BuildGlyphLibrary(pcf);
     ASSERT_EQ(fromPcf.error, "");

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -141,16 +140,16 @@ TEST_F(OutputKindsTest, EveryKindOfTargetIsWrittenAsUnixToolsDo) {
 // is both the text read and the output is refused.
 TEST_F(OutputKindsTest, StandardOutputIsTheOpenDescriptor) {
     const auto run = [this](const QStringList& args, const QString& in, const QString& out) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        if (!in.isEmpty()) {
-            process.setStandardInputFile(in);
-        }
-        process.setStandardOutputFile(out, QIODevice::Append);
-        process.start(tool, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return std::make_pair(process.exitCode(), process.readAllStandardError());
+        test::ProcessOptions options;
+        options.args = args;
+        options.env = env;
+        options.workDir = dir.path();
+        options.inputFile = in;
+        options.appendOutputTo = out;
+        options.timeoutMs = 60000;
+        const RunResult result = test::RunProcess(tool, options);
+        EXPECT_TRUE(result.finished);
+        return std::make_pair(result.exitCode, result.err);
     };
     const QStringList text = {"--library", LibraryFolder(), QString::fromUtf8("中A")};
     const QByteArray expected = RunTool(text).out;

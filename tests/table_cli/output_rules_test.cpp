@@ -89,22 +89,12 @@ class OutputRulesTest : public ToolTest {
     // kestrova-table as a process set up by `setUp` in the child before it starts.
     RunResult RunWith(const QStringList& args, std::function<void()> setUp,
                       const QString& program = {}) const {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setChildProcessModifier(std::move(setUp));
-        process.start(program.isEmpty() ? tool : program, args);
-        RunResult result;
-        if (!process.waitForFinished(120000)) {
-            ADD_FAILURE() << "the tool did not finish";
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        test::ProcessOptions options;
+        options.args = args;
+        options.env = env;
+        options.workDir = dir.path();
+        options.childSetUp = std::move(setUp);
+        return test::RunProcess(program.isEmpty() ? tool : program, options);
     }
     // kestrova-table run by the user "nobody", who owns nothing here but what the test gives.
     RunResult RunAsNobody(const QStringList& args) const {
@@ -281,13 +271,15 @@ TEST_F(OutputRulesTest, StandardOutputByAnyName) {
         EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
         EXPECT_EQ(piped.out, expected);
 
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setStandardOutputFile(Path("log.txt"), QIODevice::Append);
-        process.start(tool, QStringList{"--output", name} + text);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        test::ProcessOptions appending;
+        appending.args = QStringList{"--output", name} + text;
+        appending.env = env;
+        appending.workDir = dir.path();
+        appending.appendOutputTo = Path("log.txt");
+        appending.timeoutMs = 60000;
+        const RunResult appended = test::RunProcess(tool, appending);
+        ASSERT_TRUE(appended.finished);
+        EXPECT_EQ(appended.exitCode, 0) << appended.err.toStdString();
         log += expected;
         EXPECT_EQ(Read("log.txt"), log);
     }
@@ -343,17 +335,19 @@ TEST_F(OutputRulesTest, NoTemporaryFileIsLeftBehind) {
                               "--index",   "gb2312",        "--input",        "text.txt",
                               "--output",  "pipe",          "--index-output", "out/keys.bin"};
     const auto start = [&](QProcess& process) {
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
+        test::ProcessOptions options;
+        options.args = args;
+        options.env = env;
+        options.workDir = dir.path();
         // The default action for each signal, and no core file from SIGQUIT.
-        process.setChildProcessModifier([] {
+        options.childSetUp = [] {
             for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
                 ::signal(s, SIG_DFL);
             }
             const rlimit none{0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
-        });
-        process.start(tool, args);
+        };
+        test::StartProcess(process, tool, options);
     };
     const auto temporaryIn = [&](const char* folder) {
         return [this, folder] { return !NamesIn(P(folder), ".keys.bin.").empty(); };

@@ -1,8 +1,6 @@
 // kestrova-table's text reading, character splitting and glyph loading, called as a library.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -345,23 +343,13 @@ TEST_F(GlyphSetTest, ACharacterThatNoFaceHasIsAnError) {
 
 // The peak resident memory of a run of the tool, in bytes.
 long PeakMemory(const std::vector<std::string>& words) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& w : words) {
-            args.push_back(const_cast<char*>(w.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+    test::ProcessOptions options;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        options.args << QString::fromStdString(words[i]);
     }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return usage.ru_maxrss * 1024;
+    options.measurePeakMemory = true;
+    const test::ProcessResult run = test::RunProcess(QString::fromStdString(words[0]), options);
+    return run.exitCode == 0 ? run.peakMemory : -1;
 }
 
 TEST_F(GlyphSetTest, AHugeLibraryCostsNoMoreMemoryThanANormalOne) {

@@ -13,22 +13,18 @@
 #include <vector>
 
 #include "glyph/dot_matrix.h"
+#include "support/glyphs.h"
+#include "support/process.h"
 #include "table/table_generator.h"
 
 namespace kestrova {
 
 // What a run of a program gave.
-struct RunResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using RunResult = test::ProcessResult;
 
-// Library glyphs that no drawn character looks like, none symmetric, so that every scan mode
-// gives other bytes: 中 (D6 D0), 啊 (B0 A1) and the full stop 。 (A1 A3).
-extern const DotMatrix kZhongGlyph;
-extern const DotMatrix kAhGlyph;
-extern const DotMatrix kFullStopGlyph;
+using test::kAhGlyph;
+using test::kFullStopGlyph;
+using test::kZhongGlyph;
 
 // A folder of its own for each test, with a small HZK16.dat in "lib", and runs of
 // kestrova-table whose home and data folders lie inside it, away from any real library.

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "../table_cli/target_fixture.h"
 #include "support/glyphs.h"
 #include "support/library_fixture.h"
+#include "support/process.h"
 #include "support/qt_support.h"
 #include "window/export_dialog.h"
 #include "window/texts.h"
@@ -133,28 +133,21 @@ class ExportDialogTest : public WindowTest {
 
     // kestrova-table run on the same library, its home and data folders in the test's folder.
     int RunTool(const QStringList& args, QByteArray* err = nullptr) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("shared")));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.start(
-            QStringLiteral(KESTROVA_TABLE_EXE),
-            QStringList{QStringLiteral("--library"), dir.filePath(QStringLiteral("lib"))} + args);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "kestrova-table did not finish";
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
+        test::ProcessOptions options;
+        options.args =
+            QStringList{QStringLiteral("--library"), dir.filePath(QStringLiteral("lib"))} + args;
+        options.set = {{QStringLiteral("HOME"), dir.filePath(QStringLiteral("home"))},
+                       {QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))},
+                       {QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("shared"))}};
+        options.unset = {QStringLiteral("XDG_RUNTIME_DIR")};
+        options.workDir = dir.path();
+        options.timeoutMs = 60000;
+        const test::ProcessResult run =
+            test::RunProcess(QStringLiteral(KESTROVA_TABLE_EXE), options);
         if (err != nullptr) {
-            *err = process.readAllStandardError();
+            *err = run.err;
         }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return run.exitCode;
     }
 
     QTemporaryDir dir;

@@ -5,17 +5,24 @@ namespace kestrova::cli {
 std::string Synopsis(const std::vector<std::string>& names, const std::string& valueName) {
     std::string synopsis;
     for (const std::string& name : names) {
-        synopsis += (synopsis.empty() ? "" : ", ") + name;
+        if (!synopsis.empty()) {
+            synopsis += ", ";
+        }
+        synopsis += name;
     }
     return valueName.empty() ? synopsis : synopsis + " " + valueName;
 }
 
 std::string OptionHelpLine(std::string_view synopsis, std::string_view help, std::size_t column) {
-    std::string text = "  " + std::string(synopsis);
+    // Appended piece by piece: GCC 12 takes a literal put before a temporary string for an
+    // overlapping copy (-Wrestrict) in the release build.
+    std::string text = "  ";
+    text += synopsis;
     if (text.size() < column) {
         text.resize(column, ' ');
     } else {
-        text += "\n" + std::string(column, ' ');
+        text += '\n';
+        text.append(column, ' ');
     }
     for (std::size_t start = 0; start <= help.size();) {
         std::size_t end = help.find('\n', start);
@@ -25,7 +32,8 @@ std::string OptionHelpLine(std::string_view synopsis, std::string_view help, std
         if (start != 0 && end > start) {
             text += std::string(column, ' ');
         }
-        text += std::string(help.substr(start, end - start)) + "\n";
+        text += help.substr(start, end - start);
+        text += '\n';
         start = end + 1;
         if (end == help.size()) {
             break;

@@ -90,7 +90,10 @@ std::string HelpOf(const std::vector<OptionEntry<Effect>>& table, std::size_t co
             text += entry.help;
             continue;
         }
-        pending += (pending.empty() ? "" : " ") + Synopsis(entry.names, entry.valueName);
+        if (!pending.empty()) {
+            pending += ' ';
+        }
+        pending += Synopsis(entry.names, entry.valueName);
         if (!entry.help.empty()) {
             text += OptionHelpLine(pending, entry.help, column);
             pending.clear();

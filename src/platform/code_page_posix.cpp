@@ -6,9 +6,7 @@
 
 namespace kestrova::platform {
 
-#ifndef _WIN32
-
-// Windows converts through the operating system: code_page_win.cpp.
+// Qt's codecs; Windows converts through the operating system (code_page_win.cpp).
 
 namespace {
 
@@ -88,7 +86,5 @@ QString FromCp936(const QByteArray& bytes) {
     QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
     return decoder(bytes);
 }
-
-#endif
 
 }  // namespace kestrova::platform

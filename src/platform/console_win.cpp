@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#ifdef _WIN32
 // windows.h first: shellapi.h needs what it declares.
 #include <windows.h>
 
@@ -9,11 +8,8 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#endif
 
 namespace kestrova::platform {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -48,15 +44,5 @@ void UseBinaryStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 }
-
-#else
-
-std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-void UseBinaryStandardStreams() {}
-
-#endif
 
 }  // namespace kestrova::platform

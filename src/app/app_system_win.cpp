@@ -1,0 +1,16 @@
+#include "app_system.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace kestrova {
+
+void ChooseWindowPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+    }
+}
+
+void SetProgramIcon() {}
+
+}  // namespace kestrova
