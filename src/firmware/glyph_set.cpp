@@ -11,9 +11,9 @@
 #include "glyph/char_code.h"
 #include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
+#include "glyph/hex_text.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
-#include "table/byte_tokens.h"
 
 namespace kestrova {
 namespace {

@@ -13,10 +13,10 @@
 #include "firmware/glyph_set.h"
 #include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
+#include "glyph/hex_text.h"
 #include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
-#include "table/byte_tokens.h"
 
 namespace kestrova {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "glyph/char_code.h"
 #include "glyph/character_rules.h"
+#include "glyph/hex_text.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 

@@ -2,10 +2,10 @@
 
 #include "firmware/text_decoding.h"
 #include "glyph/character_rules.h"
+#include "glyph/hex_text.h"
 #include "platform/gb18030.h"
 #include "platform/output_target.h"
 #include "platform/unicode_properties.h"
-#include "table/byte_tokens.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -24,9 +24,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "glyph/hex_text.h"
 #include "platform/code_page.h"
 #include "platform/output_target.h"
-#include "table/byte_tokens.h"
 
 namespace kestrova {
 namespace {

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "glyph/hex_text.h"
 #include "render/candidate_glyphs.h"
 #include "table/table_generator.h"
 #include "window/texts.h"
