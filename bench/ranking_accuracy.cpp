@@ -97,10 +97,10 @@ bool SameFace(const Library& library, const std::vector<char>& ambiguous, int fl
             DotMatrix dots = glyph.dots;
             std::set<int> chosen;
             while (static_cast<int>(chosen.size()) < flips) {
-                chosen.insert(static_cast<int>(random() % 256));
+                chosen.insert(static_cast<int>(random() % kGlyphDots));
             }
             for (int dot : chosen) {
-                dots.ToggleDot(dot / 16, dot % 16);
+                dots.ToggleDot(dot / kGlyphWidth, dot % kGlyphWidth);
             }
             const LayoutRanking ranking = RankLayouts(EncodeLayout(dots, layout), *library.set);
             // First, or behind only pictures of layouts that map the glyph onto itself.

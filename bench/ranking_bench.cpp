@@ -16,11 +16,11 @@ struct RankingFixture {
     std::vector<CandidateGlyph> glyphs;
     std::unique_ptr<GlyphSet> set;
     // Tables of every 97th glyph, each in a layout of its own, and the glyph they hold.
-    std::vector<std::array<std::uint8_t, 32>> tables;
+    std::vector<GlyphTable> tables;
     std::vector<CandidateGlyph> known;
     // The same glyphs with 30 dots flipped: no layout comes near a glyph, as with a table from
     // another face, so the prior is weighed for all 24 pictures.
-    std::vector<std::array<std::uint8_t, 32>> foreignTables;
+    std::vector<GlyphTable> foreignTables;
 };
 
 // Made once per run, outside the timing: the library read, the ASCII glyphs drawn, the prior
@@ -42,8 +42,9 @@ const RankingFixture& Fixture() {
             f.known.push_back(f.glyphs[g]);
             DotMatrix edited = f.glyphs[g].dots;
             for (int i = 0; i < 30; ++i) {
-                const int dot = static_cast<int>((g * 7 + static_cast<std::size_t>(i) * 37) % 256);
-                edited.ToggleDot(dot / 16, dot % 16);
+                const int dot =
+                    static_cast<int>((g * 7 + static_cast<std::size_t>(i) * 37) % kGlyphDots);
+                edited.ToggleDot(dot / kGlyphWidth, dot % kGlyphWidth);
             }
             f.foreignTables.push_back(EncodeLayout(edited, layout));
         }

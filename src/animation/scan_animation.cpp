@@ -1,5 +1,7 @@
 #include "animation/scan_animation.h"
 
+#include "glyph/glyph_geometry.h"
+
 namespace kestrova {
 
 void StartAnimation(AnimationState& state, ScanMode scanMode) {
@@ -18,11 +20,11 @@ namespace {
 
 // Modes 3 and 4 walk one half of every row, then the other.
 void StepHalfRows(AnimationState& s) {
-    if (++s.animCountB == 8) {
+    if (++s.animCountB == kDotsPerByte) {
         s.animCountB = 0;
         ++s.animCountA;
     }
-    if (s.animCountA == 16) {
+    if (s.animCountA == kGlyphHeight) {
         s.animCountA = 0;
         s.animFlag = !s.animFlag;
     }
@@ -37,49 +39,50 @@ int AnimationTick(AnimationState& s) {
     switch (s.animMode) {
         case AnimationMode::kABCD:
             cell = b;
-            if (++b == 256) {
+            if (++b == kGlyphDots) {
                 b = 0;
             }
             break;
         case AnimationMode::kBADC:
-            s.animCell = s.animFlag ? (a + 1) * 8 + b : (a - 1) * 8 + b;
+            s.animCell = s.animFlag ? (a + 1) * kDotsPerByte + b : (a - 1) * kDotsPerByte + b;
             cell = s.animCell;
-            if (++b == 8) {
+            if (++b == kDotsPerByte) {
                 b = 0;
                 ++a;
                 s.animFlag = !s.animFlag;
             }
-            if (a == 32) {
+            if (a == kGlyphBytes) {
                 a = 0;
             }
             break;
         case AnimationMode::kACBD:
-            s.animCell = s.animFlag ? a * 16 + b : a * 16 + b + 8;
+            s.animCell = s.animFlag ? a * kGlyphWidth + b : a * kGlyphWidth + b + kDotsPerByte;
             cell = s.animCell;
             StepHalfRows(s);
             break;
         case AnimationMode::kCADB:
-            s.animCell = s.animFlag ? a * 16 + b + 8 : a * 16 + b;
+            s.animCell = s.animFlag ? a * kGlyphWidth + b + kDotsPerByte : a * kGlyphWidth + b;
             cell = s.animCell;
             StepHalfRows(s);
             break;
         case AnimationMode::kColumns:
-            cell = a * 16 + b;
-            if (++a == 16) {
+            cell = a * kGlyphWidth + b;
+            if (++a == kGlyphHeight) {
                 a = 0;
-                if (++b == 16) {
+                if (++b == kGlyphWidth) {
                     b = 0;
                 }
             }
             break;
         case AnimationMode::kColumnsSplit:
-            if (b > 31) {
+            if (b >= kColumnBytes * kGlyphWidth) {
                 a = 0;
                 b = 0;
                 return -1;
             }
-            cell = b <= 15 ? a * 16 + b : (a + 8) * 16 + (b - 16);
-            if (++a == 8) {
+            cell = b < kGlyphWidth ? a * kGlyphWidth + b
+                                   : (a + kDotsPerByte) * kGlyphWidth + (b - kGlyphWidth);
+            if (++a == kDotsPerByte) {
                 a = 0;
                 ++b;
             }
@@ -89,7 +92,7 @@ int AnimationTick(AnimationState& s) {
     }
     // Counters only ever hold values from the tables above; guard anyway so a cell index can
     // never leave the grid.
-    return (cell >= 0 && cell < 256) ? cell : -1;
+    return (cell >= 0 && cell < kGlyphDots) ? cell : -1;
 }
 
 }  // namespace kestrova

@@ -11,6 +11,7 @@
 #include "glyph/char_code.h"
 #include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
+#include "glyph/hex_text.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 
@@ -28,21 +29,18 @@ std::vector<std::string> Folders(const GlyphRequest& options) {
 }
 
 std::string Describe(const GlyphEntry& entry) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X",
-                  static_cast<unsigned>(entry.character.toUcs4().value(0)));
+    const std::string code = CodePointNotation(entry.character.toUcs4().value(0));
     return entry.character.toStdString() + " (" + code + ", " + CodeNote(entry) + ")";
 }
 
 // The style the window's input box would give the character, with the options on top.
 RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
-    const InputStyle policy = CharacterInputStyle(character);
-    RenderStyle style;
-    style.wide = options.wide.value_or(policy.wide);
-    style.bold = options.bold.value_or(policy.bold);
-    style.italic = options.italic.value_or(false);
-    style.underline = options.underline.value_or(false);
-    style.strikeOut = options.strikeOut.value_or(false);
+    RenderStyle style = RenderStyleFor(CharacterInputStyle(character));
+    style.wide = options.wide.value_or(style.wide);
+    style.bold = options.bold.value_or(style.bold);
+    style.italic = options.italic.value_or(style.italic);
+    style.underline = options.underline.value_or(style.underline);
+    style.strikeOut = options.strikeOut.value_or(style.strikeOut);
     return style;
 }
 

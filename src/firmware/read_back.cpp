@@ -13,6 +13,7 @@
 #include "firmware/glyph_set.h"
 #include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
+#include "glyph/hex_text.h"
 #include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
@@ -20,14 +21,8 @@
 namespace kestrova {
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-    std::array<char, 16> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, value);
-    return buffer.data();
-}
-
 std::string CodePointText(char32_t code) {
-    return "U+" + Hex(static_cast<unsigned>(code), 4);
+    return CodePointNotation(code);
 }
 
 // "中" GB2312 D6D0; a code that names no character as its number.

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "glyph/char_code.h"
+#include "glyph/character_rules.h"
+#include "glyph/hex_text.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 
@@ -14,19 +16,15 @@ namespace kestrova {
 
 namespace {
 
-using GlyphBytes = std::array<std::uint8_t, 32>;
+using GlyphBytes = std::array<std::uint8_t, kGlyphBytes>;
+constexpr std::size_t kBytesPerGlyph = kGlyphBytes;
+// A glyph's bytes stand on two lines of equal length.
+constexpr std::size_t kLineBytes = kBytesPerGlyph / 2;
 
-// At least `digits` upper-case hex digits.
-std::string Hex(std::uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 8> buffer{};
-    std::size_t at = buffer.size();
-    do {
-        buffer[--at] = kDigits[value & 0xF];
-        value >>= 4;
-        --digits;
-    } while ((value != 0 || digits > 0) && at > 0);
-    return std::string(buffer.data() + at, buffer.size() - at);
+// "16 x 16 dots, 32 bytes each"
+std::string GlyphSizeNote() {
+    return std::to_string(kGlyphWidth) + " x " + std::to_string(kGlyphHeight) + " dots, " +
+           std::to_string(kGlyphBytes) + " bytes each";
 }
 
 char32_t CodePointOf(const GlyphEntry& entry) {
@@ -42,26 +40,7 @@ std::string CharacterNote(const GlyphEntry& entry) {
     if (entry.character.isEmpty()) {
         return "a table read back";  // --decode of a table that no key names
     }
-    return "U+" + Hex(static_cast<unsigned>(CodePointOf(entry)), 4) + " \"" +
-           entry.character.toStdString() + "\"";
-}
-
-// A byte as an Intel-syntax number ("0E0H", "0FH") or as a C number ("0xE0").
-void AppendAsmByte(std::string& text, std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (value >= 0xA0) {
-        text += '0';
-    }
-    text += kDigits[value >> 4];
-    text += kDigits[value & 0xF];
-    text += 'H';
-}
-
-void AppendCByte(std::string& text, std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text += "0x";
-    text += kDigits[value >> 4];
-    text += kDigits[value & 0xF];
+    return CodePointNotation(CodePointOf(entry)) + " \"" + entry.character.toStdString() + "\"";
 }
 
 // Appends `count` bytes as a list separated by commas, with none at the end.
@@ -70,11 +49,7 @@ void AppendBytes(std::string& text, const std::uint8_t* bytes, std::size_t count
         if (i > 0) {
             text += ',';
         }
-        if (asmSyntax) {
-            AppendAsmByte(text, bytes[i]);
-        } else {
-            AppendCByte(text, bytes[i]);
-        }
+        AppendByteToken(text, bytes[i], asmSyntax ? OutputSyntax::kAsm : OutputSyntax::kC51);
     }
 }
 
@@ -126,9 +101,8 @@ std::string LayoutNote(const TableLayout& layout, bool always) {
 }
 
 std::string Heading(std::size_t count, const TableLayout& layout) {
-    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-           " of 16 x 16 dots, 32 bytes each, " + LayoutNote(layout, false) +
-           "; made by kestrova-table.";
+    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
+           ", " + LayoutNote(layout, false) + "; made by kestrova-table.";
 }
 
 // The heading of a keyed table, as lines without a comment's marks: what it holds and how
@@ -145,12 +119,12 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
         std::string("format ") + FormatShortName(options.format) + ", index " +
             IndexShortName(options.index) + ": " + key,
         "layout: " + LayoutNote(options.layout, true),
-        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-            " of 16 x 16 dots, 32 bytes each, one per character, in ascending order of the key",
+        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
+            ", one per character, in ascending order of the key",
     };
 }
 
-// Appends the glyph's picture, 16 lines of '#' (lit) and '.', each after `prefix`.
+// Appends the glyph's picture, a line of '#' (lit) and '.' for each row, each after `prefix`.
 void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
     std::array<char, DotMatrix::kSize + 1> line{};
     line[DotMatrix::kSize] = '\n';
@@ -253,8 +227,9 @@ void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendCComment(note, glyphs.distinct[g], options.art, "");
-            body = "[32] = {\n    " + ByteList(bytes[g].data(), 16, false) + ",\n    " +
-                   ByteList(bytes[g].data() + 16, 16, false) + "\n};\n";
+            body = "[" + std::to_string(kGlyphBytes) + "] = {\n    " +
+                   ByteList(bytes[g].data(), kLineBytes, false) + ",\n    " +
+                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, false) + "\n};\n";
         }
         sink.Put(note);
         sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
@@ -272,11 +247,14 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                  (i + 1 < heading.size() ? "\n" : " */\n\n"));
     }
     sink.Put(CodeMacro("const"));
-    sink.Put(std::string("\n/* One glyph: its key and its 32 bytes. */\n"
-                         "typedef struct {\n    ") +
+    sink.Put("\n/* One glyph: its key and its " + std::to_string(kGlyphBytes) +
+             " bytes. */\n"
+             "typedef struct {\n    " +
              (gb ? "unsigned short" : "unsigned long") +
              " key;\n"
-             "    unsigned char bits[32];\n"
+             "    unsigned char bits[" +
+             std::to_string(kGlyphBytes) +
+             "];\n"
              "} kestrova_glyph;\n\n"
              "#define KESTROVA_GLYPH_COUNT " +
              std::to_string(records.size()) +
@@ -292,9 +270,9 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         text += "    {0x";
         text += Hex(r.key, gb ? 4 : 6);
         text += gb ? ", {\n        " : "ul, {\n        ";
-        AppendBytes(text, b.data(), 16, false);
+        AppendBytes(text, b.data(), kLineBytes, false);
         text += ",\n        ";
-        AppendBytes(text, b.data() + 16, 16, false);
+        AppendBytes(text, b.data() + kLineBytes, kLineBytes, false);
         text += i + 1 < records.size() ? "}},\n" : "}}\n";
         sink.Put(text);
     }
@@ -315,8 +293,8 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendAsmComment(note, glyphs.distinct[g], options.art);
-            body = ":\n" + db + ByteList(bytes[g].data(), 16, !sdas) + "\n" + db +
-                   ByteList(bytes[g].data() + 16, 16, !sdas) + "\n";
+            body = ":\n" + db + ByteList(bytes[g].data(), kLineBytes, !sdas) + "\n" + db +
+                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, !sdas) + "\n";
         }
         sink.Put(note);
         if (sdas) {
@@ -339,7 +317,8 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     }
     sink.Put(
         "; The count in two bytes, high byte first; then for each glyph its key, high byte "
-        "first, and its 32 bytes.\n\n");
+        "first, and its " +
+        std::to_string(kGlyphBytes) + " bytes.\n\n");
     const auto count = static_cast<std::uint16_t>(records.size());
     const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
                                         static_cast<std::uint8_t>(count)};
@@ -363,10 +342,10 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         AppendBytes(text, key.data(), key.size(), !sdas);
         text += '\n';
         text += db;
-        AppendBytes(text, b.data(), 16, !sdas);
+        AppendBytes(text, b.data(), kLineBytes, !sdas);
         text += '\n';
         text += db;
-        AppendBytes(text, b.data() + 16, 16, !sdas);
+        AppendBytes(text, b.data() + kLineBytes, kLineBytes, !sdas);
         text += '\n';
         sink.Put(text);
     }
@@ -537,7 +516,7 @@ std::string CodeNote(const GlyphEntry& entry) {
     if (entry.character.isEmpty()) {
         return "character not known";
     }
-    if (b.size() == 1 && b[0] == '?' && entry.character != QStringLiteral("?")) {
+    if (OutsideCodePage936(b, CodePointOf(entry))) {
         return "not in GB2312";
     }
     if (b.size() == 1) {
@@ -628,7 +607,7 @@ bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<Table
         } else {
             const std::string& b = entry.cp936;
             const bool lacking =
-                b.empty() || b.size() > 2 || (b == "?" && entry.character != QStringLiteral("?"));
+                b.empty() || b.size() > 2 || OutsideCodePage936(b, CodePointOf(entry));
             if (lacking) {
                 error = CharacterNote(entry) +
                         " is not in code page 936 and has no GB2312 key; use --index unicode";
@@ -664,12 +643,12 @@ TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
     const std::size_t keyWidth = KeyWidth(options.index);
     const OutputFormatInfo& format = FormatInfo(options.format);
     if (format.indexInOwnFile) {
-        size.bytes = recordCount * 32;
+        size.bytes = recordCount * kBytesPerGlyph;
         size.indexBytes = recordCount * keyWidth;
     } else if (options.index == IndexKind::None || !format.takesIndex) {
-        size.bytes = recordCount * 32;
+        size.bytes = recordCount * kBytesPerGlyph;
     } else {
-        size.bytes = 2 + recordCount * (keyWidth + 32);
+        size.bytes = 2 + recordCount * (keyWidth + kBytesPerGlyph);
     }
     return size;
 }

@@ -2,6 +2,7 @@
 
 #include "firmware/text_decoding.h"
 #include "glyph/character_rules.h"
+#include "glyph/hex_text.h"
 #include "platform/gb18030.h"
 #include "platform/output_target.h"
 #include "platform/unicode_properties.h"
@@ -56,9 +57,7 @@ int ReadAll(std::FILE* stream, QByteArray& bytes, std::size_t limit, bool& tooLa
 }
 
 std::string CodePoint(char32_t code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
-    return hex;
+    return CodePointNotation(code);
 }
 
 }  // namespace

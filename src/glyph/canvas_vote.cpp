@@ -3,12 +3,12 @@
 namespace kestrova {
 
 void SampleDots(const PointReader& point, int scale, DotMatrix& dots) {
-    const int block = scale / DotMatrix::kSize;
+    const int block = scale / kGlyphWidth;
     if (block <= 0) {
         return;
     }
-    for (int x0 = 0; x0 < block * DotMatrix::kSize; x0 += block) {
-        for (int y0 = 0; y0 < block * DotMatrix::kSize; y0 += block) {
+    for (int x0 = 0; x0 < block * kGlyphWidth; x0 += block) {
+        for (int y0 = 0; y0 < block * kGlyphHeight; y0 += block) {
             int count = 0;
             for (int j = 0; j <= 1; ++j) {
                 for (int k = 0; k <= 1; ++k) {

@@ -42,11 +42,22 @@ bool GlyphFromLibrary(std::string_view cp936Text) {
     return code < 0 && IsGb2312(SplitCode(code));
 }
 
+bool OutsideCodePage936(std::string_view cp936Text, char32_t character) {
+    return cp936Text == "?" && character != U'?';
+}
+
 InputStyle InputStyleFor(std::string_view cp936Text, bool wideOutsideCodePage) {
     InputStyle style;
     style.singleByte = CharCode(cp936Text) > 0 && !wideOutsideCodePage;
     style.wide = style.singleByte;
     style.bold = style.singleByte;
+    return style;
+}
+
+RenderStyle RenderStyleFor(const InputStyle& inputStyle) {
+    RenderStyle style;
+    style.wide = inputStyle.wide;
+    style.bold = inputStyle.bold;
     return style;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "glyph/render_font.h"
+
 namespace kestrova {
 
 // The rules that every front end shares: which characters the glyph library gives, how the
@@ -13,6 +15,12 @@ namespace kestrova {
 // page 936 bytes are both in 0xA1..0xFE. Every other character (single-byte, GBK outside
 // GB2312, outside code page 936) is drawn on the canvas and sampled.
 bool GlyphFromLibrary(std::string_view cp936Text);
+
+// Whether a character is one that code page 936 cannot hold, from its code page 936 bytes:
+// the code page writes "?" in its place, while a real "?" is held as itself.
+//
+//   "?" for U+1F600 -> outside     "?" for U+003F -> inside     "\xB0\xA1" for 啊 -> inside
+bool OutsideCodePage936(std::string_view cp936Text, char32_t character);
 
 // What the input box does to the style options when it takes a character. A single-byte
 // character is drawn bold and twice as wide, with the font options open to the user; a
@@ -33,6 +41,11 @@ struct InputStyle {
 //   "A"                          -> single-byte     "啊" (B0 A1)          -> double-byte
 //   "?" for "😀" (wide, outside)  -> double-byte     "?" for Thai "ก" (narrow) -> single-byte
 InputStyle InputStyleFor(std::string_view cp936Text, bool wideOutsideCodePage);
+
+// The font style the input box's style gives a character, with the other font options at
+// their start-up values: a single-byte character wide and bold, a double-byte one neither,
+// none italic, underlined or struck out.
+RenderStyle RenderStyleFor(const InputStyle& inputStyle);
 
 // The code points of a text. A lone surrogate (a high one not followed by a low one, or a low
 // one not after a high one) is no character: it is dropped, as are surrogate code points and

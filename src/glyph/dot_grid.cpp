@@ -56,13 +56,13 @@ std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int
                                          int cellWidth, int cellHeight) {
     const double dx = x - originLeft;
     const double dy = y - originTop;
-    if (!(dx >= 0) || !(dy >= 0) || dx > 16.0 * cellWidth || dy > 16.0 * cellHeight ||
-        cellWidth <= 0 || cellHeight <= 0) {
+    if (!(dx >= 0) || !(dy >= 0) || dx > double{kGlyphWidth} * cellWidth ||
+        dy > double{kGlyphHeight} * cellHeight || cellWidth <= 0 || cellHeight <= 0) {
         return std::nullopt;
     }
     const long long col = RoundHalfEven(dx) / cellWidth;
     const long long row = RoundHalfEven(dy) / cellHeight;
-    if (col >= DotMatrix::kSize || row >= DotMatrix::kSize) {
+    if (col >= kGlyphWidth || row >= kGlyphHeight) {
         return std::nullopt;
     }
     return DotPosition{static_cast<int>(row), static_cast<int>(col)};

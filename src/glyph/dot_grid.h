@@ -35,7 +35,7 @@ enum class CellShape : int { kSquare = 1, kCircle = 3 };
 
 // The cell of dot (row, col).
 constexpr int CellIndex(int row, int col) {
-    return col + row * DotMatrix::kSize;
+    return col + row * kGlyphWidth;
 }
 
 struct DotPosition {
@@ -50,7 +50,7 @@ long long RoundHalfEven(double value);
 // Maps a press at (x, y) twips in the grid's picture box to the dot under it. The grid starts
 // at (originLeft, originTop) with a square pitch of cellWidth x cellHeight; the offsets are
 // rounded half to even before the integer division. Presses left of or above the grid, beyond
-// 16 cells, or whose row or column comes out as 16 give nothing.
+// its cells, or whose row or column comes out one past the last give nothing.
 std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
                                          int cellWidth, int cellHeight);
 

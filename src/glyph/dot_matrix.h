@@ -5,23 +5,27 @@
 #include <string>
 #include <string_view>
 
+#include "glyph/glyph_geometry.h"
+
 namespace kestrova {
 
-// The 16 x 16 dot bitmap of one character. Row 0 is the top row, column 0 the leftmost;
-// true means lit (ink). A new matrix is clear. A plain value: copy it freely.
+// The dot bitmap of one character, kGlyph in size (16 x 16). Row 0 is the top row, column 0
+// the leftmost; true means lit (ink). A new matrix is clear. A plain value: copy it freely.
 //
-// Callers keep row and column in 0..15; the window maps presses outside the grid away before
-// they reach a matrix.
+// Callers keep row and column in 0..kSize - 1; the window maps presses outside the grid away
+// before they reach a matrix.
 class DotMatrix {
   public:
-    static constexpr int kSize = 16;
+    // The side of the square glyph: the rotations turn rows into columns.
+    static constexpr int kSize = kGlyphWidth;
+    static_assert(kGlyphWidth == kGlyphHeight, "a rotated glyph keeps its size");
 
     DotMatrix() = default;
 
-    // Builds a matrix from 16 lines of 16 characters, '#' lit and anything else unlit, so that
-    // tests and examples can draw glyphs in ASCII art.
+    // Builds a matrix from kSize lines of kSize characters, '#' lit and anything else unlit, so
+    // that tests and examples can draw glyphs in ASCII art.
     static DotMatrix FromArt(std::string_view art);
-    // The inverse of FromArt: 16 lines of '#' and '.', each ended by '\n'.
+    // The inverse of FromArt: kSize lines of '#' and '.', each ended by '\n'.
     std::string ToArt() const;
 
     bool Get(int row, int col) const { return bits_[Index(row, col)]; }
@@ -51,7 +55,7 @@ class DotMatrix {
         return static_cast<std::size_t>(row * kSize + col);
     }
 
-    std::array<bool, kSize * kSize> bits_{};
+    std::array<bool, kGlyphDots> bits_{};
 };
 
 }  // namespace kestrova

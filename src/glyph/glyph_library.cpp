@@ -3,7 +3,6 @@
 #include "glyph/character_rules.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,22 +18,20 @@ std::int64_t RecordOffset(DoubleByte bytes) {
 }
 
 void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots) {
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int half = 0; half < 2; ++half) {
-            const std::uint8_t byte = record[static_cast<std::size_t>(2 * r + half)];
-            for (int b = 7; b >= 0; --b) {
-                dots.Set(r, 8 * half + 7 - b, ((byte >> b) & 1) != 0);
-            }
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
+            const std::uint8_t byte = record[static_cast<std::size_t>(r * kRowBytes + c / 8)];
+            dots.Set(r, c, ((byte >> (7 - c % 8)) & 1) != 0);
         }
     }
 }
 
 GlyphRecord PackRecord(const DotMatrix& dots) {
     GlyphRecord record{};
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
             if (dots.Get(r, c)) {
-                record[static_cast<std::size_t>(2 * r + c / 8)] |=
+                record[static_cast<std::size_t>(r * kRowBytes + c / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (c % 8));
             }
         }

@@ -10,31 +10,27 @@
 
 #include "glyph/char_code.h"
 #include "glyph/dot_matrix.h"
+#include "glyph/glyph_geometry.h"
 
 namespace kestrova {
 
-// "HZK16.dat": one 32-byte record for each of the 94 x 94 GB2312 positions, zone by zone,
-// with no header. Byte 2r holds row r, columns 0..7, and byte 2r + 1 row r, columns 8..15;
-// bit 7 is the leftmost dot of its eight.
+// "HZK16.dat": one record of kRecordSize bytes for each of the kZones x kPositions GB2312
+// positions, zone by zone, with no header (glyph_geometry.h). A record holds the rows top to
+// bottom, each in kRowBytes bytes: for 16 x 16, byte 2r holds row r, columns 0..7, and byte
+// 2r + 1 row r, columns 8..15; bit 7 is the leftmost dot of its eight.
 inline constexpr const char* kLibraryFileName = "HZK16.dat";
-inline constexpr int kRecordSize = 32;
-inline constexpr int kZones = 94;
-inline constexpr int kPositions = 94;
 
 using GlyphRecord = std::array<std::uint8_t, kRecordSize>;
-
-// The bytes of every record of the 94 x 94 positions, 282,752.
-inline constexpr std::int64_t kLibraryBytes = std::int64_t{kZones} * kPositions * kRecordSize;
 // The bytes of zones 1 to 87, 261,696: GB2312 places no character after zone 87, and the
 // library files people hold end there or a little later. A file of this size or more is
 // complete; a shorter one lacks characters (an empty or cut-off file).
 inline constexpr std::int64_t kCompleteLibraryBytes = std::int64_t{87} * kPositions * kRecordSize;
 
-// Byte offset (from 0) of the record of a GB2312 character: ((lead - 0xA1) * 94 + trail -
-// 0xA1) * 32. B0 A1 is record 1410, bytes 45120..45151.
+// Byte offset (from 0) of the record of a GB2312 character: ((lead - 0xA1) * kPositions +
+// trail - 0xA1) * kRecordSize. B0 A1 is record 1410, bytes 45120..45151.
 std::int64_t RecordOffset(DoubleByte bytes);
 
-// Writes all 256 dots from a record.
+// Writes every dot of the glyph from a record.
 void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots);
 // The record that UnpackRecord turns back into the same dots.
 GlyphRecord PackRecord(const DotMatrix& dots);
@@ -57,7 +53,7 @@ class LibraryFiles {
     // The size of an ordinary file, from one status call; nothing for anything else (a
     // directory or a broken link is not one). A failing test counts as absent.
     virtual std::optional<std::int64_t> RegularFileSize(const std::string& path) const;
-    // Opens the file, reads up to 32 bytes at the offset into the buffer, closes the file.
+    // Opens the file, reads up to a record's bytes at the offset into the buffer, closes the file.
     // Bytes beyond the end of the file are left as they are: a short file is not a failure.
     virtual ReadResult ReadRecord(const std::string& path, std::int64_t offset,
                                   GlyphRecord& buffer) const;
@@ -90,7 +86,7 @@ enum class LibraryStatus {
     NotGb2312,   // a double-byte character with no record in a GB2312 library
     NotFound,    // no ordinary file in any of the folders
     ReadFailed,  // the file exists but could not be opened or read; dots untouched
-    Loaded,      // all 256 dots written
+    Loaded,      // every dot written
 };
 
 struct LibraryOutcome {

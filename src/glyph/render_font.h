@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glyph/glyph_geometry.h"
+
 namespace kestrova {
 
 // The style of the font a single-byte character is drawn in, from the five font options.
@@ -35,7 +37,9 @@ struct RenderFontArguments {
 
 RenderFontArguments RenderFontFor(const RenderStyle& style);
 
-// The canvas's user scale: 32 x 32 units over its inner area.
-inline constexpr int kCanvasScale = 32;
+// The canvas's user scale over its inner area: two units a dot each way, for the 2 x 2 vote
+// (32 x 32 for 16 x 16).
+inline constexpr int kCanvasScale = 2 * kGlyphWidth;
+static_assert(kGlyphWidth == kGlyphHeight, "the canvas is square");
 
 }  // namespace kestrova

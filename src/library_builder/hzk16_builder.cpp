@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "glyph/hex_text.h"
 #include "platform/code_page.h"
 #include "platform/output_target.h"
 
@@ -31,6 +32,8 @@ namespace kestrova {
 namespace {
 
 constexpr int kCell = DotMatrix::kSize;
+// "16-pixel": the font size the glyph needs.
+const std::string kPixelSize = std::to_string(kGlyphHeight) + "-pixel";
 
 struct LibraryDeleter {
     void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -42,9 +45,7 @@ using FreeTypeLibrary = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
 using FreeTypeFace = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 std::string Hex(unsigned long code) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%04lX", code);
-    return text;
+    return "0x" + kestrova::Hex(code, 4);
 }
 
 std::string LimitText(std::size_t limit) {
@@ -547,7 +548,7 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     }
 
     if (!FT_HAS_FIXED_SIZES(face.get()) || face->num_fixed_sizes == 0) {
-        build.error = fontPath + ": not a bitmap font; a 16-pixel bitmap font is needed";
+        build.error = fontPath + ": not a bitmap font; a " + kPixelSize + " bitmap font is needed";
         return build;
     }
     // A BDF or PCF font is as high as its ascent and descent; a strike of a TrueType or
@@ -564,12 +565,13 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         }
     }
     if (strike < 0) {
-        build.error =
-            fontPath + ": the font is " + heights + " pixels high; a 16-pixel font is needed";
+        build.error = fontPath + ": the font is " + heights + " pixels high; a " + kPixelSize +
+                      " font is needed";
         return build;
     }
     if (const FT_Error error = FT_Select_Size(face.get(), strike); error != 0) {
-        build.error = fontPath + ": cannot select the 16-pixel size (" + FreeTypeError(error) + ")";
+        build.error =
+            fontPath + ": cannot select the " + kPixelSize + " size (" + FreeTypeError(error) + ")";
         return build;
     }
     const std::optional<Charset> charset = SelectCharmap(face.get(), fontPath, build.error);
@@ -611,9 +613,9 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
             }
             DotMatrix dots;
             if (!PlaceGlyph(face->glyph, ascent, dots)) {
-                build.error = fontPath + ": glyph " + Hex(*code) +
-                              " does not fit the 16 x 16 cell (" +
-                              std::to_string(face->glyph->bitmap.width) + " x " +
+                build.error = fontPath + ": glyph " + Hex(*code) + " does not fit the " +
+                              std::to_string(kGlyphWidth) + " x " + std::to_string(kGlyphHeight) +
+                              " cell (" + std::to_string(face->glyph->bitmap.width) + " x " +
                               std::to_string(face->glyph->bitmap.rows) + " at left " +
                               std::to_string(face->glyph->bitmap_left) + ", top " +
                               std::to_string(face->glyph->bitmap_top) + ", ascent " +

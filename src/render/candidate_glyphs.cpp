@@ -9,16 +9,6 @@
 
 namespace kestrova {
 
-namespace {
-
-// Where a code page 936 text cannot hold a character, it holds "?" in its place.
-bool OutsideCodePage(const QString& text) {
-    const QString character = FirstCharacter(text);
-    return FirstCharacterBytes(character) == "?" && character != QStringLiteral("?");
-}
-
-}  // namespace
-
 const std::vector<DoubleByte>& Gb2312Characters() {
     static const std::vector<DoubleByte> characters = [] {
         struct Run {
@@ -86,11 +76,7 @@ QString CandidateCharacter(std::uint16_t code) {
 }
 
 RenderStyle InputBoxStyle(const QString& text) {
-    const InputStyle policy = CharacterInputStyle(text);
-    RenderStyle style;
-    style.wide = policy.wide;
-    style.bold = policy.bold;
-    return style;
+    return RenderStyleFor(CharacterInputStyle(text));
 }
 
 std::vector<CandidateGlyph> DrawAsciiGlyphs(GlyphRenderer& renderer) {

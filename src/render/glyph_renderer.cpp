@@ -50,13 +50,16 @@ std::string FirstCharacterBytes(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+bool OutsideCodePage(const QString& text) {
+    const QString character = FirstCharacter(text);
+    return OutsideCodePage936(FirstCharacterBytes(character), character.toUcs4().value(0));
+}
+
 InputStyle CharacterInputStyle(const QString& text) {
     const QString character = FirstCharacter(text);
-    const std::string bytes = FirstCharacterBytes(character);
-    // The code page writes "?" for what it cannot hold; a real "?" is held.
-    const bool outsideCodePage = bytes == "?" && character != QStringLiteral("?");
-    const bool wide = outsideCodePage && platform::IsEastAsianWide(character.toUcs4().value(0));
-    return InputStyleFor(bytes, wide);
+    const bool wide =
+        OutsideCodePage(character) && platform::IsEastAsianWide(character.toUcs4().value(0));
+    return InputStyleFor(FirstCharacterBytes(character), wide);
 }
 
 platform::HFONT CreateRenderFont(const RenderStyle& style) {

@@ -30,6 +30,8 @@ QString FirstCharacter(const QString& text);
 // The code page 936 bytes of a text's first character; empty for a text without one. A
 // character that the code page cannot represent gives "?".
 std::string FirstCharacterBytes(const QString& text);
+// Whether the first character of a text is one code page 936 cannot hold (OutsideCodePage936).
+bool OutsideCodePage(const QString& text);
 // How the input box styles the first character of a text (see InputStyleFor).
 InputStyle CharacterInputStyle(const QString& text);
 

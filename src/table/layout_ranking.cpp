@@ -4,18 +4,19 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kestrova {
 
 namespace {
 
-constexpr int kDots = DotMatrix::kSize * DotMatrix::kSize;
+constexpr int kDots = kGlyphDots;
 
 // Where each bit of a table lands in the picture, for a scan mode with the first dot in bit 7:
-// dotOf[mode][p * 8 + bit] is the dot (row * 16 + column) of bit `bit` of byte p. Found by
+// dotOf[mode][p * 8 + bit] is the dot (row * width + column) of bit `bit` of byte p. Found by
 // encoding single dots, so that it can never disagree with EncodeLayout.
 struct BitMap {
-    std::array<std::array<std::uint8_t, 32 * 8>, kScanModeCount> dotOf{};
+    std::array<std::array<std::uint16_t, kGlyphBytes * kDotsPerByte>, kScanModeCount> dotOf{};
 };
 
 BitMap MakeBitMap() {
@@ -25,15 +26,15 @@ BitMap MakeBitMap() {
                                  Polarity::kLitIsOne};
         for (int dot = 0; dot < kDots; ++dot) {
             DotMatrix single;
-            single.Set(dot / DotMatrix::kSize, dot % DotMatrix::kSize, true);
+            single.Set(dot / kGlyphWidth, dot % kGlyphWidth, true);
             const auto bytes = EncodeLayout(single, layout);
-            for (int p = 0; p < 32; ++p) {
+            for (int p = 0; p < kGlyphBytes; ++p) {
                 const unsigned value = bytes[static_cast<std::size_t>(p)];
                 if (value != 0) {
                     const int bit = std::countr_zero(value);
                     map.dotOf[static_cast<std::size_t>(mode)]
-                             [static_cast<std::size_t>(p * 8 + bit)] =
-                        static_cast<std::uint8_t>(dot);
+                             [static_cast<std::size_t>(p * kDotsPerByte + bit)] =
+                        static_cast<std::uint16_t>(dot);
                 }
             }
         }
@@ -47,28 +48,52 @@ const BitMap& TheBitMap() {
 }
 
 // The picture of a table in a scan mode and bit order, lit = 1.
-PackedDots DecodePacked(std::span<const std::uint8_t, 32> table, int mode, BitOrder bitOrder) {
+PackedDots DecodePacked(std::span<const std::uint8_t, kGlyphBytes> table, int mode,
+                        BitOrder bitOrder) {
     const auto& dotOf = TheBitMap().dotOf[static_cast<std::size_t>(mode)];
     PackedDots out{};
-    for (int p = 0; p < 32; ++p) {
+    for (int p = 0; p < kGlyphBytes; ++p) {
         unsigned value = table[static_cast<std::size_t>(p)];
         while (value != 0) {
             const int bit = std::countr_zero(value);
             value &= value - 1;
             const int msbBit = bitOrder == BitOrder::kMsbFirst ? bit : 7 - bit;
-            const int dot = dotOf[static_cast<std::size_t>(p * 8 + msbBit)];
+            const int dot = dotOf[static_cast<std::size_t>(p * kDotsPerByte + msbBit)];
             out[static_cast<std::size_t>(dot >> 6)] |= std::uint64_t{1} << (dot & 63);
         }
     }
     return out;
 }
 
+// Every dot turned; bits past the last dot are turned too, so that a picture and the
+// inversion of its inversion stay equal.
 PackedDots Inverted(const PackedDots& dots) {
-    return {~dots[0], ~dots[1], ~dots[2], ~dots[3]};
+    PackedDots out{};
+    for (std::size_t w = 0; w < dots.size(); ++w) {
+        out[w] = ~dots[w];
+    }
+    return out;
 }
 
-std::uint16_t RowOf(const PackedDots& dots, int row) {
-    return static_cast<std::uint16_t>(dots[static_cast<std::size_t>(row >> 2)] >> ((row & 3) * 16));
+// Row `row` of the dots, column 0 in bit 0.
+std::uint64_t RowOf(const PackedDots& dots, int row) {
+    static_assert(kGlyphWidth <= 64 - 2 * 3, "a row and its padding fit in one word");
+    if constexpr (64 % kGlyphWidth == 0) {
+        // Rows do not cross words.
+        constexpr int kRowsPerWord = 64 / kGlyphWidth;
+        constexpr std::uint64_t kRowMask =
+            kGlyphWidth == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kGlyphWidth) - 1;
+        return (dots[static_cast<std::size_t>(row / kRowsPerWord)] >>
+                ((row % kRowsPerWord) * kGlyphWidth)) &
+               kRowMask;
+    } else {
+        std::uint64_t out = 0;
+        for (int c = 0; c < kGlyphWidth; ++c) {
+            const int dot = row * kGlyphWidth + c;
+            out |= ((dots[static_cast<std::size_t>(dot >> 6)] >> (dot & 63)) & 1u) << c;
+        }
+        return out;
+    }
 }
 
 // A pattern shape of the prior: a window of w x h dots around each dot (the dot at column
@@ -97,34 +122,45 @@ constexpr std::array<PatternShape, 2> kShapes = {{{4, 4, 4, 4, 1.0}, {3, 5, 2, 2
 template <typename Visit>
 void ForEachPattern(const PatternShape& shape, const PackedDots& dots, Visit visit) {
     constexpr int kPad = 3;
-    std::array<unsigned, DotMatrix::kSize + 2 * kPad> padded{};
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        padded[static_cast<std::size_t>(r + kPad)] = static_cast<unsigned>(RowOf(dots, r)) << kPad;
+    std::array<std::uint64_t, kGlyphHeight + 2 * kPad> padded{};
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        padded[static_cast<std::size_t>(r + kPad)] = RowOf(dots, r) << kPad;
     }
     const int top = (shape.h - 1) / 2;
     const int left = (shape.w - 1) / 2;
     const unsigned mask = (1u << shape.w) - 1;
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        const int regionRow = (r * shape.regionRows / DotMatrix::kSize) * shape.regionColumns;
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        const int regionRow = (r * shape.regionRows / kGlyphHeight) * shape.regionColumns;
+        for (int c = 0; c < kGlyphWidth; ++c) {
             const int shift = c - left + kPad;
             unsigned pattern = 0;
             for (int k = 0; k < shape.h; ++k) {
-                const unsigned row = padded[static_cast<std::size_t>(r - top + k + kPad)];
-                pattern |= ((row >> shift) & mask) << (k * shape.w);
+                const std::uint64_t row = padded[static_cast<std::size_t>(r - top + k + kPad)];
+                pattern |= static_cast<unsigned>((row >> shift) & mask) << (k * shape.w);
             }
-            visit(regionRow + c * shape.regionColumns / DotMatrix::kSize, pattern);
+            visit(regionRow + c * shape.regionColumns / kGlyphWidth, pattern);
         }
     }
 }
 
-// The nearest glyph of each of 12 pictures and, through 256 - d, of their inversions.
+// The nearest glyph of each of 12 pictures and, through kGlyphDots - d, of their inversions.
 struct Nearest {
     std::array<int, 12> minDistance{};
     std::array<int, 12> minIndex{};
     std::array<int, 12> maxDistance{};
     std::array<int, 12> maxIndex{};
 };
+
+// The dots in which two glyphs differ, as one sum over the words (the search's inner loop).
+template <typename Count, std::size_t... W>
+int DistanceOver(const PackedDots& a, const PackedDots& b, Count count, std::index_sequence<W...>) {
+    return (count(a[W] ^ b[W]) + ...);
+}
+
+template <typename Count>
+int Distance(const PackedDots& a, const PackedDots& b, Count count) {
+    return DistanceOver(a, b, count, std::make_index_sequence<kPackedWords>{});
+}
 
 template <typename Count>
 void SearchWith(const std::vector<PackedDots>& glyphs, const std::array<PackedDots, 12>& pictures,
@@ -138,8 +174,7 @@ void SearchWith(const std::vector<PackedDots>& glyphs, const std::array<PackedDo
         const PackedDots& glyph = glyphs[static_cast<std::size_t>(g)];
         for (std::size_t i = 0; i < 12; ++i) {
             const PackedDots& p = pictures[i];
-            const int d = count(glyph[0] ^ p[0]) + count(glyph[1] ^ p[1]) + count(glyph[2] ^ p[2]) +
-                          count(glyph[3] ^ p[3]);
+            const int d = Distance(glyph, p, count);
             if (d < nearest.minDistance[i]) {
                 nearest.minDistance[i] = d;
                 nearest.minIndex[i] = g;
@@ -258,7 +293,7 @@ std::vector<Interpretation> Group(const std::array<Candidate, kLayoutCount>& rea
 }
 
 // The 24 pictures, in AllTableLayouts order.
-std::array<PackedDots, kLayoutCount> Pictures(std::span<const std::uint8_t, 32> table) {
+std::array<PackedDots, kLayoutCount> Pictures(std::span<const std::uint8_t, kGlyphBytes> table) {
     std::array<PackedDots, kLayoutCount> pictures{};
     for (int i = 0; i < kLayoutCount; i += 2) {
         const TableLayout& layout = AllTableLayouts()[static_cast<std::size_t>(i)];
@@ -313,7 +348,7 @@ LayoutRanking RankAgainstSet(const std::array<PackedDots, kLayoutCount>& picture
 PackedDots PackDots(const DotMatrix& dots) {
     PackedDots out{};
     for (int dot = 0; dot < kDots; ++dot) {
-        if (dots.Get(dot / DotMatrix::kSize, dot % DotMatrix::kSize)) {
+        if (dots.Get(dot / kGlyphWidth, dot % kGlyphWidth)) {
             out[static_cast<std::size_t>(dot >> 6)] |= std::uint64_t{1} << (dot & 63);
         }
     }
@@ -324,15 +359,14 @@ DotMatrix UnpackDots(const PackedDots& packed) {
     DotMatrix dots;
     for (int dot = 0; dot < kDots; ++dot) {
         if ((packed[static_cast<std::size_t>(dot >> 6)] >> (dot & 63)) & 1u) {
-            dots.Set(dot / DotMatrix::kSize, dot % DotMatrix::kSize, true);
+            dots.Set(dot / kGlyphWidth, dot % kGlyphWidth, true);
         }
     }
     return dots;
 }
 
 int DifferingDots(const PackedDots& a, const PackedDots& b) {
-    return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
-           std::popcount(a[3] ^ b[3]);
+    return Distance(a, b, [](std::uint64_t x) { return std::popcount(x); });
 }
 
 GlyphSet::GlyphSet(std::vector<CandidateGlyph> glyphs, double priorWeight)
@@ -359,9 +393,9 @@ GlyphSet::GlyphSet(std::vector<CandidateGlyph> glyphs, double priorWeight)
         // Add-half smoothing: a pattern never seen in a region costs as if seen half a time.
         constexpr double kSmoothing = 0.5;
         const double scale = priorWeight * shape.weight;
-        const double total = static_cast<double>(packed_.size()) * DotMatrix::kSize *
-                                 DotMatrix::kSize / shape.Regions() +
-                             kSmoothing * static_cast<double>(patterns);
+        const double total =
+            static_cast<double>(packed_.size()) * kGlyphWidth * kGlyphHeight / shape.Regions() +
+            kSmoothing * static_cast<double>(patterns);
         const float unseen = static_cast<float>(-std::log(kSmoothing / total) * scale);
         for (std::size_t at = 0; at < counts.size(); ++at) {
             cost_[base + at] =
@@ -387,11 +421,11 @@ double GlyphSet::Oddness(const PackedDots& picture) const {
     return cost;
 }
 
-LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSet& set) {
+LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set) {
     return RankAgainstSet(Pictures(table), set);
 }
 
-LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSet& set,
+LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set,
                           const CandidateGlyph& known) {
     const auto pictures = Pictures(table);
     const PackedDots glyph = PackDots(known.dots);

@@ -10,7 +10,7 @@
 
 namespace kestrova {
 
-// Reading a table back: which layout made these 32 bytes, and which character do they hold?
+// Reading a table back: which layout made these bytes, and which character do they hold?
 //
 // The table is decoded under all 24 layouts, and each picture is compared with known glyphs,
 // counted in differing dots. When some picture comes close to a glyph (a table from the same
@@ -28,10 +28,11 @@ struct CandidateGlyph {
     DotMatrix dots;
 };
 
-// 256 dots as a 256-bit number in four 64-bit words: dot (row, column) is bit row * 16 +
-// column, so row r is bits 16 * (r % 4) .. + 15 of word r / 4. Two glyphs differ in
-// popcount(a ^ b) dots.
-using PackedDots = std::array<std::uint64_t, 4>;
+// A glyph's dots as one number in 64-bit words: dot (row, column) is bit row * width + column
+// (for 16 x 16, 256 bits in four words, row r in bits 16 * (r % 4) .. + 15 of word r / 4).
+// Two glyphs differ in popcount(a ^ b) dots.
+inline constexpr int kPackedWords = (kGlyphDots + 63) / 64;
+using PackedDots = std::array<std::uint64_t, kPackedWords>;
 PackedDots PackDots(const DotMatrix& dots);
 DotMatrix UnpackDots(const PackedDots& packed);
 int DifferingDots(const PackedDots& a, const PackedDots& b);
@@ -82,11 +83,11 @@ struct LayoutRanking {
 inline constexpr int kKnownGlyphReach = 8;
 
 // Ranks the 24 layouts of a table against the whole set.
-LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSet& set);
+LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set);
 
 // Ranks them against one known character's glyph; when no layout comes within
 // kKnownGlyphReach dots of it, against the whole set instead, and says so.
-LayoutRanking RankLayouts(std::span<const std::uint8_t, 32> table, const GlyphSet& set,
+LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set,
                           const CandidateGlyph& known);
 
 }  // namespace kestrova

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "glyph/dot_matrix.h"
+#include "glyph/glyph_geometry.h"
+#include "table/byte_tokens.h"
 
 namespace kestrova {
-
-// Output syntax, numbered as the window's syntax codes are: 1 assembler, 2 C51.
-enum class OutputSyntax : int { kAsm = 1, kC51 = 2 };
 
 // The six scan modes, by the index of their option button.
 enum class ScanMode : int {
@@ -39,17 +38,17 @@ constexpr ScanMode ScanModeAt(int index) {
 // The caption of a scan mode's option button.
 const char* ScanModeCaption(ScanMode scanMode);
 
-// The 32 bytes of a matrix in the order of a scan mode (output position 0 first). The first
-// dot of each run of eight goes into bit 7. In mode 0 these are the bytes of the glyph's
-// library record in file order.
-std::array<std::uint8_t, 32> ScanBytes(const DotMatrix& dots, ScanMode scanMode);
+// The table of a matrix in a scan mode with the first dot of each run in bit 7 and a lit dot
+// a 1: EncodeLayout's bytes for that mode (table_layout.h). In mode 0 these are the bytes of
+// the glyph's library record in file order.
+std::array<std::uint8_t, kGlyphBytes> ScanBytes(const DotMatrix& dots, ScanMode scanMode);
 
-// Writes 32 bytes as a table text: positions 0..15 on the first line, each followed by a
-// comma, then CR LF, then (in assembler) three spaces, then positions 16..31 separated by
-// commas with none at the end. Assembler tokens are two hex digits and H, with a leading 0
-// when the first digit is a letter so that the assembler reads a number ("0E0H"); C51 tokens
-// are 0x and two hex digits. The assembler "DB " prefix is the caller's.
-std::string FormatTable(std::span<const std::uint8_t, 32> bytes, OutputSyntax outputSyntax);
+// Writes a glyph's table as text on two lines of equal length (16 bytes each for 16 x 16):
+// the first half of the positions, each followed by a comma, then CR LF, then (in assembler)
+// three spaces, then the second half separated by commas with none at the end. The tokens
+// are AppendByteToken's ("0E0H", "0xE0"). The assembler "DB " prefix is the caller's.
+std::string FormatTable(std::span<const std::uint8_t, kGlyphBytes> bytes,
+                        OutputSyntax outputSyntax);
 
 // Scan modes 0 ("AB CD", leftFirst) and 1 ("BA DC"): row by row, each row's two halves.
 //

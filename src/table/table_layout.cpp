@@ -4,55 +4,69 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kPositions = 32;
-constexpr int kRun = 8;
+// Where the run of eight dots of an output position lies: in a row or a column, which one,
+// and which byte of it (0 holds its leftmost or topmost eight dots). This is the one statement
+// of the scan orders; the encoder, the decoder, the ranking and the scan animation's tests
+// all read it through EncodeLayout.
+struct Run {
+    bool inColumn = false;
+    int line = 0;
+    int byte = 0;
+};
 
-// The dot (row * 16 + column) that is the i-th of the eight dots read for output position p
-// in a scan mode, i = 0 being the first read.
-constexpr int ScanDot(int scanMode, int p, int i) {
-    int row = 0;
-    int col = 0;
+constexpr Run RunAt(ScanMode scanMode, int p) {
     switch (scanMode) {
-        case static_cast<int>(ScanMode::kModeABCD):  // row by row, left half first
-            row = p / 2;
-            col = (p % 2 == 0 ? 0 : 8) + i;
-            break;
-        case static_cast<int>(ScanMode::kModeBADC):  // row by row, right half first
-            row = p / 2;
-            col = (p % 2 == 0 ? 8 : 0) + i;
-            break;
-        case static_cast<int>(ScanMode::kModeACBD):  // left halves of all rows, then right
-            row = p % 16;
-            col = (p < 16 ? 0 : 8) + i;
-            break;
-        case static_cast<int>(ScanMode::kModeCADB):  // right halves of all rows, then left
-            row = p % 16;
-            col = (p < 16 ? 8 : 0) + i;
-            break;
-        case static_cast<int>(ScanMode::kModeColumns):  // column by column, upper byte first
-            col = p / 2;
-            row = (p % 2 == 0 ? 0 : 8) + i;
-            break;
-        default:  // upper bytes of all columns, then the lower bytes
-            col = p % 16;
-            row = (p < 16 ? 0 : 8) + i;
-            break;
+        case ScanMode::kModeABCD:  // row by row, each row's bytes from the left
+            return {false, p / kRowBytes, p % kRowBytes};
+        case ScanMode::kModeBADC:  // row by row, each row's bytes from the right
+            return {false, p / kRowBytes, kRowBytes - 1 - p % kRowBytes};
+        case ScanMode::kModeACBD:  // the first byte of every row, then the next
+            return {false, p % kGlyphHeight, p / kGlyphHeight};
+        case ScanMode::kModeCADB:  // the last byte of every row, then the one before
+            return {false, p % kGlyphHeight, kRowBytes - 1 - p / kGlyphHeight};
+        case ScanMode::kModeColumns:  // column by column, each column's bytes from the top
+            return {true, p / kColumnBytes, p % kColumnBytes};
+        default:  // the top byte of every column, then the next
+            return {true, p % kGlyphWidth, p / kGlyphWidth};
     }
-    return row * DotMatrix::kSize + col;
 }
+
+// A place of a run beyond the glyph's edge, when a row or column is not a whole number of
+// bytes: it reads as an unlit dot. When no run reaches past the edge, the encoder never tests
+// for it.
+constexpr bool kPadded = kGlyphWidth % kDotsPerByte != 0 || kGlyphHeight % kDotsPerByte != 0;
+using DotNumber = std::uint16_t;
+constexpr DotNumber kPadding = 0xFFFF;
+static_assert(kGlyphDots < kPadding);
+
+// The dot (row * width + column) that is the i-th of the eight dots read for output position
+// p in a scan mode, i = 0 being the first read; kPadding past the edge.
+constexpr DotNumber ScanDot(ScanMode scanMode, int p, int i) {
+    const Run run = RunAt(scanMode, p);
+    const int along = run.byte * kDotsPerByte + i;
+    const int row = run.inColumn ? along : run.line;
+    const int col = run.inColumn ? run.line : along;
+    if (row >= kGlyphHeight || col >= kGlyphWidth) {
+        return kPadding;
+    }
+    return static_cast<DotNumber>(row * kGlyphWidth + col);
+}
+
+using RunOrder = std::array<DotNumber, kGlyphBytes * kDotsPerByte>;
 
 struct ScanTable {
     // dot[mode][p * 8 + i]
-    std::array<std::array<std::uint8_t, kPositions * kRun>, kScanModeCount> dot{};
+    std::array<RunOrder, kScanModeCount> dot{};
 };
 
 constexpr ScanTable MakeScanTable() {
     ScanTable table;
     for (int mode = 0; mode < kScanModeCount; ++mode) {
-        for (int p = 0; p < kPositions; ++p) {
-            for (int i = 0; i < kRun; ++i) {
-                table.dot[static_cast<std::size_t>(mode)][static_cast<std::size_t>(p * kRun + i)] =
-                    static_cast<std::uint8_t>(ScanDot(mode, p, i));
+        for (int p = 0; p < kGlyphBytes; ++p) {
+            for (int i = 0; i < kDotsPerByte; ++i) {
+                table.dot[static_cast<std::size_t>(mode)]
+                         [static_cast<std::size_t>(p * kDotsPerByte + i)] =
+                    ScanDot(static_cast<ScanMode>(mode), p, i);
             }
         }
     }
@@ -61,10 +75,10 @@ constexpr ScanTable MakeScanTable() {
 
 constexpr ScanTable kScanTable = MakeScanTable();
 
-const std::array<std::uint8_t, kPositions * kRun>& ScanOrder(ScanMode scanMode) {
+const RunOrder& ScanOrder(ScanMode scanMode) {
     int mode = static_cast<int>(scanMode);
     if (mode < 0 || mode >= kScanModeCount) {
-        mode = kScanModeCount - 1;  // as ScanBytes, anything else reads as the last mode
+        mode = kScanModeCount - 1;  // anything else reads as the last mode
     }
     return kScanTable.dot[static_cast<std::size_t>(mode)];
 }
@@ -111,16 +125,19 @@ int LayoutIndex(const TableLayout& layout) {
            (layout.polarity == Polarity::kLitIsOne ? 0 : 1);
 }
 
-std::array<std::uint8_t, 32> EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
-    const auto& order = ScanOrder(layout.scanMode);
+GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
+    const RunOrder& order = ScanOrder(layout.scanMode);
     const bool inverted = layout.polarity == Polarity::kLitIsZero;
-    std::array<std::uint8_t, 32> bytes{};
-    for (int p = 0; p < kPositions; ++p) {
+    GlyphTable bytes{};
+    for (int p = 0; p < kGlyphBytes; ++p) {
         unsigned value = 0;
-        for (int i = 0; i < kRun; ++i) {
-            const int dot = order[static_cast<std::size_t>(p * kRun + i)];
+        for (int i = 0; i < kDotsPerByte; ++i) {
+            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
+            if (kPadded && dot == kPadding) {
+                continue;
+            }
             // Without a branch on the dot, which no predictor guesses.
-            value |= static_cast<unsigned>(dots.Get(dot / DotMatrix::kSize, dot % DotMatrix::kSize))
+            value |= static_cast<unsigned>(dots.Get(dot / kGlyphWidth, dot % kGlyphWidth))
                      << BitOf(layout.bitOrder, i);
         }
         if (inverted) {
@@ -131,15 +148,19 @@ std::array<std::uint8_t, 32> EncodeLayout(const DotMatrix& dots, const TableLayo
     return bytes;
 }
 
-DotMatrix DecodeLayout(std::span<const std::uint8_t, 32> bytes, const TableLayout& layout) {
-    const auto& order = ScanOrder(layout.scanMode);
+DotMatrix DecodeLayout(std::span<const std::uint8_t, kGlyphBytes> bytes,
+                       const TableLayout& layout) {
+    const RunOrder& order = ScanOrder(layout.scanMode);
     const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
     DotMatrix dots;
-    for (int p = 0; p < kPositions; ++p) {
+    for (int p = 0; p < kGlyphBytes; ++p) {
         const unsigned value = bytes[static_cast<std::size_t>(p)] ^ flip;
-        for (int i = 0; i < kRun; ++i) {
-            const int dot = order[static_cast<std::size_t>(p * kRun + i)];
-            dots.Set(dot / DotMatrix::kSize, dot % DotMatrix::kSize,
+        for (int i = 0; i < kDotsPerByte; ++i) {
+            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
+            if (kPadded && dot == kPadding) {
+                continue;
+            }
+            dots.Set(dot / kGlyphWidth, dot % kGlyphWidth,
                      ((value >> BitOf(layout.bitOrder, i)) & 1u) != 0);
         }
     }

@@ -6,14 +6,47 @@
 #include <string_view>
 
 #include "glyph/dot_matrix.h"
+#include "glyph/glyph_geometry.h"
 #include "table/table_generator.h"
 
 namespace kestrova {
 
-// A table layout says how the 256 dots of a glyph become its 32 bytes: the scan mode chooses
-// which eight dots make each byte and in which order they are read (the same order as
-// ScanBytes and the scan animation), the bit order where the first of those eight dots goes,
-// and the polarity whether a lit dot is a 1 or a 0.
+// A table layout says how the dots of a glyph become the bytes of its table: the scan mode
+// chooses which eight dots make each byte and in which order they are read, the bit order
+// where the first of those eight dots goes, and the polarity whether a lit dot is a 1 or a 0.
+// EncodeLayout and DecodeLayout are the one place that says it; the generators, the writers,
+// the parser's pictures, the ranking and the animation's tests all go through them.
+//
+// The scan modes, by the eight dots read for output position p (kGlyph = 16 x 16: 2 bytes a
+// row, 2 a column, 32 positions):
+//
+//   kModeABCD          row p / 2, its bytes from the left (p even: columns 0..7)
+//   kModeBADC          row p / 2, its bytes from the right (p even: columns 8..15)
+//   kModeACBD          row p % 16, byte p / 16 from the left (p < 16: columns 0..7)
+//   kModeCADB          row p % 16, byte p / 16 from the right (p < 16: columns 8..15)
+//   kModeColumns       column p / 2, its bytes from the top (p even: rows 0..7)
+//   kModeColumnsSplit  column p % 16, byte p / 16 from the top (p < 16: rows 0..7)
+//
+// A worked example (the rows not drawn are clear):
+//
+//              columns 0..7  8..15
+//     row 0    ###.....      ....####
+//     row 8    #.......      ........
+//     row 15   ........      .......#
+//
+//   kModeABCD, kMsbFirst, kLitIsOne (the library's own order):
+//     p 0   = row 0, columns 0..7   ###.....  bits 7..0 = 1110 0000 = E0
+//     p 1   = row 0, columns 8..15  ....####             0000 1111 = 0F
+//     p 16  = row 8, columns 0..7   #.......             1000 0000 = 80
+//     p 31  = row 15, columns 8..15 .......#             0000 0001 = 01
+//     every other byte 00
+//   kModeColumnsSplit, kMsbFirst, kLitIsOne (top dot in bit 7):
+//     p 0, 1, 2 = columns 0..2, rows 0..7:  the top dot lit        = 80
+//     p 12..15  = columns 12..15, rows 0..7                         = 80
+//     p 16      = column 0, rows 8..15: the top dot (row 8) lit     = 80
+//     p 31      = column 15, rows 8..15: the last dot (row 15) lit  = 01
+//   kModeABCD, kLsbFirst, kLitIsOne: p 0 = 07, p 1 = F0, p 16 = 01, p 31 = 80.
+//   kModeABCD, kMsbFirst, kLitIsZero: p 0 = 1F, p 1 = F0, p 16 = 7F, p 31 = FE, the rest FF.
 //
 // The bit order, on a run of eight dots read left to right (or top to bottom):
 //
@@ -25,7 +58,8 @@ namespace kestrova {
 //   kLsbFirst (first in bit 0):  bit 7 6 5 4 3 2 1 0
 //                                    1 0 0 0 0 1 1 1   = 87
 //
-// With kLitIsZero every bit is inverted after that: E1 becomes 1E, 87 becomes 78.
+// With kLitIsZero every bit is inverted after that: E1 becomes 1E, 87 becomes 78. A row or
+// column whose last byte is not full is padded with unlit dots.
 enum class BitOrder { kMsbFirst, kLsbFirst };
 enum class Polarity { kLitIsOne, kLitIsZero };
 
@@ -46,15 +80,17 @@ struct TableLayout {
 const std::array<TableLayout, kLayoutCount>& AllTableLayouts();
 int LayoutIndex(const TableLayout& layout);
 
-// The 32 bytes of a glyph in a layout (output position 0 first). With the default layout they
-// are the bytes of ScanBytes(dots, kModeABCD), and with only the scan mode changed those of
-// ScanBytes in that mode.
-std::array<std::uint8_t, 32> EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
+// The bytes of one glyph's table, output position 0 first.
+using GlyphTable = std::array<std::uint8_t, kGlyphBytes>;
+
+// The table of a glyph in a layout. With the default layout these are the bytes of the glyph's
+// library record in file order.
+GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
 
 // The glyph whose table in the layout is these bytes: EncodeLayout's exact inverse, so that
-// DecodeLayout(EncodeLayout(g, l), l) == g for every glyph and layout, and every 32 bytes
-// decode to the one glyph that encodes to them.
-DotMatrix DecodeLayout(std::span<const std::uint8_t, 32> bytes, const TableLayout& layout);
+// DecodeLayout(EncodeLayout(g, l), l) == g for every glyph and layout, and every table decodes
+// to the one glyph that encodes to it.
+DotMatrix DecodeLayout(std::span<const std::uint8_t, kGlyphBytes> bytes, const TableLayout& layout);
 
 // The captions the window shows for a bit order and a polarity, and the short names the
 // command line takes ("msb"/"lsb", "lit1"/"lit0").

@@ -7,7 +7,7 @@ namespace kestrova {
 
 namespace {
 
-constexpr std::size_t kTableSize = 32;
+constexpr std::size_t kTableSize = kGlyphBytes;
 constexpr std::size_t kKeySize = 2;                           // a code page 936 code
 constexpr std::size_t kCodePointKeySize = 4;                  // a Unicode code point
 constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";  // U+FF0C
@@ -527,11 +527,13 @@ struct Walk {
     std::string error;
 };
 
-constexpr const char* kTableHas = "a table has 32";
-constexpr const char* kRecordHas = "a keyed record has a 2-byte key and 32 values";
-constexpr const char* kCodePointRecordHas = "a keyed record has a 4-byte key and 32 values";
+const std::string kTableHas = "a table has " + std::to_string(kGlyphBytes);
+const std::string kRecordHas =
+    "a keyed record has a 2-byte key and " + std::to_string(kGlyphBytes) + " values";
+const std::string kCodePointRecordHas =
+    "a keyed record has a 4-byte key and " + std::to_string(kGlyphBytes) + " values";
 
-bool FailSize(const Group& group, const Run& run, const char* what, Walk& walk) {
+bool FailSize(const Group& group, const Run& run, const std::string& what, Walk& walk) {
     const int first = group.lines[run.begin];
     const int last = group.lines[run.end - 1];
     const std::string where = first == last
@@ -745,7 +747,7 @@ class Parser {
             FailPendingCount();
         }
         if (!Failed() && tables_.empty()) {
-            Fail("the text holds no values; a table has 32");
+            Fail("the text holds no values; " + kTableHas);
         }
         TableParseResult result;
         if (Failed()) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "glyph/glyph_geometry.h"
+
 namespace kestrova {
 
 // The longest table text that is read; a longer one is refused with a message. Kestrova's
@@ -24,7 +26,7 @@ enum class KeyKind { kCode936, kCodePoint };
 // line of its first value (of the key, in a record; lines count from 1) and the name it was
 // found under: the assembler label before it, or the array's name in C.
 struct ParsedTable {
-    std::array<std::uint8_t, 32> bytes{};
+    std::array<std::uint8_t, kGlyphBytes> bytes{};
     std::optional<std::uint32_t> key;
     KeyKind keyKind = KeyKind::kCode936;  // of a key that is there
     int firstLine = 0;

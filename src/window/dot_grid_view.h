@@ -23,7 +23,7 @@ struct CellRecord {
     bool visible = false;
 };
 
-inline constexpr int kCellCount = 256;
+inline constexpr int kCellCount = kGlyphDots;
 
 // The picture box that holds the dot grid. Changing a cell repaints only that cell's
 // rectangle; a press reports its button and its position in twips.

@@ -60,11 +60,11 @@ void GlyphStrip::SetGlyphs(std::vector<DotMatrix> glyphs) {
 
 QRect GlyphStrip::GlyphRect(std::size_t index) const {
     const int x = kGap + static_cast<int>(index) * kPitch;
-    return {x, kGap, 16 * kDot, 16 * kDot};
+    return {x, kGap, kGlyphWidth * kDot, kGlyphHeight * kDot};
 }
 
 QSize GlyphStrip::sizeHint() const {
-    return {kGap + static_cast<int>(glyphs_.size()) * kPitch, 16 * kDot + 2 * kGap};
+    return {kGap + static_cast<int>(glyphs_.size()) * kPitch, kGlyphHeight * kDot + 2 * kGap};
 }
 
 void GlyphStrip::paintEvent(QPaintEvent* event) {
@@ -78,8 +78,8 @@ void GlyphStrip::paintEvent(QPaintEvent* event) {
         const QRect box = GlyphRect(static_cast<std::size_t>(i));
         painter.fillRect(box, QColor(0xE8, 0xE8, 0xE8));
         const DotMatrix& dots = glyphs_[static_cast<std::size_t>(i)];
-        for (int r = 0; r < 16; ++r) {
-            for (int c = 0; c < 16; ++c) {
+        for (int r = 0; r < kGlyphHeight; ++r) {
+            for (int c = 0; c < kGlyphWidth; ++c) {
                 if (dots.Get(r, c)) {
                     painter.fillRect(box.left() + c * kDot, box.top() + r * kDot, kDot, kDot,
                                      Qt::black);

@@ -25,7 +25,7 @@ class GlyphStrip : public QWidget {
   public:
     static constexpr int kDot = 2;
     static constexpr int kGap = 4;
-    static constexpr int kPitch = 16 * kDot + kGap;
+    static constexpr int kPitch = kGlyphWidth * kDot + kGap;
 
     explicit GlyphStrip(QWidget* parent = nullptr);
 

@@ -115,8 +115,9 @@ void Form1::txtInput_Change() {
         chkWH->setEnabled(true);
         frmFont->setEnabled(true);
     }
-    chkWH->setChecked(style.wide);
-    chkBold->setChecked(style.bold);
+    const RenderStyle font = RenderStyleFor(style);
+    chkWH->setChecked(font.wide);
+    chkBold->setChecked(font.bold);
     if (!style.singleByte) {
         frmFont->setEnabled(false);
         chkWH->setEnabled(false);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "glyph/hex_text.h"
 #include "render/candidate_glyphs.h"
 #include "table/table_generator.h"
 #include "window/texts.h"
@@ -30,7 +31,7 @@ constexpr int kPadding = 6;
 enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole };
 
 QByteArray DotBytes(const DotMatrix& dots) {
-    QByteArray bytes(DotMatrix::kSize * DotMatrix::kSize, '\0');
+    QByteArray bytes(kGlyphDots, '\0');
     for (int r = 0; r < DotMatrix::kSize; ++r) {
         for (int c = 0; c < DotMatrix::kSize; ++c) {
             bytes[r * DotMatrix::kSize + c] = dots.Get(r, c) ? '\1' : '\0';
@@ -39,18 +40,15 @@ QByteArray DotBytes(const DotMatrix& dots) {
     return bytes;
 }
 
-QString Hex(unsigned value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-
 QString CodeText(std::uint16_t code) {
-    return Hex(code, code > 0xFF ? 4 : 2);
+    return QString::fromStdString(Hex(code, code > 0xFF ? 4 : 2));
 }
 
 // A record's key as the list names it: "B0A1" for a code page 936 code, "U+5EA6" for a code
 // point.
 QString KeyText(const ParsedTable& table) {
-    return table.keyKind == KeyKind::kCodePoint ? U("U+") + Hex(*table.key, 4) : Hex(*table.key, 4);
+    const QString key = QString::fromStdString(Hex(*table.key, 4));
+    return table.keyKind == KeyKind::kCodePoint ? U("U+") + key : key;
 }
 
 // The printable character a record's key names, or an empty text.
@@ -232,8 +230,8 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
 const LayoutRanking& ReadTableDialog::RankingOf(int index) {
     std::optional<LayoutRanking>& ranking = rankings_[static_cast<std::size_t>(index)];
     if (!ranking) {
-        const auto bytes =
-            std::span<const std::uint8_t, 32>(tables_[static_cast<std::size_t>(index)].bytes);
+        const auto bytes = std::span<const std::uint8_t, kGlyphBytes>(
+            tables_[static_cast<std::size_t>(index)].bytes);
         ranking = source_.known ? RankLayouts(bytes, *source_.set, *source_.known)
                                 : RankLayouts(bytes, *source_.set);
     }

@@ -57,6 +57,41 @@ TEST(CharacterRules, InputStylePolicy) {
     }
 }
 
+TEST(CharacterRules, OutsideCodePageIsAQuestionMarkForAnotherCharacter) {
+    struct Case {
+        const char* name;
+        std::string cp936;
+        char32_t character;
+        bool outside;
+    };
+    const std::vector<Case> cases = {
+        {"emoji", "?", U'\U0001F600', true},
+        {"Thai", "?", U'\u0E01', true},
+        {"a real question mark", "?", U'?', false},
+        {"啊", "\xB0\xA1", U'\u554A', false},
+        {"Latin", "A", U'A', false},
+        {"two question marks are bytes of the code page", "??", U'\U0001F600', false},
+        {"no bytes", "", U'\U0001F600', false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutsideCodePage936(c.cp936, c.character), c.outside) << c.name;
+    }
+}
+
+// The input box's style picks the width and weight of the font; the other options keep their
+// start-up values.
+TEST(CharacterRules, InputStyleGivesTheFontStyle) {
+    RenderStyle singleByte;
+    singleByte.wide = true;
+    singleByte.bold = true;
+    RenderStyle doubleByte;
+    doubleByte.wide = false;
+    doubleByte.bold = false;
+    EXPECT_EQ(RenderStyleFor(InputStyleFor("A", false)), singleByte);
+    EXPECT_EQ(RenderStyleFor(InputStyleFor("\xB0\xA1", false)), doubleByte);
+    EXPECT_EQ(RenderStyleFor(InputStyleFor("?", true)), doubleByte);
+}
+
 TEST(CharacterRules, LoneSurrogatesAreNoCharacters) {
     struct Case {
         const char* name;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -158,6 +159,52 @@ TEST(TableLayout, WorkedBitOrderExample) {
             EncodeLayout(dots, TableLayout{ScanMode::kModeABCD, c.bitOrder, c.polarity});
         EXPECT_EQ(bytes[0], c.first);
         EXPECT_EQ(bytes[1], c.second);
+    }
+}
+
+// The worked example of table_layout.h, byte for byte: the nine-dot glyph is the one drawn
+// there.
+TEST(TableLayout, HeaderWorkedExample) {
+    struct Case {
+        const char* name;
+        TableLayout layout;
+        std::uint8_t rest;                                        // every byte not listed
+        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;  // position, value
+    };
+    const std::vector<Case> cases = {
+        {"AB CD msb lit1",
+         {ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsOne},
+         0x00,
+         {{0, 0xE0}, {1, 0x0F}, {16, 0x80}, {31, 0x01}}},
+        {"竖排分离 msb lit1",
+         {ScanMode::kModeColumnsSplit, BitOrder::kMsbFirst, Polarity::kLitIsOne},
+         0x00,
+         {{0, 0x80},
+          {1, 0x80},
+          {2, 0x80},
+          {12, 0x80},
+          {13, 0x80},
+          {14, 0x80},
+          {15, 0x80},
+          {16, 0x80},
+          {31, 0x01}}},
+        {"AB CD lsb lit1",
+         {ScanMode::kModeABCD, BitOrder::kLsbFirst, Polarity::kLitIsOne},
+         0x00,
+         {{0, 0x07}, {1, 0xF0}, {16, 0x01}, {31, 0x80}}},
+        {"AB CD msb lit0",
+         {ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsZero},
+         0xFF,
+         {{0, 0x1F}, {1, 0xF0}, {16, 0x7F}, {31, 0xFE}}},
+    };
+    for (const Case& c : cases) {
+        GlyphTable expected{};
+        expected.fill(c.rest);
+        for (const auto& [position, value] : c.bytes) {
+            expected[position] = value;
+        }
+        EXPECT_EQ(EncodeLayout(test::kNineDotGlyph, c.layout), expected) << c.name;
+        EXPECT_EQ(DecodeLayout(expected, c.layout), test::kNineDotGlyph) << c.name;
     }
 }
 

@@ -1,0 +1,25 @@
+#include "glyph/hex_text.h"
+
+#include <array>
+
+namespace kestrova {
+
+std::string Hex(std::uint64_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 16> buffer{};
+    std::size_t at = buffer.size();
+    do {
+        buffer[--at] = kDigits[value & 0xF];
+        value >>= 4;
+        --digits;
+    } while ((value != 0 || digits > 0) && at > 0);
+    return std::string(buffer.data() + at, buffer.size() - at);
+}
+
+std::string CodePointNotation(char32_t codePoint) {
+    std::string text = "U+";
+    text += Hex(codePoint, 4);
+    return text;
+}
+
+}  // namespace kestrova
