@@ -1,5 +1,7 @@
 #include "startup_probe.h"
 
+#include "process_start.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -10,10 +12,6 @@
 #include <sstream>
 #include <string>
 
-#ifdef __linux__
-#include <unistd.h>
-#endif
-
 namespace kestrova {
 
 namespace {
@@ -22,29 +20,6 @@ double NowNs(clockid_t clock) {
     timespec ts{};
     clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
-
-// Milliseconds since the kernel started this process, or -1 where that is unknown.
-double ElapsedSinceProcessStartMs() {
-#ifdef __linux__
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command name in parentheses may hold spaces; the fields counted from 3 follow it.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return -1;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22) {
-            const double ticks = std::stod(field);
-            const double startNs = ticks / static_cast<double>(sysconf(_SC_CLK_TCK)) * 1e9;
-            return (NowNs(CLOCK_BOOTTIME) - startNs) / 1e6;
-        }
-    }
-#endif
-    return -1;
 }
 
 // The peak resident set size in kB (VmHWM), or -1 where that is unknown.
