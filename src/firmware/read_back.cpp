@@ -47,16 +47,21 @@ std::string InputName(const TextSource& text) {
 }
 
 // The character a record's key names, as an entry with no dots: a code page 936 code as
-// EntryOfCode reads it, a code point as that character; an empty character for a table
-// without a key or a key that names nothing that could be drawn.
+// that code page reads it (the gb2312 index keys a drawn character outside GB2312 by its GBK
+// code, the euro sign by its single byte 80), a code point as that character; an empty
+// character for a table without a key or a key that names nothing that could be drawn.
 GlyphEntry EntryOfKey(const ParsedTable& table) {
     if (!table.key) {
         return {};
     }
+    char32_t code = 0;
     if (table.keyKind == KeyKind::kCode936) {
-        return EntryOfCode(static_cast<std::uint16_t>(*table.key));
+        const QList<uint> codes =
+            CandidateCharacter(static_cast<std::uint16_t>(*table.key)).toUcs4();
+        code = codes.size() == 1 ? static_cast<char32_t>(codes.front()) : 0;
+    } else {
+        code = static_cast<char32_t>(*table.key);
     }
-    const auto code = static_cast<char32_t>(*table.key);
     GlyphEntry entry;
     if (code != 0 && !UndrawableReason(code)) {
         entry.character = QString::fromUcs4(&code, 1);

@@ -687,6 +687,23 @@ TEST_F(IdentifyTest, EveryTextTheToolWritesReadsBack) {
     }
 }
 
+// The gb2312 index keys a drawn character by its code page 936 code, which may lie outside
+// GB2312: a GBK pair ("丂" 8140) or the euro sign's single byte 80. Such a key names its
+// character when the tables are read back, so that they are written again as they were.
+TEST_F(IdentifyTest, CodePage936KeysOutsideGb2312ReadBack) {
+    const QStringList characters{QString::fromUtf8("丂€啊")};
+    for (const char* format : {"c", "asm", "sdas"}) {
+        SCOPED_TRACE(format);
+        const QStringList args{"--format", format, "--index", "gb2312", "--art"};
+        const RunResult written =
+            RunTool(QStringList{"--library", LibraryFolder()} + args + characters);
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+        const RunResult again = RunTool(QStringList{"--decode"} + args, written.out);
+        ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(again.out, written.out);
+    }
+}
+
 // --decode never makes up a key: with an index, every table read must bring one that names a
 // character.
 TEST_F(IdentifyTest, DecodeWithAnIndexNeedsTheKeysOfTheTables) {
