@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -80,13 +81,22 @@ Failure CheckKeysForIndex(const std::vector<NumberedTable>& tables, IndexKind in
                      [](const NumberedTable& t) { return t.table.key.has_value(); })) {
         return {kExitUsage, "the tables have no keys; use --index none"};
     }
+    // The table of each character a key names, so that two tables keyed for one character
+    // (two index tables pasted into one text) are named, whichever kind of key each brought.
+    QHash<QString, std::size_t> tableOf;
     for (const NumberedTable& t : tables) {
         if (!t.table.key) {
             return {kExitUsage, TableHeading(t) + " has no key; use --index none"};
         }
-        if (EntryOfKey(t.table).character.isEmpty()) {
+        const QString character = EntryOfKey(t.table).character;
+        if (character.isEmpty()) {
             return {kExitUsage, TableHeading(t) + ": the key names no character; use --index none"};
         }
+        if (const auto same = tableOf.constFind(character); same != tableOf.constEnd()) {
+            return {kExitUsage, TableHeading(t) + ": table " + std::to_string(*same) +
+                                    " has a key for the same character; use --index none"};
+        }
+        tableOf.insert(character, t.number);
     }
     return {};
 }
