@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -42,16 +43,21 @@ std::string InputName(const TextSource& text) {
 }
 
 // The character a record's key names, as an entry with no dots: a code page 936 code as
-// EntryOfCode reads it, a code point as that character; an empty character for a table
-// without a key or a key that names nothing that could be drawn.
+// that code page reads it (the gb2312 index keys a drawn character outside GB2312 by its GBK
+// code, the euro sign by its single byte 80), a code point as that character; an empty
+// character for a table without a key or a key that names nothing that could be drawn.
 GlyphEntry EntryOfKey(const ParsedTable& table) {
     if (!table.key) {
         return {};
     }
+    char32_t code = 0;
     if (table.keyKind == KeyKind::kCode936) {
-        return EntryOfCode(static_cast<std::uint16_t>(*table.key));
+        const QList<uint> codes =
+            CandidateCharacter(static_cast<std::uint16_t>(*table.key)).toUcs4();
+        code = codes.size() == 1 ? static_cast<char32_t>(codes.front()) : 0;
+    } else {
+        code = static_cast<char32_t>(*table.key);
     }
-    const auto code = static_cast<char32_t>(*table.key);
     GlyphEntry entry;
     if (code != 0 && !UndrawableReason(code)) {
         entry.character = QString::fromUcs4(&code, 1);
@@ -70,13 +76,22 @@ Failure CheckKeysForIndex(const std::vector<NumberedTable>& tables, IndexKind in
                      [](const NumberedTable& t) { return t.table.key.has_value(); })) {
         return {kExitUsage, "the tables have no keys; use --index none"};
     }
+    // The table of each character a key names, so that two tables keyed for one character
+    // (two index tables pasted into one text) are named, whichever kind of key each brought.
+    QHash<QString, std::size_t> tableOf;
     for (const NumberedTable& t : tables) {
         if (!t.table.key) {
             return {kExitUsage, TableHeading(t) + " has no key; use --index none"};
         }
-        if (EntryOfKey(t.table).character.isEmpty()) {
+        const QString character = EntryOfKey(t.table).character;
+        if (character.isEmpty()) {
             return {kExitUsage, TableHeading(t) + ": the key names no character; use --index none"};
         }
+        if (const auto same = tableOf.constFind(character); same != tableOf.constEnd()) {
+            return {kExitUsage, TableHeading(t) + ": table " + std::to_string(*same) +
+                                    " has a key for the same character; use --index none"};
+        }
+        tableOf.insert(character, t.number);
     }
     return {};
 }

@@ -687,8 +687,25 @@ TEST_F(IdentifyTest, EveryTextTheToolWritesReadsBack) {
     }
 }
 
-// --decode never makes up a key: with an index, every table read must bring one that names a
-// character.
+// The gb2312 index keys a drawn character by its code page 936 code, which may lie outside
+// GB2312: a GBK pair ("丂" 8140) or the euro sign's single byte 80. Such a key names its
+// character when the tables are read back, so that they are written again as they were.
+TEST_F(IdentifyTest, CodePage936KeysOutsideGb2312ReadBack) {
+    const QStringList characters{QString::fromUtf8("丂€啊")};
+    for (const char* format : {"c", "asm", "sdas"}) {
+        SCOPED_TRACE(format);
+        const QStringList args{"--format", format, "--index", "gb2312", "--art"};
+        const RunResult written =
+            RunTool(QStringList{"--library", LibraryFolder()} + args + characters);
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+        const RunResult again = RunTool(QStringList{"--decode"} + args, written.out);
+        ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(again.out, written.out);
+    }
+}
+
+// --decode never makes up a key nor writes one twice: with an index, every table read must bring
+// one that names a character, and no two of them the same one.
 TEST_F(IdentifyTest, DecodeWithAnIndexNeedsTheKeysOfTheTables) {
     const std::string plain = AsmTable(kZhongGlyph, {}) + "\r\n" + AsmTable(kAhGlyph, {});
     const std::string keyed = "DB 00H,01H\r\nDB 0D6H,0D0H\r\n" + AsmTable(kZhongGlyph, {});
@@ -708,6 +725,15 @@ TEST_F(IdentifyTest, DecodeWithAnIndexNeedsTheKeysOfTheTables) {
          "table 2, line 5, label T has no key; use --index none"},
         {"a key that names no character", nameless, "unicode",
          "table 1, line 2, key FFFF: the key names no character; use --index none"},
+        // Two tables keyed for one character, as two index tables pasted into one text give.
+        {"two keys of one character", "A: " + keyed + "\r\nB: " + keyed, "unicode",
+         "table 2, line 7, label B, key D6D0: table 1 has a key for the same character; use "
+         "--index none"},
+        {"two keys of one character, one by its code point",
+         "A: " + keyed + "\r\nB: DB 00H,01H\r\nDB 00H,00H,4EH,2DH\r\n" + AsmTable(kZhongGlyph, {}),
+         "gb2312",
+         "table 2, line 7, label B, key U+4E2D: table 1 has a key for the same character; use "
+         "--index none"},
     };
     Write(QStringLiteral("out.c"), "kept");
     for (const Case& c : cases) {
