@@ -327,13 +327,13 @@ bool Move(const std::string& from, const std::string& to, DWORD flags, int& erro
 
 }  // namespace
 
-int CreateTemporary(const Folder& folder, const std::string& stem, std::string& name, int& error) {
+// A new file at the first free path that `nextPath` gives, asked again for each try:
+// CREATE_NEW fails on any name that exists, a link included.
+template <typename NextPath>
+int CreateNewFile(NextPath nextPath, DWORD attributes, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = RandomName(stem, ".tmp");
-        // CREATE_NEW fails on any name that exists, a link included.
-        const HANDLE handle =
-            CreateFileW(Wide(Join(folder, name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(Wide(nextPath()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             return DescriptorOf(handle, error);
         }
@@ -343,6 +343,15 @@ int CreateTemporary(const Folder& folder, const std::string& stem, std::string& 
         }
     }
     return -1;
+}
+
+int CreateTemporary(const Folder& folder, const std::string& stem, std::string& name, int& error) {
+    return CreateNewFile(
+        [&] {
+            name = RandomName(stem, ".tmp");
+            return Join(folder, name);
+        },
+        FILE_ATTRIBUTE_NORMAL, error);
 }
 
 void RemoveIn(const Folder& folder, const std::string& name) {
@@ -369,20 +378,9 @@ int OpenSpool(int& error) {
         return -1;
     }
     const std::string base = Utf8(folder.data(), static_cast<int>(n));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Removed by the system when the handle closes, whatever ends the program.
-        const HANDLE handle = CreateFileW(
-            Wide(base + RandomName("kestrova", ".tmp")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-            nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            return DescriptorOf(handle, error);
-        }
-        error = LastError();
-        if (error != EEXIST) {
-            return -1;
-        }
-    }
-    return -1;
+    // Removed by the system when the handle closes, whatever ends the program.
+    return CreateNewFile([&] { return base + RandomName("kestrova", ".tmp"); },
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, error);
 }
 
 bool SwapIn(const Folder& folder, const std::string& temporary, const std::string& name, Swap& swap,
