@@ -307,7 +307,7 @@ TEST_F(GlyphSetTest, ACharacterThatNoFaceHasIsAnError) {
     };
     const Case cases[] = {
         {"Thai ko kai: the face's missing glyph", U'\u0E01', false},
-        {"a Hangul syllable: the face's missing glyph", U'\uAC00', false},
+        {"a Yi syllable: no face has it", U'\uA000', false},
         {"an Egyptian hieroglyph: the face's missing glyph", U'\U00013000', false},
         {"Khmer ka: no face for the script, Qt's box", U'\u1780', false},
         {"o with double acute: in the face", U'\u0151', true},
