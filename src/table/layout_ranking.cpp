@@ -28,15 +28,20 @@ std::uint64_t LastWordMask(const GlyphGeometry& geometry) {
 // divisions and the row fetch fold away, and any other at run time.
 struct DefaultSize {
     static constexpr int kMaxHeight = kGlyphHeight;
+    static constexpr int kMaxStep = 1;
     static constexpr int Width() { return kGlyphWidth; }
     static constexpr int Height() { return kGlyphHeight; }
+    static constexpr int Step() { return 1; }
 };
 struct AnySize {
     static constexpr int kMaxHeight = kMaxGlyphSide;
+    static constexpr int kMaxStep = kMaxGlyphSide / kGlyphHeight;
     int width;
     int height;
     int Width() const { return width; }
     int Height() const { return height; }
+    // The dots between two taps of a pattern (see kShapes).
+    int Step() const { return std::max(1, height / kGlyphHeight); }
 };
 
 // Row `row` of packed dots `width` wide, column 0 in bit 0.
@@ -153,22 +158,36 @@ struct PatternShape {
 // are; 3-wide x 5-high patterns in the four quarters see the vertical course of strokes.
 // Measured on a second face of the same characters at 16 x 16, together they find the layout
 // first in about nine tables of ten, where either shape alone or 3 x 3 patterns do less well.
-// The windows stay the same at other sizes: a larger window would need a table of 2^25 costs
-// or more.
+// At other sizes a window keeps its taps (a larger one would need a table of 2^25 costs or
+// more) and spreads them with the strokes: at 32 and 40 dots high its taps are 2 dots apart,
+// at 48 dots 3, so that a window covers the same share of the glyph as at 16 x 16.
 constexpr std::array<PatternShape, 2> kShapes = {{{4, 4, 4, 4, 1.0}, {3, 5, 2, 2, 0.5}}};
 
 // Calls visit(region, pattern) for the window of a shape around every dot. Bit k * w + j of a
-// pattern is the dot in row k, column j of the window.
+// pattern is the dot in row k, column j of the window, its taps Step() dots apart.
 template <typename Size, typename Visit>
 void ForEachPattern(const PatternShape& shape, const std::uint64_t* dots, const Size& size,
                     Visit visit) {
+    // Taps of padding on each side, more than a window reaches past its dot.
     constexpr int kPad = 3;
+    constexpr int kPadRows = kPad * Size::kMaxStep;
     static_assert(kMaxGlyphSide <= 64 - 2 * kPad, "a row and its padding fit in one word");
     const int width = size.Width();
     const int height = size.Height();
-    std::array<std::uint64_t, Size::kMaxHeight + 2 * kPad> padded{};
+    const int step = size.Step();
+    // lanes[phase][kPadRows + r]: the dots of row r in columns phase, phase + step, ..., the
+    // i-th of them in bit kPad + i; with taps a dot apart, the row shifted by kPad.
+    std::array<std::array<std::uint64_t, Size::kMaxHeight + 2 * kPadRows>, Size::kMaxStep> lanes{};
     for (int r = 0; r < height; ++r) {
-        padded[static_cast<std::size_t>(r + kPad)] = RowOf(dots, r, size) << kPad;
+        const std::uint64_t row = RowOf(dots, r, size);
+        if (step == 1) {
+            lanes[0][static_cast<std::size_t>(r + kPadRows)] = row << kPad;
+            continue;
+        }
+        for (int c = 0; c < width; ++c) {
+            lanes[static_cast<std::size_t>(c % step)][static_cast<std::size_t>(r + kPadRows)] |=
+                ((row >> c) & 1u) << (kPad + c / step);
+        }
     }
     const int top = (shape.h - 1) / 2;
     const int left = (shape.w - 1) / 2;
@@ -176,10 +195,12 @@ void ForEachPattern(const PatternShape& shape, const std::uint64_t* dots, const 
     for (int r = 0; r < height; ++r) {
         const int regionRow = (r * shape.regionRows / height) * shape.regionColumns;
         for (int c = 0; c < width; ++c) {
-            const int shift = c - left + kPad;
+            const auto& lane = lanes[static_cast<std::size_t>(c % step)];
+            const int shift = c / step - left + kPad;
             unsigned pattern = 0;
             for (int k = 0; k < shape.h; ++k) {
-                const std::uint64_t row = padded[static_cast<std::size_t>(r - top + k + kPad)];
+                const std::uint64_t row =
+                    lane[static_cast<std::size_t>(r + (k - top) * step + kPadRows)];
                 pattern |= static_cast<unsigned>((row >> shift) & mask) << (k * shape.w);
             }
             visit(regionRow + c * shape.regionColumns / width, pattern);

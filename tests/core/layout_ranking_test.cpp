@@ -738,5 +738,72 @@ TEST_F(LibraryRanking, UprightGlyphsLookMoreLikeWritingThanTheirTransforms) {
     }
 }
 
+// The prior at other sizes, learned from the library's glyphs scaled: its parts are shares of
+// the cell, so an upright glyph still looks more like writing than the same glyph mirrored,
+// flipped, transposed (where the cell is square) or inverted.
+TEST_F(LibraryRanking, UprightGlyphsLookMoreLikeWritingAtOtherSizes) {
+    const GlyphGeometry sizes[] = {FullWidthGlyph(12), FullWidthGlyph(24), FullWidthGlyph(48),
+                                   HalfWidthGlyph(16), HalfWidthGlyph(24)};
+    for (const GlyphGeometry& geometry : sizes) {
+        const std::string size = GeometryText(geometry);
+        std::vector<CandidateGlyph> scaled;
+        for (std::size_t g = 0; g < glyphs_->size(); g += 4) {
+            scaled.push_back({(*glyphs_)[g].code, Scaled((*glyphs_)[g].dots, geometry)});
+        }
+        const GlyphSet set(scaled);
+        ASSERT_EQ(set.Geometry(), geometry);
+        const bool square = geometry.width == geometry.height;
+        const char* names[] = {"mirrored", "upside down", "transposed", "inverted"};
+        std::array<int, 4> better{};
+        int tried = 0;
+        for (std::size_t g = 0; g < scaled.size(); g += 12) {
+            const DotMatrix& dots = scaled[g].dots;
+            if (dots.LitCount() < geometry.Dots() / 12) {
+                continue;  // symbols of a few dots look alike every way round
+            }
+            ++tried;
+            const double upright = set.Oddness(PackDots(dots));
+            for (int kind = 0; kind < 4; ++kind) {
+                if (kind == 2 && !square) {
+                    continue;
+                }
+                DotMatrix other(geometry);
+                const int w = geometry.width;
+                const int h = geometry.height;
+                for (int r = 0; r < h; ++r) {
+                    for (int c = 0; c < w; ++c) {
+                        const bool lit = dots.Get(r, c);
+                        switch (kind) {
+                            case 0:
+                                other.Set(r, w - 1 - c, lit);
+                                break;
+                            case 1:
+                                other.Set(h - 1 - r, c, lit);
+                                break;
+                            case 2:
+                                other.Set(c, r, lit);
+                                break;
+                            default:
+                                other.Set(r, c, !lit);
+                                break;
+                        }
+                    }
+                }
+                if (upright < set.Oddness(PackDots(other))) {
+                    ++better[static_cast<std::size_t>(kind)];
+                }
+            }
+        }
+        ASSERT_GT(tried, 100) << size;
+        for (int kind = 0; kind < 4; ++kind) {
+            if (kind != 2 || square) {
+                EXPECT_GT(better[static_cast<std::size_t>(kind)], tried * 95 / 100)
+                    << size << " " << names[kind] << ": " << better[static_cast<std::size_t>(kind)]
+                    << " of " << tried;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrova
