@@ -12,11 +12,13 @@ namespace kestrova {
 
 // Reading a table back: which layout made these bytes, and which character do they hold?
 //
-// The table is decoded under all 24 layouts, and each picture is compared with known glyphs,
-// counted in differing dots. When some picture comes close to a glyph (a table from the same
-// face, perhaps with a few dots edited) the differing dots decide. When none does (a table
-// from another face), a prior learned from the glyphs decides as well: how often each small
-// pattern of dots occurs where it occurs in upright writing. A glyph mirrored, turned,
+// The glyphs have one size, and the table is read at it: decoded under each of the 24 layouts
+// whose scan mode has as many bytes as the table (all of them for a 16 x 16 table of 32
+// bytes; at 12 x 24 the row modes take 48 bytes and the column modes 36), and each picture is
+// compared with the glyphs, counted in differing dots. When some picture comes close to a glyph (a
+// table from the same face, perhaps with a few dots edited) the differing dots decide. When none
+// does (a table from another face), a prior learned from the glyphs decides as well: how often each
+// small pattern of dots occurs where it occurs in upright writing. A glyph mirrored, turned,
 // transposed, inverted or scrambled byte by byte keeps its number of dots, but its patterns
 // become ones that upright writing rarely has, whatever the face. Pictures that several
 // layouts give alike are one interpretation that names all of those layouts.
@@ -71,9 +73,10 @@ DotMatrix UnpackDots(const PackedDots& packed);
 int DifferingDots(const PackedDots& a, const PackedDots& b);
 
 // The glyphs tables are compared with, prepared once: packed, and the prior learned from them
-// (counts of 4 x 4 and 3-wide x 5-high dot patterns in each part of the glyph, the parts being
-// fixed fractions of the cell: a 4 x 4 grid of parts and its quarters, at every size). Building
-// it reads every glyph twice and takes a few tens of milliseconds for the 16 x 16 library.
+// (counts of 4 x 4 and 3-wide x 5-high dot patterns in each part of the glyph; the parts are
+// shares of the cell, a 4 x 4 grid of parts and its quarters at every size, and from 32 dots
+// high a pattern's taps lie 2 or 3 dots apart). Building it reads every glyph twice and takes
+// a few tens of milliseconds for the 16 x 16 library.
 //
 // The set has one geometry, its first glyph's (16 x 16 when it is empty); a glyph of another
 // geometry is left out, so Size() counts only the glyphs kept. Tables are read at that
@@ -135,7 +138,8 @@ struct LayoutRanking {
     bool searchedWholeSet = false;
 };
 
-// A known character's glyph names the table only when some layout comes this close to it.
+// A known character's glyph names the table only when some layout comes this close to it, in
+// dots at every size (the read-back dialog and --identify name the number).
 inline constexpr int kKnownGlyphReach = 8;
 
 // Ranks the layouts of a table against the whole set.
