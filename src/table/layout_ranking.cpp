@@ -546,8 +546,8 @@ GlyphSet::GlyphSet(std::vector<CandidateGlyph> glyphs, double priorWeight) {
     const std::size_t words = static_cast<std::size_t>(WordsOf(geometry_));
     packed_.reserve(glyphs_.size() * words);
     for (const CandidateGlyph& glyph : glyphs_) {
-        const auto packed = PackDots(glyph.dots).Words();
-        packed_.insert(packed_.end(), packed.begin(), packed.end());
+        const PackedDots packed = PackDots(glyph.dots);
+        packed_.insert(packed_.end(), packed.Words().begin(), packed.Words().end());
     }
     std::size_t entries = 0;
     for (const PatternShape& shape : kShapes) {
