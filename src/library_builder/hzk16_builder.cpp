@@ -519,6 +519,7 @@ bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink, bool& t
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         return (row[x / 8] & (0x80 >> (x % 8))) != 0;
     };
+    bool any = false;
     unsigned minRow = bitmap.rows;
     unsigned maxRow = 0;
     unsigned minCol = bitmap.width;
@@ -526,6 +527,7 @@ bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink, bool& t
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         for (unsigned x = 0; x < bitmap.width; ++x) {
             if (lit(y, x)) {
+                any = true;
                 minRow = std::min(minRow, y);
                 maxRow = std::max(maxRow, y);
                 minCol = std::min(minCol, x);
@@ -534,7 +536,7 @@ bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink, bool& t
         }
     }
     ink.rows.clear();
-    if (minRow > maxRow) {
+    if (!any) {
         ink.width = 0;
         return true;  // blank
     }
