@@ -79,9 +79,10 @@ default is the library's own rows form, msb, lit1):
 )"),
         Entry::Named({"--mode"})
             .Value("MODE", Takes::kNonEmptyValue)
-            .Help(R"(scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
-2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离"; by columns
-(4, 5) a record is ceil(height / 8) x width bytes)")
+            .Help(R"(scan mode, by index, caption or name: 0 "AB CD" rows (default),
+1 "BA DC" rows-reversed, 2 "AC BD" byte-columns, 3 "CA DB"
+byte-columns-reversed, 4 "竖排" columns, 5 "竖排分离" pages;
+by columns (4, 5) a record is ceil(height / 8) x width bytes)")
             .Does(Hzk16Option::kMode),
         Entry::Named({"--bit-order"})
             .Value("msb|lsb", Takes::kNonEmptyValue)
@@ -125,7 +126,7 @@ struct Hzk16Command {
 };
 
 std::optional<std::string> SizeValue(const std::string& value, int& size) {
-    for (const int candidate : {12, 14, 16, 24, 32, 40, 48}) {
+    for (const int candidate : kestrova::kGlyphSizes) {
         if (value == std::to_string(candidate)) {
             size = candidate;
             return std::nullopt;
@@ -234,12 +235,12 @@ std::string LibraryKind(const kestrova::LibraryOptions& options) {
     std::string kind;
     if (options.size != kestrova::kGlyphHeight || options.halfWidth) {
         const kestrova::GlyphGeometry glyph = kestrova::LibraryGlyph(options);
-        kind += ", " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height) +
-                " dots each";
+        kind += ", " + kestrova::GeometryText(glyph) + " dots each";
     }
     if (options.layout != kestrova::TableLayout{}) {
         const kestrova::TableLayout& layout = options.layout;
-        kind += ", scan mode " + std::to_string(static_cast<int>(layout.scanMode)) + ", " +
+        kind += ", scan mode " + std::to_string(kestrova::ScanModeIndex(layout.scanMode)) + " (" +
+                kestrova::ScanModeName(layout.scanMode) + "), " +
                 kestrova::BitOrderShortName(layout.bitOrder) + ", " +
                 kestrova::PolarityShortName(layout.polarity) + ", " +
                 std::to_string(kestrova::LibraryRecordSize(options)) + " bytes a record";
@@ -254,8 +255,7 @@ std::string MovesLine(const kestrova::LibraryBuild& build,
     const kestrova::GlyphGeometry glyph = kestrova::LibraryGlyph(options);
     const std::size_t count = build.moves.size();
     std::string line = std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-                       " moved to fit the " + std::to_string(glyph.width) + " x " +
-                       std::to_string(glyph.height) + " cell: ";
+                       " moved to fit the " + kestrova::GeometryText(glyph) + " cell: ";
     for (std::size_t i = 0; i < count && i < kListed; ++i) {
         const kestrova::GlyphMove& move = build.moves[i];
         std::string how;
