@@ -37,19 +37,20 @@ const std::vector<Entry>& Options() {
        kestrova-hzk16 [--size N] [--half-width] [LAYOUT] FONT OUTPUT
 
 Writes OUTPUT, an HZK16 glyph library ("HZK16.dat"): 94 zones x 94 positions of
-GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a
-16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded
-GB2312.1980-0 or ISO10646, or a TrueType or OpenType font with a 16-pixel bitmap
-strike and a Unicode map (an .otb, a .ttc's first font); ISO10646 and Unicode are
-looked up through code page 936.
+GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all; with
+--size and --half-width a library of another size or of half-width codes. FONT is
+a bitmap font of that many pixels (16) that FreeType reads (BDF or PCF,
+gzip-compressed too), encoded GB2312.1980-0 or ISO10646, or a TrueType or OpenType
+font with a bitmap strike of that size and a Unicode map (an .otb, a .ttc's first
+font); ISO10646 and Unicode are looked up through code page 936.
 A position the font has no glyph for is left blank; a font that fills none is an
 error. On success it says how many positions it filled.
 
 The baseline lies where the font puts it, unless the ink of its Chinese characters
 (zones 16 to 87) would then reach past the cell: then it moves by the fewest rows
-that bring them all in. A glyph that still reaches past the cell moves by the
-fewest rows and columns that bring it in, and the tool lists what moved; a glyph
-larger than the cell is an error.
+that bring them all in, and the tool says so. A glyph that still reaches past the
+cell moves by the fewest rows and columns that bring it in, and the tool lists
+what moved; a glyph larger than the cell is an error.
 
 OUTPUT is written as kestrova-table writes --output: a new name or a regular file is
 replaced whole or not at all, keeping its mode, owner and group (a link stays a
