@@ -731,6 +731,55 @@ TEST_F(Hzk16Builder, FontSizeIsItsPixelSizeNotItsLineHeight) {
     }
 }
 
+// Half-width code c is the character U+00cc: control codes where the font has glyphs, ASCII,
+// Latin-1; a character past U+00FF lands nowhere. ISO10646 and ISO8859-1 fonts give them, a
+// font of another charset is refused.
+TEST_F(Hzk16Builder, HalfWidthCodesAreTheFirst256Characters) {
+    const std::vector<BdfGlyph> glyphs = {
+        {0x01, {"#"}, 0, 0}, {0x41, {"##"}, 0, 0}, {0xE9, {"###"}, 0, 0}, {0x3B1, {"#"}, 0, 0}};
+    struct Case {
+        const char* registry;
+        const char* encoding;
+        std::string message;  // empty: builds
+    };
+    const Case cases[] = {
+        {"ISO10646", "1", ""},
+        {"ISO8859", "1", ""},
+        {"GB2312.1980", "0",
+         "no usable encoding (charset GB2312.1980-0; a half-width library needs ISO10646 or "
+         "ISO8859-1)"},
+        {"KOI8", "R",
+         "no usable encoding (charset KOI8-R; a half-width library needs ISO10646 or ISO8859-1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.registry) + "-" + c.encoding);
+        BdfFont font = SizedFont(16, true, glyphs);
+        font.registry = c.registry;
+        font.encoding = c.encoding;
+        ASSERT_TRUE(WriteBdf(Path("half.bdf"), font));
+        const LibraryOptions options{16, true, {}};
+        const LibraryBuild build = BuildGlyphLibrary(Path("half.bdf"), options);
+        if (!c.message.empty()) {
+            EXPECT_EQ(build.error, Path("half.bdf") + ": " + c.message);
+            continue;
+        }
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.glyphCount, 3);
+        ASSERT_EQ(build.bytes.size(), 4096u);
+        for (std::size_t code = 0; code < 256; ++code) {
+            std::vector<std::uint8_t> expected(16, 0);
+            if (code == 0x01) {
+                expected[13] = 0x80;
+            } else if (code == 0x41) {
+                expected[13] = 0xC0;
+            } else if (code == 0xE9) {
+                expected[13] = 0xE0;
+            }
+            EXPECT_EQ(Record(build, options, code), expected) << "code " << code;
+        }
+    }
+}
+
 // A library in a layout: every record is the glyph's table in it, blank positions the table of
 // a blank glyph; positions stay, the record size follows the mode.
 TEST_F(Hzk16Builder, LibraryInALayoutHoldsEachGlyphsTable) {
