@@ -641,6 +641,11 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
                                         const std::string& fontPath, const LibraryOptions& options,
                                         std::size_t limit) {
     LibraryBuild build;
+    if (!IsGlyphSize(options.size)) {
+        build.error = "no library is made of " + std::to_string(options.size) +
+                      "-dot glyphs; the sizes are 12, 14, 16, 24, 32, 40 and 48";
+        return build;
+    }
     const GlyphGeometry cell = LibraryGlyph(options);
     const std::string pixelSize = PixelSizeText(options.size);
     std::vector<FT_Byte> inflated;

@@ -729,6 +729,12 @@ TEST_F(Hzk16Builder, FontSizeIsItsPixelSizeNotItsLineHeight) {
                   Path("tall.bdf") + ": the font is 12 pixels high; a " + std::to_string(size) +
                       "-pixel font is needed (--size 12 makes a library of its size)");
     }
+    // Sizes that have no glyph geometry.
+    for (const int size : {0, 13, 15, 64}) {
+        EXPECT_EQ(BuildGlyphLibrary(Path("tall.bdf"), LibraryOptions{size, false, {}}).error,
+                  "no library is made of " + std::to_string(size) +
+                      "-dot glyphs; the sizes are 12, 14, 16, 24, 32, 40 and 48");
+    }
 }
 
 // Half-width code c is the character U+00cc: control codes where the font has glyphs, ASCII,
