@@ -1,6 +1,7 @@
 // The firmware writer at glyph sizes other than 16 x 16: every table has the bytes of its
 // glyphs' size in the layout's scan mode, the text says that size and count, each table stands
-// on two lines of half its bytes, and what is written reads back as the glyphs it holds.
+// on two lines of half its bytes, and what is written reads back as the glyphs it holds, through
+// the parser and through --decode's pictures and rewrite at that size.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/read_back.h"
 #include "firmware/table_writer.h"
 #include "firmware/write_tables.h"
 #include "glyph/glyph_geometry.h"
@@ -295,6 +297,68 @@ TEST(GlyphSizes, GlyphsOfTwoSizesAreRefused) {
         EXPECT_FALSE(WriteGlyphTables(glyphs, options, main, nullptr, error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(main.Text().empty());
+    }
+}
+
+std::string Contents(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
+}
+
+// Reading back at a size: --decode's pictures are the glyphs' dots at that size, and a table
+// rewritten in another layout is the writer's table of those glyphs.
+TEST(GlyphSizes, TablesReadBackAtTheirSize) {
+    for (const SizeCase& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        const GlyphSequence glyphs = GlyphsOf(size.geometry);
+        WriterOptions options;
+        options.format = OutputFormat::Asm;
+        options.layout = size.layout;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string input = dir.filePath(QStringLiteral("glyphs.asm")).toStdString();
+        {
+            QFile file(QString::fromStdString(input));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const std::string text = Write(glyphs, options);
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        ReadBackRequest request;
+        request.text.inputFile = input;
+        request.from = size.layout;
+        request.geometry = size.geometry;
+        std::string error;
+
+        request.kind = ReadBackKind::kPictures;
+        const std::string pictures = dir.filePath(QStringLiteral("pictures")).toStdString();
+        std::optional<OutputPlan> plan = PlanOutput(pictures, error);
+        ASSERT_TRUE(plan) << error;
+        Failure f = RunReadBack(request, *plan, nullptr);
+        ASSERT_FALSE(f.Failed()) << f.message;
+        std::string expected;
+        for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+            // Each glyph's first DB line: the heading, then a blank line, a comment and a
+            // label before each table.
+            expected += (i > 0 ? "\n" : "") + std::string("table ") + std::to_string(i + 1) +
+                        ", line " + std::to_string(5 + 5 * i) + ", label GLYPH_" +
+                        std::to_string(i) + ":\n" + glyphs.distinct[glyphs.order[i]].dots.ToArt();
+        }
+        EXPECT_EQ(Contents(pictures), expected);
+
+        request.kind = ReadBackKind::kRewrite;
+        request.table.writer.format = OutputFormat::C;
+        request.table.writer.layout = {ScanMode::kModeColumnsSplit};
+        const std::string rewritten = dir.filePath(QStringLiteral("glyphs.c")).toStdString();
+        plan = PlanOutput(rewritten, error);
+        ASSERT_TRUE(plan) << error;
+        f = RunReadBack(request, *plan, nullptr);
+        ASSERT_FALSE(f.Failed()) << f.message;
+        GlyphSequence unnamed;
+        for (const std::uint32_t g : glyphs.order) {
+            unnamed.order.push_back(static_cast<std::uint32_t>(unnamed.distinct.size()));
+            unnamed.distinct.push_back({QString(), "", glyphs.distinct[g].dots});
+        }
+        EXPECT_EQ(Contents(rewritten), Write(unnamed, request.table.writer));
     }
 }
 
