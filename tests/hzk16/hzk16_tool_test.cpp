@@ -46,6 +46,11 @@ bool IsOneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
 }
 
+// A glyph whose ink is higher than the 16 x 16 cell, which no move can bring in.
+BdfGlyph TooHigh() {
+    return {0x7E7E, std::vector<std::string>(17, "#"), 0, -2};
+}
+
 BdfFont SmallFont(std::string registry = "GB2312.1980", std::string encoding = "0") {
     BdfFont font;
     font.registry = std::move(registry);
@@ -128,10 +133,10 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
         {"glyph does not fit",
          [](const std::string& path) {
              BdfFont font = SmallFont();
-             font.glyphs.push_back({0x7E7E, {"#"}, 0, 14});
+             font.glyphs.push_back(TooHigh());
              return WriteBdf(path, font);
          },
-         "glyph 0x7E7E does not fit the 16 x 16 cell"},
+         "glyph 0x7E7E does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +159,7 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
 
 TEST_F(Hzk16Tool, FailedRunKeepsTheOldFile) {
     BdfFont font = SmallFont();
-    font.glyphs.push_back({0x7E7E, {"#"}, -1, 0});
+    font.glyphs.push_back(TooHigh());
     ASSERT_TRUE(WriteBdf(Path("big.bdf").toStdString(), font));
     QFile old(Path("HZK16.dat"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -283,7 +288,7 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
     {
         // A font that fails: the reader gets nothing.
         BdfFont bad = SmallFont();
-        bad.glyphs.push_back({0x7E7E, {"#"}, 0, 14});
+        bad.glyphs.push_back(TooHigh());
         ASSERT_TRUE(WriteBdf(p("bad.bdf"), bad));
         testing_targets::FifoReader reader(p("pipe"));
         EXPECT_EQ(RunTool({Path("bad.bdf"), Path("pipe")}).status, 1);
