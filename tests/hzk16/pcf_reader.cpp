@@ -56,10 +56,8 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std:
 // Reads the numbers of one table, in the byte order its format word gives; a read past the
 // table's end sets `failed` and gives 0, so that a parser checks once per step.
 class TableReader {
-public:
-    TableReader(std::span<const std::uint8_t> table) : table_(table) {
-        format_ = Word32(false);
-    }
+  public:
+    TableReader(std::span<const std::uint8_t> table) : table_(table) { format_ = Word32(false); }
 
     std::uint32_t Format() const { return format_; }
     bool BigEndian() const { return (format_ & 4u) != 0; }
@@ -98,7 +96,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     std::uint32_t Word32(bool bigEndian) {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -310,8 +308,8 @@ bool PcfGlyph::Dot(int row, int column) const {
     if (row < 0 || row >= Rows() || column < 0 || column >= Columns()) {
         return false;
     }
-    return (bits[static_cast<std::size_t>(row * RowBytes() + column / 8)] & (0x80 >> (column % 8))) !=
-           0;
+    return (bits[static_cast<std::size_t>(row * RowBytes() + column / 8)] &
+            (0x80 >> (column % 8))) != 0;
 }
 
 bool PcfGlyph::HasInk() const {
@@ -344,7 +342,8 @@ std::optional<PcfFont> ReadPcf(const std::string& path, std::string& error) {
     }
     // The table of contents is little-endian whatever its tables are.
     const auto le32 = [&bytes](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+        return static_cast<std::uint32_t>(bytes[at]) |
+               static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
                static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
                static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     };
