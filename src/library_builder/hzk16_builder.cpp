@@ -33,12 +33,6 @@ namespace kestrova {
 namespace {
 
 // "16-pixel": the font size a library of that size needs.
-// The sizes a library is made in (until the core names them).
-constexpr int kSizes[] = {12, 14, 16, 24, 32, 40, 48};
-bool IsLibrarySize(int size) {
-    return std::find(std::begin(kSizes), std::end(kSizes), size) != std::end(kSizes);
-}
-
 std::string PixelSizeText(int size) {
     return std::to_string(size) + "-pixel";
 }
@@ -607,25 +601,10 @@ std::string PositionCode(std::size_t record, bool halfWidth) {
     return kestrova::Hex((0xA1 + zone) << 8 | (0xA1 + position), 4);
 }
 
-// The record of a placed glyph in the rows form: rows top to bottom, each in RowBytes() bytes,
-// the first dot of a byte in bit 7.
-void PackRowsForm(const std::vector<std::uint64_t>& cell, GlyphGeometry geometry,
-                  std::uint8_t* record) {
-    const int rowBytes = geometry.RowBytes();
-    for (int r = 0; r < geometry.height; ++r) {
-        const std::uint64_t bits = cell[static_cast<std::size_t>(r)];
-        for (int c = 0; c < geometry.width; ++c) {
-            if ((bits >> c & 1) != 0) {
-                record[r * rowBytes + c / 8] |= static_cast<std::uint8_t>(0x80 >> (c % 8));
-            }
-        }
-    }
-}
-
 }  // namespace
 
 GlyphGeometry LibraryGlyph(const LibraryOptions& options) {
-    return GlyphGeometry{options.halfWidth ? options.size / 2 : options.size, options.size};
+    return options.halfWidth ? HalfWidthGlyph(options.size) : FullWidthGlyph(options.size);
 }
 
 int LibraryPositions(const LibraryOptions& options) {
@@ -633,7 +612,7 @@ int LibraryPositions(const LibraryOptions& options) {
 }
 
 std::size_t LibraryRecordSize(const LibraryOptions& options) {
-    return static_cast<std::size_t>(LibraryGlyph(options).RecordSize());
+    return static_cast<std::size_t>(TableBytes(LibraryGlyph(options), options.layout.scanMode));
 }
 
 std::size_t LibraryBytes(const LibraryOptions& options) {
@@ -727,7 +706,7 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         if (ppem == options.size && strike < 0) {
             strike = i;
         }
-        if (otherSize == 0 && IsLibrarySize(ppem)) {
+        if (otherSize == 0 && IsGlyphSize(ppem)) {
             otherSize = ppem;
         }
     }
@@ -818,11 +797,16 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     }
 
     build.baseline = ChooseBaseline(glyphs, script, build.fontAscent, cell.height);
+    // Every record starts as the table of a blank glyph (all 0xFF where a lit dot is a 0).
     const std::size_t recordSize = LibraryRecordSize(options);
-    std::vector<std::uint8_t> bytes(LibraryBytes(options), 0);
-    std::vector<std::uint64_t> rows(static_cast<std::size_t>(cell.height));
+    const GlyphTable blank = EncodeLayout(DotMatrix(cell), options.layout);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(LibraryBytes(options));
+    for (int record = 0; record < positions; ++record) {
+        bytes.insert(bytes.end(), blank.begin(), blank.end());
+    }
     for (const GlyphInk& ink : glyphs) {
-        std::fill(rows.begin(), rows.end(), 0);
+        DotMatrix dots(cell);
         const int row = build.baseline - 1 - ink.top;
         const int down = ink.rows.empty() ? 0 : FitShift(row, ink.Height(), cell.height);
         const int right = ink.rows.empty() ? 0 : FitShift(ink.left, ink.width, cell.width);
@@ -830,10 +814,12 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
             build.moves.push_back({PositionCode(ink.record, options.halfWidth), down, right});
         }
         for (int y = 0; y < ink.Height(); ++y) {
-            rows[static_cast<std::size_t>(row + down + y)] = ink.rows[static_cast<std::size_t>(y)]
-                                                             << (ink.left + right);
+            dots.SetRow(row + down + y,
+                        ink.rows[static_cast<std::size_t>(y)] << (ink.left + right));
         }
-        PackRowsForm(rows, cell, bytes.data() + ink.record * recordSize);
+        const GlyphTable table = EncodeLayout(dots, options.layout);
+        std::copy(table.begin(), table.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(ink.record * recordSize));
         ++build.glyphCount;
     }
     build.bytes = std::move(bytes);
@@ -842,34 +828,29 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
 
 std::vector<std::string> LineOfText(std::string_view text, std::span<const std::uint8_t> fullWidth,
                                     std::span<const std::uint8_t> halfWidth, int size) {
-    const LibraryOptions full{size, false, {}};
-    const LibraryOptions half{size, true, {}};
     std::vector<std::string> line(static_cast<std::size_t>(size));
     const auto append = [&](std::span<const std::uint8_t> library, const LibraryOptions& options,
                             std::size_t record) {
-        const GlyphGeometry geometry = LibraryGlyph(options);
         const std::size_t recordSize = LibraryRecordSize(options);
-        const std::size_t at = record * recordSize;
-        for (int r = 0; r < geometry.height; ++r) {
-            for (int c = 0; c < geometry.width; ++c) {
-                const std::size_t byte =
-                    at + static_cast<std::size_t>(r * geometry.RowBytes() + c / 8);
-                const bool lit = byte < library.size() && (library[byte] & (0x80 >> (c % 8))) != 0;
-                line[static_cast<std::size_t>(r)] += lit ? '#' : '.';
+        const std::size_t at = std::min(record * recordSize, library.size());
+        const DotMatrix dots = UnpackRows(library.subspan(at), LibraryGlyph(options));
+        for (int r = 0; r < dots.Height(); ++r) {
+            for (int c = 0; c < dots.Width(); ++c) {
+                line[static_cast<std::size_t>(r)] += dots.Get(r, c) ? '#' : '.';
             }
         }
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
-            append(halfWidth, half, lead);
+            append(halfWidth, LibraryOptions{size, true, {}}, lead);
             continue;
         }
         const auto trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
         if (lead < 0xA1 || lead > 0xFE || trail < 0xA1 || trail > 0xFE) {
             return {};
         }
-        append(fullWidth, full,
+        append(fullWidth, LibraryOptions{size, false, {}},
                static_cast<std::size_t>(lead - 0xA1) * kPositions + (trail - 0xA1));
         ++i;
     }

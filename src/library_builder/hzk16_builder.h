@@ -107,8 +107,8 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
 // A line of text as a display shows it from a full-width and a half-width library of one size,
 // both in the rows form: each byte below 0x80 is the half-width glyph of its code, each pair of
 // bytes from 0xA1 the full-width glyph of its GB2312 position, side by side from the left.
-// The line's rows, top to bottom, '#' lit and '.' not; a byte of neither kind is an empty
-// error string. Tests check with it how the glyphs of the two libraries stand together.
+// The line's rows, top to bottom, '#' lit and '.' not; none when a byte is of neither kind.
+// Tests check with it how the glyphs of the two libraries stand together.
 std::vector<std::string> LineOfText(std::string_view text, std::span<const std::uint8_t> fullWidth,
                                     std::span<const std::uint8_t> halfWidth, int size);
 

@@ -237,14 +237,16 @@ TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
     SfntFont noUnicode{{Strike(16, 14, 2)}, false};
     SfntFont no16{{Strike(12, 10, 2), Strike(24, 21, 3)}};
     SfntFont tooHigh{{Strike(16, 14, 2)}};
-    tooHigh.strikes[0].glyphs[0] = {0x554A, {"#"}, 0, 15};
+    tooHigh.strikes[0].glyphs[0] = {0x554A, std::vector<std::string>(17, "#"), 0, 15};
     const Case cases[] = {
         {"no Unicode map", noUnicode,
          "no usable encoding (no Unicode character map; a TrueType or OpenType font needs one)"},
         // 16 pixels from the ascender of the 12-pixel strike to the descender of the 24-pixel one.
-        {"no 16-pixel strike", no16, "the font is 12, 24 pixels high; a 16-pixel font is needed"},
-        {"ink above the cell", tooHigh,
-         "glyph 0x554A does not fit the 16 x 16 cell (1 x 1 at left 0, top 15, ascent 14)"},
+        {"no 16-pixel strike", no16,
+         "the font is 12, 24 pixels high; a 16-pixel font is needed (--size 12 makes a library "
+         "of its size)"},
+        {"ink higher than the cell", tooHigh,
+         "glyph 0x554A does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,28 +257,129 @@ TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
     }
 }
 
-// Ink outside the cell is refused with the glyph's code; nothing is cropped.
-TEST_F(Hzk16Builder, GlyphThatDoesNotFitIsAnError) {
+// Ink wider or higher than the cell is refused with the glyph's code, at every size; nothing
+// is cropped.
+TEST_F(Hzk16Builder, GlyphLargerThanTheCellIsAnError) {
     struct Case {
         const char* name;
+        int size;
+        bool halfWidth;
         BdfGlyph glyph;
+        std::string message;
     };
     const Case cases[] = {
-        {"too wide", {0x3021, {"#...............#"}, 0, 0}},
-        {"off the left edge", {0x3021, {"#"}, -1, 0}},
-        {"off the right edge", {0x3021, {"#"}, 16, 0}},
-        {"above the top", {0x3021, {"#", "."}, 0, 13}},
-        {"below the bottom", {0x3021, {".", "#"}, 0, -3}},
+        {"too wide",
+         16,
+         false,
+         {0x3021, {"#...............#"}, 0, 0},
+         "glyph 0x3021 does not fit the 16 x 16 cell (its ink is 17 x 1 dots)"},
+        {"too high",
+         16,
+         false,
+         {0x3021, std::vector<std::string>(17, "#"), 0, -2},
+         "glyph 0x3021 does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
+        {"too wide at 12",
+         12,
+         false,
+         {0x3021, {"#...........#"}, 0, 0},
+         "glyph 0x3021 does not fit the 12 x 12 cell (its ink is 13 x 1 dots)"},
+        {"too wide for half-width 24",
+         24,
+         true,
+         {0x41, {"#...........#"}, 0, 0},
+         "glyph 0x0041 does not fit the 12 x 24 cell (its ink is 13 x 1 dots)"},
+        {"too high at 48",
+         48,
+         false,
+         {0x3021, std::vector<std::string>(49, "#"), 0, -2},
+         "glyph 0x3021 does not fit the 48 x 48 cell (its ink is 1 x 49 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BdfFont font;
-        font.glyphs = {{0x2121, {"#"}, 0, 0}, c.glyph};
+        font.pixelSize = c.size;
+        font.ascent = c.size - 2;
+        if (c.halfWidth) {
+            font.registry = "ISO10646";
+            font.encoding = "1";
+        }
+        // A wide blank margin is no ink: the first glyph fits.
+        font.glyphs = {{c.halfWidth ? 0x21ul : 0x2121ul, {"#" + std::string(60, '.')}, 0, 0},
+                       c.glyph};
         ASSERT_TRUE(WriteBdf(Path("big.bdf"), font));
-        const LibraryBuild build = BuildGlyphLibrary(Path("big.bdf"));
-        EXPECT_NE(build.error.find("glyph 0x3021 does not fit the 16 x 16 cell"), std::string::npos)
-            << build.error;
+        const LibraryBuild build =
+            BuildGlyphLibrary(Path("big.bdf"), LibraryOptions{c.size, c.halfWidth, {}});
+        EXPECT_EQ(build.error, Path("big.bdf") + ": " + c.message);
         EXPECT_TRUE(build.bytes.empty());
+    }
+}
+
+// The baseline stays at the font's ascent unless the Chinese characters' ink (zones 16 to 87)
+// would reach past the cell; then it moves by the fewest rows that bring them in, or centres
+// them where together they are higher than the cell. Any glyph still past the cell moves by the
+// fewest rows and columns, and is listed.
+TEST_F(Hzk16Builder, BaselineAndGlyphsMoveByTheFewestRowsThatFit) {
+    struct Case {
+        const char* name;
+        std::vector<BdfGlyph> glyphs;  // in a 16-pixel font of ascent 14, descent 2
+        int baseline;
+        std::vector<std::pair<std::string, std::pair<int, int>>> moves;  // code, down, right
+        std::map<std::size_t, std::string> records;
+    };
+    const Case cases[] = {
+        {"everything fits: the font's ascent",
+         {{0x3021, {"#"}, 0, 13}, {0x3022, {"#"}, 15, -2}, {0x2121, {"#"}, 0, -2}},
+         14,
+         {},
+         {{1410, Cell({{0, "#"}})},
+          {1411, Cell({{15, "...............#"}})},
+          {0, Cell({{15, "#"}})}}},
+        {"Chinese ink above the cell moves the baseline down one row",
+         {{0x3021, {"#"}, 0, 14}, {0x3022, {"#"}, 0, -1}, {0x2121, {"#"}, 3, -2}},
+         15,
+         {{"A1A1", {-1, 0}}},
+         {{1410, Cell({{0, "#"}})}, {1411, Cell({{15, "#"}})}, {0, Cell({{15, "...#"}})}}},
+        {"Chinese ink below the cell moves the baseline up",
+         {{0x3021, {"#"}, 0, -4}, {0x3022, {"#"}, 0, 11}},
+         12,
+         {},
+         {{1410, Cell({{15, "#"}})}, {1411, Cell({{0, "#"}})}}},
+        {"Chinese ink higher than the cell is centred, each glyph moved in",
+         {{0x3021, {"#"}, 0, 14}, {0x3022, {"#"}, 0, -3}, {0x3023, {"#"}, 0, 0}},
+         14,
+         {{"B0A1", {1, 0}}, {"B0A2", {-1, 0}}},
+         {{1410, Cell({{0, "#"}})}, {1411, Cell({{15, "#"}})}, {1412, Cell({{13, "#"}})}}},
+        {"a symbol off the left edge moves right",
+         {{0x2122, {"##"}, -2, 0}},
+         14,
+         {{"A1A2", {0, 2}}},
+         {{1, Cell({{13, "##"}})}}},
+        {"a symbol off the right and bottom edges moves left and up",
+         {{0x2123, {"##", "##"}, 15, -3}},
+         14,
+         {{"A1A3", {-1, -1}}},
+         {{2, Cell({{14, "..............##"}, {15, "..............##"}})}}},
+        {"blank margins over the edges move nothing",
+         {{0x2124, {"....", ".##.", "...."}, -1, 12}},
+         14,
+         {},
+         {{3, Cell({{0, "##"}})}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdfFont font;
+        font.glyphs = c.glyphs;
+        ASSERT_TRUE(WriteBdf(Path("move.bdf"), font));
+        const LibraryBuild build = BuildGlyphLibrary(Path("move.bdf"));
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.fontAscent, 14);
+        EXPECT_EQ(build.baseline, c.baseline);
+        std::vector<std::pair<std::string, std::pair<int, int>>> moves;
+        for (const GlyphMove& move : build.moves) {
+            moves.push_back({move.code, {move.down, move.right}});
+        }
+        EXPECT_EQ(moves, c.moves);
+        ExpectRecords(build.bytes, c.records);
     }
 }
 

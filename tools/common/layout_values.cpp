@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/output_target.h"
+#include "table/table_generator.h"
 
 namespace kestrova {
 namespace {
@@ -24,11 +25,13 @@ std::optional<std::string> UnknownValue(std::string_view what, const std::string
 }  // namespace
 
 std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode) {
-    // By its index or by its caption ("AB CD" in any case, "竖排分离").
+    // By its index, its caption ("AB CD" in any case, "竖排分离") or its name at every size
+    // ("pages").
     for (int index = 0; index < kScanModeCount; ++index) {
-        if (value == std::to_string(index) ||
-            Lower(value) == Lower(ScanModeCaption(ScanModeAt(index)))) {
-            mode = ScanModeAt(index);
+        const ScanMode candidate = ScanModeAt(index);
+        if (value == std::to_string(index) || Lower(value) == Lower(ScanModeCaption(candidate)) ||
+            Lower(value) == ScanModeName(candidate)) {
+            mode = candidate;
             return std::nullopt;
         }
     }

@@ -12,7 +12,8 @@ namespace kestrova {
 
 // Each gives nothing when `value` names one (`anyCase`: in upper or lower case), otherwise the
 // message, which shows the value as given and ends in `choices`.
-// A scan mode by its index or its caption ("AB CD" in any case, "竖排分离").
+// A scan mode by its index, its caption ("AB CD" in any case, "竖排分离") or its name
+// ("rows", ..., "pages").
 std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode);
 std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
                                          std::string_view choices, BitOrder& order);

@@ -37,19 +37,20 @@ const std::vector<Entry>& Options() {
        kestrova-hzk16 [--size N] [--half-width] [LAYOUT] FONT OUTPUT
 
 Writes OUTPUT, an HZK16 glyph library ("HZK16.dat"): 94 zones x 94 positions of
-GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all. FONT is a
-16-pixel bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), encoded
-GB2312.1980-0 or ISO10646, or a TrueType or OpenType font with a 16-pixel bitmap
-strike and a Unicode map (an .otb, a .ttc's first font); ISO10646 and Unicode are
-looked up through code page 936.
+GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all; with
+--size and --half-width a library of another size or of half-width codes. FONT is
+a bitmap font of that many pixels (16) that FreeType reads (BDF or PCF,
+gzip-compressed too), encoded GB2312.1980-0 or ISO10646, or a TrueType or OpenType
+font with a bitmap strike of that size and a Unicode map (an .otb, a .ttc's first
+font); ISO10646 and Unicode are looked up through code page 936.
 A position the font has no glyph for is left blank; a font that fills none is an
 error. On success it says how many positions it filled.
 
 The baseline lies where the font puts it, unless the ink of its Chinese characters
 (zones 16 to 87) would then reach past the cell: then it moves by the fewest rows
-that bring them all in. A glyph that still reaches past the cell moves by the
-fewest rows and columns that bring it in, and the tool lists what moved; a glyph
-larger than the cell is an error.
+that bring them all in, and the tool says so. A glyph that still reaches past the
+cell moves by the fewest rows and columns that bring it in, and the tool lists
+what moved; a glyph larger than the cell is an error.
 
 OUTPUT is written as kestrova-table writes --output: a new name or a regular file is
 replaced whole or not at all, keeping its mode, owner and group (a link stays a
@@ -79,9 +80,10 @@ default is the library's own rows form, msb, lit1):
 )"),
         Entry::Named({"--mode"})
             .Value("MODE", Takes::kNonEmptyValue)
-            .Help(R"(scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
-2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离"; by columns
-(4, 5) a record is ceil(height / 8) x width bytes)")
+            .Help(R"(scan mode, by index, caption or name: 0 "AB CD" rows (default),
+1 "BA DC" rows-reversed, 2 "AC BD" byte-columns, 3 "CA DB"
+byte-columns-reversed, 4 "竖排" columns, 5 "竖排分离" pages;
+by columns (4, 5) a record is ceil(height / 8) x width bytes)")
             .Does(Hzk16Option::kMode),
         Entry::Named({"--bit-order"})
             .Value("msb|lsb", Takes::kNonEmptyValue)
@@ -125,7 +127,7 @@ struct Hzk16Command {
 };
 
 std::optional<std::string> SizeValue(const std::string& value, int& size) {
-    for (const int candidate : {12, 14, 16, 24, 32, 40, 48}) {
+    for (const int candidate : kestrova::kGlyphSizes) {
         if (value == std::to_string(candidate)) {
             size = candidate;
             return std::nullopt;
@@ -234,12 +236,12 @@ std::string LibraryKind(const kestrova::LibraryOptions& options) {
     std::string kind;
     if (options.size != kestrova::kGlyphHeight || options.halfWidth) {
         const kestrova::GlyphGeometry glyph = kestrova::LibraryGlyph(options);
-        kind += ", " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height) +
-                " dots each";
+        kind += ", " + kestrova::GeometryText(glyph) + " dots each";
     }
     if (options.layout != kestrova::TableLayout{}) {
         const kestrova::TableLayout& layout = options.layout;
-        kind += ", scan mode " + std::to_string(static_cast<int>(layout.scanMode)) + ", " +
+        kind += ", scan mode " + std::to_string(kestrova::ScanModeIndex(layout.scanMode)) + " (" +
+                kestrova::ScanModeName(layout.scanMode) + "), " +
                 kestrova::BitOrderShortName(layout.bitOrder) + ", " +
                 kestrova::PolarityShortName(layout.polarity) + ", " +
                 std::to_string(kestrova::LibraryRecordSize(options)) + " bytes a record";
@@ -254,8 +256,7 @@ std::string MovesLine(const kestrova::LibraryBuild& build,
     const kestrova::GlyphGeometry glyph = kestrova::LibraryGlyph(options);
     const std::size_t count = build.moves.size();
     std::string line = std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
-                       " moved to fit the " + std::to_string(glyph.width) + " x " +
-                       std::to_string(glyph.height) + " cell: ";
+                       " moved to fit the " + kestrova::GeometryText(glyph) + " cell: ";
     for (std::size_t i = 0; i < count && i < kListed; ++i) {
         const kestrova::GlyphMove& move = build.moves[i];
         std::string how;
