@@ -57,12 +57,13 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std:
 // table's end sets `failed` and gives 0, so that a parser checks once per step.
 class TableReader {
   public:
-    TableReader(std::span<const std::uint8_t> table) : table_(table) { format_ = Word32(false); }
+    explicit TableReader(std::span<const std::uint8_t> table) : table_(table) {
+        format_ = Word32(false);
+    }
 
     std::uint32_t Format() const { return format_; }
     bool BigEndian() const { return (format_ & 4u) != 0; }
     bool Failed() const { return failed_; }
-    std::size_t Position() const { return position_; }
     void Seek(std::size_t position) {
         if (position > table_.size()) {
             failed_ = true;
