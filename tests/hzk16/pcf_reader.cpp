@@ -214,18 +214,24 @@ bool ReadMetrics(TableReader& in, PcfFont& font) {
     return !in.Failed();
 }
 
-// The dot at `column` of a stored row: the row is a sequence of scan units of `unit` bytes;
+// The dot at `column` of row `row` of a glyph's stored bitmap, whose rows are `stride` bytes:
 // the bit order says whether bit 7 or bit 0 of a byte is its leftmost dot, and where the byte
-// order differs from the bit order, the bytes of each unit stand in reverse.
-bool StoredDot(std::span<const std::uint8_t> row, int column, int unit, bool msbFirstBits,
-               bool msbFirstBytes) {
-    std::size_t byte = static_cast<std::size_t>(column / 8);
+// order differs from the bit order, the bytes of each scan unit of `unit` bytes, counted from
+// the glyph's first byte, stand in reverse. (A scan unit is no longer than the rows' padding,
+// so that a unit never spans two rows or two glyphs.)
+bool StoredDot(std::span<const std::uint8_t> bitmap, std::size_t stride, int row, int column,
+               int unit, bool msbFirstBits, bool msbFirstBytes) {
+    std::size_t byte =
+        static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(column / 8);
     if (msbFirstBits != msbFirstBytes && unit > 1) {
         const std::size_t start = byte - byte % static_cast<std::size_t>(unit);
         byte = start + static_cast<std::size_t>(unit) - 1 - (byte - start);
     }
+    if (byte >= bitmap.size()) {
+        return false;
+    }
     const int bit = msbFirstBits ? 7 - column % 8 : column % 8;
-    return (row[byte] >> bit & 1) != 0;
+    return (bitmap[byte] >> bit & 1) != 0;
 }
 
 bool ReadBitmaps(TableReader& in, PcfFont& font, std::string& problem) {
@@ -264,11 +270,10 @@ bool ReadBitmaps(TableReader& in, PcfFont& font, std::string& problem) {
             return false;
         }
         glyph.bits.assign(static_cast<std::size_t>(glyph.RowBytes() * glyph.Rows()), 0);
+        const std::span<const std::uint8_t> bitmap = data.subspan(offsets[i], size);
         for (int r = 0; r < glyph.Rows(); ++r) {
-            const std::span<const std::uint8_t> row =
-                data.subspan(offsets[i] + static_cast<std::size_t>(r) * storedRow, storedRow);
             for (int c = 0; c < glyph.Columns(); ++c) {
-                if (StoredDot(row, c, unit, msbFirstBits, msbFirstBytes)) {
+                if (StoredDot(bitmap, storedRow, r, c, unit, msbFirstBits, msbFirstBytes)) {
                     glyph.bits[static_cast<std::size_t>(r * glyph.RowBytes() + c / 8)] |=
                         static_cast<std::uint8_t>(0x80 >> (c % 8));
                 }
