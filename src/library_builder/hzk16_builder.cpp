@@ -430,11 +430,11 @@ std::optional<Charset> SelectHalfWidthCharmap(FT_Face face, const std::string& p
     return std::nullopt;
 }
 
-// Where the baseline of a TrueType or OpenType strike lies in the 16 x 16 cell, which is the
-// strike's em square: as far below the top as the font's em box rises above the baseline (its
-// OS/2 typographic ascender, where that and the descender span the em, as in CJK fonts), at the
+// Where the baseline of a TrueType or OpenType strike lies in the cell, which is the strike's em
+// square: as far below the top as the font's em box rises above the baseline (its OS/2
+// typographic ascender, where that and the descender span the em, as in CJK fonts), at the
 // strike's size. Without an em box, the strike's own ascender; that is often larger than the
-// em box's, a line's height taller than 16 pixels.
+// em box's, a line's height taller than the strike's pixels.
 int StrikeAscent(FT_Face face) {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     // The face's own units_per_EM is 0 where the font has no outlines.
@@ -503,8 +503,8 @@ struct GlyphInk {
 };
 
 // The ink of the glyph loaded in the face's slot, whose bitmap has its bytes (see HasBitmap);
-// false, with `tooLarge` set, when the ink is wider or higher than the cell.
-bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink, bool& tooLarge) {
+// false when the ink is wider or higher than the cell, with its width and height.
+bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink) {
     const FT_Bitmap& bitmap = slot->bitmap;
     const auto lit = [&](unsigned y, unsigned x) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
@@ -536,7 +536,6 @@ bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink, bool& t
     ink.top = slot->bitmap_top - 1 - static_cast<int>(minRow);
     ink.left = slot->bitmap_left + static_cast<int>(minCol);
     if (ink.width > cell.width || height > cell.height) {
-        tooLarge = true;
         ink.rows.resize(static_cast<std::size_t>(height));
         return false;
     }
@@ -642,6 +641,11 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
                                         const std::string& fontPath, const LibraryOptions& options,
                                         std::size_t limit) {
     LibraryBuild build;
+    if (!IsGlyphSize(options.size)) {
+        build.error = "no library is made of " + std::to_string(options.size) +
+                      "-dot glyphs; the sizes are 12, 14, 16, 24, 32, 40 and 48";
+        return build;
+    }
     const GlyphGeometry cell = LibraryGlyph(options);
     const std::string pixelSize = PixelSizeText(options.size);
     std::vector<FT_Byte> inflated;
@@ -778,8 +782,7 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         }
         GlyphInk ink;
         ink.record = static_cast<std::size_t>(record);
-        bool tooLarge = false;
-        if (!ReadInk(face->glyph, cell, ink, tooLarge)) {
+        if (!ReadInk(face->glyph, cell, ink)) {
             build.error = fontPath + ": glyph " + Hex(*code) + " does not fit the " +
                           GeometryText(cell) + " cell (its ink is " + std::to_string(ink.width) +
                           " x " + std::to_string(ink.Height()) + " dots)";

@@ -25,17 +25,11 @@ std::optional<std::string> UnknownValue(std::string_view what, const std::string
 }  // namespace
 
 std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode) {
-    // By its index, its caption ("AB CD" in any case, "竖排分离") or its name at every size
-    // ("pages").
-    for (int index = 0; index < kScanModeCount; ++index) {
-        const ScanMode candidate = ScanModeAt(index);
-        if (value == std::to_string(index) || Lower(value) == Lower(ScanModeCaption(candidate)) ||
-            Lower(value) == ScanModeName(candidate)) {
-            mode = candidate;
-            return std::nullopt;
-        }
+    if (ParseScanMode(value, mode)) {
+        return std::nullopt;
     }
-    return UnknownValue("scan mode", value, "0 to 5 or a caption such as \"AB CD\"");
+    return UnknownValue("scan mode", value,
+                        "0 to 5, a caption such as \"AB CD\" or a name such as \"pages\"");
 }
 
 std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,

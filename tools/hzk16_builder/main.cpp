@@ -87,7 +87,7 @@ by columns (4, 5) a record is ceil(height / 8) x width bytes)")
             .Does(Hzk16Option::kMode),
         Entry::Named({"--bit-order"})
             .Value("msb|lsb", Takes::kNonEmptyValue)
-            .Help("where the first of a byte's eight dots goes: bit 7 (msb) or bit 0")
+            .Help("the first of a byte's dots in bit 7 (msb, default) or bit 0 (lsb)")
             .Does(Hzk16Option::kBitOrder),
         Entry::Named({"--polarity"})
             .Value("lit1|lit0", Takes::kNonEmptyValue)

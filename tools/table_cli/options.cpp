@@ -121,8 +121,11 @@ italic, underline and strike are off)")
         Prose("\nTable:\n"),
         TableOption::Named({"--mode"})
             .Value("MODE")
-            .Help(R"(scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
-2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离")")
+            .Help(R"(scan mode, by index, caption or name: 0 "AB CD" rows (default),
+1 "BA DC" rows-reversed, 2 "AC BD" byte-columns, 3 "CA DB"
+byte-columns-reversed, 4 "竖排" columns, 5 "竖排分离" pages; the
+names hold at every size, where the quarter letters need a row
+of two bytes)")
             .Does({[](OptionParse& parse, const std::string& value, bool) {
                        parse.modeGiven = true;
                        return ScanModeValue(value, parse.options.scanMode);
