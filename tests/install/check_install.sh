@@ -2,8 +2,8 @@
 # Installs a build under a prefix of its own, as `cmake --install BUILD --prefix /opt/x` does,
 # and runs the installed kestrova-table with a home of its own and no other data folder: it
 # must find the library installed with it, and name that place once the library is gone.
-# DATA_FILE names what must be installed in the library's folder besides HZK16.dat: the other
-# glyph libraries and the fonts' notices (licences/NAME).
+# DATA_FILE names what else must be installed, whole, in the library's folder: every glyph
+# library the build made and the fonts' notices (licences/NAME).
 # usage: check_install.sh CMAKE BUILD_DIR WORK_DIR [DATA_FILE...]
 set -euo pipefail
 cmake=$1
