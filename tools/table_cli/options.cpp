@@ -61,6 +61,15 @@ folder, a dangling link, a loop of links, a file you may not write,
 the input file and the glyph library the run reads are refused.)";
 #endif
 
+// A text between line breaks, appended rather than concatenated: GCC 12 warns of an overlap
+// that cannot happen when a literal is put in front of a temporary string.
+std::string OnLinesOfItsOwn(const std::string& text) {
+    std::string lines(1, '\n');
+    lines += text;
+    lines += '\n';
+    return lines;
+}
+
 std::vector<TableOption> MakeTableToolOptions() {
     std::vector<TableOption> table = {
         Prose(R"(Usage: kestrova-table [options] TEXT...
@@ -305,12 +314,11 @@ byte offset from the start of the file)")
                        return Done();
                    },
                    kUseAnywhere}),
-        Prose("\n" +
-              cli::OptionHelpLine("--index-output",
-                                  "a file of its own, never the --output file; both are replaced\n"
-                                  "together, after both are written",
-                                  kHelpColumn) +
-              "\n"),
+        Prose(OnLinesOfItsOwn(
+            cli::OptionHelpLine("--index-output",
+                                "a file of its own, never the --output file; both are replaced\n"
+                                "together, after both are written",
+                                kHelpColumn))),
         TableOption::Named({"-h", "--help"})
             .IgnoresValue()
             .Help("show this help")
