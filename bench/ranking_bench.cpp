@@ -23,20 +23,6 @@ struct RankingFixture {
     std::vector<GlyphTable> foreignTables;
 };
 
-// A 16 x 16 glyph at another geometry, nearest dot: dot (r, c) is the glyph's dot
-// (r * 16 / height, c * 16 / width).
-DotMatrix Scaled(const DotMatrix& dots, GlyphGeometry geometry) {
-    DotMatrix out(geometry);
-    for (int r = 0; r < geometry.height; ++r) {
-        for (int c = 0; c < geometry.width; ++c) {
-            out.Set(
-                r, c,
-                dots.Get(r * dots.Height() / geometry.height, c * dots.Width() / geometry.width));
-        }
-    }
-    return out;
-}
-
 // Made once per run and size, outside the timing: the library read, the ASCII glyphs drawn,
 // both scaled to the size where it is not 16 x 16, the prior learned.
 RankingFixture MakeFixture(GlyphGeometry geometry) {
