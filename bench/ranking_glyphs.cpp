@@ -5,6 +5,7 @@
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,10 +42,18 @@ std::vector<CandidateGlyph> LibraryGlyphsAt(const std::string& path, GlyphGeomet
 DotMatrix Scaled(const DotMatrix& dots, GlyphGeometry geometry) {
     DotMatrix out(geometry);
     for (int r = 0; r < geometry.height; ++r) {
+        const int top = r * dots.Height() / geometry.height;
+        const int bottom = std::max(top + 1, (r + 1) * dots.Height() / geometry.height);
         for (int c = 0; c < geometry.width; ++c) {
-            out.Set(
-                r, c,
-                dots.Get(r * dots.Height() / geometry.height, c * dots.Width() / geometry.width));
+            const int left = c * dots.Width() / geometry.width;
+            const int right = std::max(left + 1, (c + 1) * dots.Width() / geometry.width);
+            bool lit = false;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    lit = lit || dots.Get(y, x);
+                }
+            }
+            out.Set(r, c, lit);
         }
     }
     return out;

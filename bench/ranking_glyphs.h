@@ -17,8 +17,8 @@ std::vector<CandidateGlyph> LibraryGlyphs(const std::string& path);
 // shorter than its records.
 std::vector<CandidateGlyph> LibraryGlyphsAt(const std::string& path, GlyphGeometry geometry);
 
-// A 16 x 16 glyph, or any, at another geometry, nearest dot: dot (r, c) is the glyph's dot
-// (r * height / new height, c * width / new width).
+// A glyph at another geometry: a dot is lit where any dot of the glyph that it covers is lit
+// (larger, each dot repeated; smaller, no stroke lost).
 DotMatrix Scaled(const DotMatrix& dots, GlyphGeometry geometry);
 
 // The 95 printable ASCII characters drawn as the window draws them (the start-up style of a
