@@ -333,9 +333,17 @@ double PriorWeight(int closest, const GlyphGeometry& geometry) {
 
 // The pictures of a table in the layouts (AllTableLayouts order) whose scan mode has as many
 // bytes as the table at the set's geometry.
+//
+// Where a row or column is not a whole number of bytes, a reading also counts the table's bits
+// that fall on its padding and do not hold an unlit dot: EncodeLayout never writes them, so
+// each is a dot in which the table differs from every glyph. A table read in the wrong one of
+// two such modes puts real dots on padding (at 12 x 12, a row table read as byte columns
+// loses the dots of six half bytes), and without the count that picture would have fewer
+// dots, and so come nearer to the glyphs and look more like writing, than the right one.
 struct Pictures {
     std::array<PackedDots, kLayoutCount> dots;
     std::array<bool, kLayoutCount> read{};
+    std::array<int, kLayoutCount> padding{};  // padding bits that do not hold an unlit dot
     bool any = false;
 };
 
@@ -344,10 +352,15 @@ Pictures ReadPictures(std::span<const std::uint8_t> table, const GlyphSet& set) 
     for (int i = 0; i < kLayoutCount; i += 2) {
         const TableLayout& layout = AllTableLayouts()[static_cast<std::size_t>(i)];
         PackedDots& lit = pictures.dots[static_cast<std::size_t>(i)];
-        if (!set.Decode(table, layout.scanMode, layout.bitOrder, lit)) {
+        int litPadding = 0;
+        if (!set.Decode(table, layout.scanMode, layout.bitOrder, lit, &litPadding)) {
             continue;
         }
-        pictures.dots[static_cast<std::size_t>(i + 1)] = Inverted(lit);  // lit = 0
+        const int paddingBits =
+            static_cast<int>(table.size()) * kDotsPerByte - set.Geometry().Dots();
+        pictures.padding[static_cast<std::size_t>(i)] = litPadding;                    // lit = 1
+        pictures.padding[static_cast<std::size_t>(i + 1)] = paddingBits - litPadding;  // lit = 0
+        pictures.dots[static_cast<std::size_t>(i + 1)] = Inverted(lit);                // lit = 0
         pictures.read[static_cast<std::size_t>(i)] = true;
         pictures.read[static_cast<std::size_t>(i + 1)] = true;
         pictures.any = true;
@@ -356,7 +369,8 @@ Pictures ReadPictures(std::span<const std::uint8_t> table, const GlyphSet& set) 
 }
 
 struct Candidate {
-    int layout = 0;  // its place in AllTableLayouts, which is its picture's too
+    int layout = 0;       // its place in AllTableLayouts, which is its picture's too
+    bool padded = false;  // some padding bit of the table does not hold an unlit dot
     bool named = false;
     std::uint16_t code = 0;
     int distance = 0;
@@ -370,6 +384,14 @@ struct Readings {
     std::array<Candidate, kLayoutCount> candidates;
     std::size_t count = 0;
 };
+
+// The order of readings: those whose padding holds unlit dots first, as EncodeLayout writes
+// it (every reading at 16 x 16), then by score. A table read in a mode that is not its own
+// puts dots on padding, and its picture, having lost them, looks more like writing than the
+// right one to the prior; no count of dots weighs that against the prior at every size.
+bool Before(const Candidate& a, const Candidate& b) {
+    return a.padded != b.padded ? !a.padded : a.score < b.score;
+}
 
 // Turns the readings into distinct interpretations, best first. Equal scores among the first
 // three places go to the picture more like upright writing; otherwise equal scores keep the
@@ -393,20 +415,24 @@ std::vector<Interpretation> Group(const Readings& readings, const Pictures& pict
             return pictureOf(e.reading) == pictureOf(reading);
         });
         if (same != entries.end()) {
+            // One picture, read with less padding out of place in this layout: the better
+            // reading stands for it.
+            if (Before(reading, same->reading)) {
+                same->reading = reading;
+            }
             same->layouts.push_back(layout);
         } else {
             entries.push_back({reading, {layout}});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.reading.score < b.reading.score;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return Before(a.reading, b.reading); });
     // Ties further down keep the list order: only the first places are worth the prior's cost.
     constexpr std::ptrdiff_t kSettledPlaces = 3;
     for (auto run = entries.begin();
          run - entries.begin() < kSettledPlaces && run != entries.end();) {
         const auto end = std::find_if(run, entries.end(), [&](const Entry& e) {
-            return e.reading.score != run->reading.score;
+            return e.reading.padded != run->reading.padded || e.reading.score != run->reading.score;
         });
         if (end - run > 1) {
             for (auto e = run; e != end; ++e) {
@@ -467,6 +493,8 @@ LayoutRanking RankAgainstSet(const Pictures& pictures, const GlyphSet& set) {
                 reading.distance =
                     inverted == 0 ? nearest.minDistance[i] : dots - nearest.maxDistance[i];
             }
+            reading.distance += pictures.padding[static_cast<std::size_t>(reading.layout)];
+            reading.padded = pictures.padding[static_cast<std::size_t>(reading.layout)] != 0;
             best = std::min(best, reading.distance);
         }
     }
@@ -593,7 +621,7 @@ GlyphSet::GlyphSet(std::vector<CandidateGlyph> glyphs, double priorWeight) {
 }
 
 bool GlyphSet::Decode(std::span<const std::uint8_t> table, ScanMode scanMode, BitOrder bitOrder,
-                      PackedDots& picture) const {
+                      PackedDots& picture, int* litPadding) const {
     const int mode = static_cast<int>(scanMode);
     if (mode < 0 || mode >= kScanModeCount ||
         table.size() != static_cast<std::size_t>(TableBytes(geometry_, scanMode))) {
@@ -602,6 +630,7 @@ bool GlyphSet::Decode(std::span<const std::uint8_t> table, ScanMode scanMode, Bi
     const auto& dotOf = dotOf_[static_cast<std::size_t>(mode)];
     PackedDots out(geometry_);
     std::uint64_t* words = out.Words().data();
+    int padding = 0;
     for (std::size_t p = 0; p < table.size(); ++p) {
         unsigned value = table[p];
         while (value != 0) {
@@ -611,10 +640,15 @@ bool GlyphSet::Decode(std::span<const std::uint8_t> table, ScanMode scanMode, Bi
             const int dot = dotOf[p * kDotsPerByte + static_cast<std::size_t>(msbBit)];
             if (dot != kNoDot) {
                 words[dot >> 6] |= std::uint64_t{1} << (dot & 63);
+            } else {
+                ++padding;
             }
         }
     }
     picture = out;
+    if (litPadding != nullptr) {
+        *litPadding = padding;
+    }
     return true;
 }
 
@@ -659,7 +693,9 @@ LayoutRanking RankLayouts(std::span<const std::uint8_t> table, const GlyphSet& s
             reading.layout = i;
             reading.named = true;
             reading.code = known.code;
-            reading.distance = DifferingDots(pictures.dots[static_cast<std::size_t>(i)], glyph);
+            reading.distance = DifferingDots(pictures.dots[static_cast<std::size_t>(i)], glyph) +
+                               pictures.padding[static_cast<std::size_t>(i)];
+            reading.padded = pictures.padding[static_cast<std::size_t>(i)] != 0;
             reading.score = reading.distance;  // within reach, the prior only settles ties
             closest = std::min(closest, reading.distance);
         }

@@ -97,10 +97,12 @@ class GlyphSet {
     std::span<const std::uint64_t> PackedWords() const { return packed_; }
 
     // The picture of a table read in a scan mode and bit order with lit = 1, at the set's
-    // geometry: what DecodeLayout gives, packed. False, leaving the picture as it is, when the
-    // table's size is not TableBytes(Geometry(), scanMode).
+    // geometry: what DecodeLayout gives, packed; and, in litPadding, how many of the table's
+    // bits that fall on the padding of a part-filled byte are 1 (EncodeLayout writes them 0
+    // with lit = 1, 1 with lit = 0). False, leaving both as they are, when the table's size is
+    // not TableBytes(Geometry(), scanMode).
     bool Decode(std::span<const std::uint8_t> table, ScanMode scanMode, BitOrder bitOrder,
-                PackedDots& picture) const;
+                PackedDots& picture, int* litPadding = nullptr) const;
 
     // How unlike upright writing a picture is: the weighted negative log-likelihood of its dot
     // patterns under the learned counts. Only differences between pictures of one geometry
@@ -124,8 +126,10 @@ struct Interpretation {
     std::vector<TableLayout> layouts;  // every layout that gives this picture, in list order
     bool named = false;                // a glyph was found (false only for an empty set)
     std::uint16_t code = 0;            // the character found
-    int distance = 0;                  // dots in which the picture differs from its glyph
-    double score = 0;                  // what the order is by, lowest first
+    // Dots in which the picture differs from its glyph, and the table's padding bits that do
+    // not hold an unlit dot in this layout (none at 16 x 16, which has no padding).
+    int distance = 0;
+    double score = 0;  // what the order is by, lowest first
 };
 
 struct LayoutRanking {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -513,6 +514,50 @@ TEST(LayoutRanking, ReadingsAlikeButForPaddingAreOneInterpretation) {
     ExpectPartitionAt(ranking, table, geometry);
     for (const Interpretation& interpretation : ranking.interpretations) {
         EXPECT_EQ(Contains(interpretation, left), Contains(interpretation, right));
+    }
+}
+
+// Where a row or column is not a whole number of bytes, a table read in a mode not its own can
+// put dots on padding, and its picture loses them. Such a reading counts them as differing
+// dots, so that every lit = 1 reading of a table counts its 1 bits (every lit = 0 one its 0
+// bits) against a blank glyph; and it comes after every reading whose padding holds unlit
+// dots, as the table's own layout's does, whatever the prior says of the lighter picture.
+TEST(LayoutRanking, ReadingsThatPutDotsOnPaddingCountThemAndComeLast) {
+    for (const GlyphGeometry& geometry :
+         {FullWidthGlyph(12), FullWidthGlyph(14), HalfWidthGlyph(12), HalfWidthGlyph(24)}) {
+        const std::string size = GeometryText(geometry);
+        const DotMatrix letterJ = Scaled(kLetterJ, geometry);
+        const GlyphSet blank({{kCodeBlank, DotMatrix(geometry)}}, 0.0);
+        // The other letters but not J: no reading comes near a glyph, and the prior counts.
+        std::vector<CandidateGlyph> others = LettersAt(geometry);
+        std::erase_if(others, [](const CandidateGlyph& g) { return g.code == kCodeJ; });
+        const GlyphSet withoutJ(others);
+        for (const TableLayout& layout : AllTableLayouts()) {
+            const std::string what = size + " " + Describe(layout);
+            const GlyphTable table = EncodeLayout(letterJ, layout);
+            int ones = 0;
+            for (const std::uint8_t b : table) {
+                ones += std::popcount(static_cast<unsigned>(b));
+            }
+            const LayoutRanking counted = RankLayouts(table, blank);
+            ExpectPartitionAt(counted, table, geometry);
+            for (const Interpretation& interpretation : counted.interpretations) {
+                const bool litIsOne =
+                    interpretation.layouts.front().polarity == Polarity::kLitIsOne;
+                EXPECT_EQ(interpretation.distance,
+                          litIsOne ? ones : static_cast<int>(table.size()) * 8 - ones)
+                    << what;
+            }
+            const LayoutRanking ranking = RankLayouts(table, withoutJ);
+            ExpectPartitionAt(ranking, table, geometry);
+            bool paddedSeen = false;
+            for (const Interpretation& interpretation : ranking.interpretations) {
+                const bool padded =
+                    EncodeLayout(interpretation.picture, interpretation.layouts.front()) != table;
+                EXPECT_FALSE(paddedSeen && !padded) << what;
+                paddedSeen = paddedSeen || padded;
+            }
+        }
     }
 }
 
