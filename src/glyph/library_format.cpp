@@ -31,7 +31,7 @@ constexpr LibraryForm HalfWidth(std::string_view name, std::string_view option, 
             95,   256,    false};
 }
 
-constexpr std::array<LibraryForm, 15> kForms = {
+constexpr LibraryForm kForms[] = {
     FullWidth("HZK12", "hzk12", 12),
     FullWidth("HZK14", "hzk14", 14),
     FullWidth("HZK16", "hzk16", 16),
