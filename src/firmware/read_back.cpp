@@ -225,15 +225,7 @@ void Identify(const Identification& identification, const std::vector<NumberedTa
 }  // namespace
 
 std::string PictureText(const DotMatrix& dots) {
-    std::string text;
-    text.reserve((DotMatrix::kSize + 1) * DotMatrix::kSize);
-    for (int row = 0; row < DotMatrix::kSize; ++row) {
-        for (int col = 0; col < DotMatrix::kSize; ++col) {
-            text += dots.Get(row, col) ? '#' : '.';
-        }
-        text += '\n';
-    }
-    return text;
+    return dots.ToArt();
 }
 
 std::string LayoutText(const TableLayout& layout) {

@@ -16,7 +16,7 @@ namespace kestrova {
 
 namespace {
 
-using GlyphBytes = std::array<std::uint8_t, kGlyphBytes>;
+using GlyphBytes = GlyphTable;
 constexpr std::size_t kBytesPerGlyph = kGlyphBytes;
 // A glyph's bytes stand on two lines of equal length.
 constexpr std::size_t kLineBytes = kBytesPerGlyph / 2;
@@ -126,14 +126,13 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
 
 // Appends the glyph's picture, a line of '#' (lit) and '.' for each row, each after `prefix`.
 void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
-    std::array<char, DotMatrix::kSize + 1> line{};
-    line[DotMatrix::kSize] = '\n';
-    for (int row = 0; row < DotMatrix::kSize; ++row) {
-        for (int col = 0; col < DotMatrix::kSize; ++col) {
+    std::string line(static_cast<std::size_t>(dots.Width()) + 1, '\n');
+    for (int row = 0; row < dots.Height(); ++row) {
+        for (int col = 0; col < dots.Width(); ++col) {
             line[static_cast<std::size_t>(col)] = dots.Get(row, col) ? '#' : '.';
         }
         text += prefix;
-        text.append(line.data(), line.size());
+        text += line;
     }
 }
 

@@ -1,15 +1,24 @@
 #include "glyph/dot_matrix.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kestrova {
 
-namespace {
-constexpr int kLast = DotMatrix::kSize - 1;
+std::string GeometryText(const GlyphGeometry& geometry) {
+    return std::to_string(geometry.width) + " x " + std::to_string(geometry.height);
 }
 
+DotMatrix::DotMatrix(GlyphGeometry geometry)
+    : width_(std::clamp(geometry.width, 1, kMaxGlyphSide)),
+      height_(std::clamp(geometry.height, 1, kMaxGlyphSide)) {}
+
 DotMatrix DotMatrix::FromArt(std::string_view art) {
-    DotMatrix m;
+    return FromArt(art, kGlyph);
+}
+
+DotMatrix DotMatrix::FromArt(std::string_view art, GlyphGeometry geometry) {
+    DotMatrix m(geometry);
     int row = 0;
     int col = 0;
     for (char ch : art) {
@@ -23,7 +32,7 @@ DotMatrix DotMatrix::FromArt(std::string_view art) {
         if (ch == ' ' && col == 0) {
             continue;  // indentation of a raw string literal
         }
-        if (row < kSize && col < kSize) {
+        if (row < m.height_ && col < m.width_) {
             m.Set(row, col, ch == '#');
         }
         ++col;
@@ -33,9 +42,9 @@ DotMatrix DotMatrix::FromArt(std::string_view art) {
 
 std::string DotMatrix::ToArt() const {
     std::string art;
-    art.reserve(kSize * (kSize + 1));
-    for (int r = 0; r < kSize; ++r) {
-        for (int c = 0; c < kSize; ++c) {
+    art.reserve(static_cast<std::size_t>(height_ * (width_ + 1)));
+    for (int r = 0; r < height_; ++r) {
+        for (int c = 0; c < width_; ++c) {
             art += Get(r, c) ? '#' : '.';
         }
         art += '\n';
@@ -48,97 +57,80 @@ void DotMatrix::ToggleDot(int row, int col) {
 }
 
 void DotMatrix::InvertDots() {
-    for (bool& b : bits_) {
-        b = !b;
+    for (int r = 0; r < height_; ++r) {
+        rows_[Line(r)] ^= RowMask();
     }
 }
 
 void DotMatrix::RotateLeft() {
-    DotMatrix turned;
-    for (int r = 0; r < kSize; ++r) {
-        for (int c = 0; c < kSize; ++c) {
-            turned.Set(r, c, Get(c, kLast - r));
+    DotMatrix turned(GlyphGeometry{height_, width_});
+    for (int r = 0; r < turned.height_; ++r) {
+        for (int c = 0; c < turned.width_; ++c) {
+            turned.Set(r, c, Get(c, width_ - 1 - r));
         }
     }
     *this = turned;
 }
 
 void DotMatrix::RotateRight() {
-    DotMatrix turned;
-    for (int r = 0; r < kSize; ++r) {
-        for (int c = 0; c < kSize; ++c) {
-            turned.Set(r, c, Get(kLast - c, r));
+    DotMatrix turned(GlyphGeometry{height_, width_});
+    for (int r = 0; r < turned.height_; ++r) {
+        for (int c = 0; c < turned.width_; ++c) {
+            turned.Set(r, c, Get(height_ - 1 - c, r));
         }
     }
     *this = turned;
 }
 
 bool DotMatrix::ShiftLeft() {
-    for (int r = 0; r < kSize; ++r) {
-        if (Get(r, 0)) {
+    for (int r = 0; r < height_; ++r) {
+        if ((rows_[Line(r)] & 1u) != 0) {
             return false;
         }
     }
-    for (int r = 0; r < kSize; ++r) {
-        for (int c = 0; c < kLast; ++c) {
-            Set(r, c, Get(r, c + 1));
-        }
-        Set(r, kLast, false);
+    for (int r = 0; r < height_; ++r) {
+        rows_[Line(r)] >>= 1;
     }
     return true;
 }
 
 bool DotMatrix::ShiftRight() {
-    for (int r = 0; r < kSize; ++r) {
-        if (Get(r, kLast)) {
+    const std::uint64_t last = std::uint64_t{1} << (width_ - 1);
+    for (int r = 0; r < height_; ++r) {
+        if ((rows_[Line(r)] & last) != 0) {
             return false;
         }
     }
-    for (int r = 0; r < kSize; ++r) {
-        for (int c = kLast; c > 0; --c) {
-            Set(r, c, Get(r, c - 1));
-        }
-        Set(r, 0, false);
+    for (int r = 0; r < height_; ++r) {
+        rows_[Line(r)] <<= 1;
     }
     return true;
 }
 
 bool DotMatrix::ShiftUp() {
-    for (int c = 0; c < kSize; ++c) {
-        if (Get(0, c)) {
-            return false;
-        }
+    if (rows_[0] != 0) {
+        return false;
     }
-    for (int r = 0; r < kLast; ++r) {
-        for (int c = 0; c < kSize; ++c) {
-            Set(r, c, Get(r + 1, c));
-        }
-    }
-    for (int c = 0; c < kSize; ++c) {
-        Set(kLast, c, false);
-    }
+    std::copy(rows_.begin() + 1, rows_.begin() + height_, rows_.begin());
+    rows_[Line(height_ - 1)] = 0;
     return true;
 }
 
 bool DotMatrix::ShiftDown() {
-    for (int c = 0; c < kSize; ++c) {
-        if (Get(kLast, c)) {
-            return false;
-        }
+    if (rows_[Line(height_ - 1)] != 0) {
+        return false;
     }
-    for (int r = kLast; r > 0; --r) {
-        for (int c = 0; c < kSize; ++c) {
-            Set(r, c, Get(r - 1, c));
-        }
-    }
-    for (int c = 0; c < kSize; ++c) {
-        Set(0, c, false);
-    }
+    std::copy_backward(rows_.begin(), rows_.begin() + height_ - 1, rows_.begin() + height_);
+    rows_[0] = 0;
     return true;
 }
 
 int DotMatrix::LitCount() const {
-    return static_cast<int>(std::count(bits_.begin(), bits_.end(), true));
+    int count = 0;
+    for (int r = 0; r < height_; ++r) {
+        count += std::popcount(rows_[Line(r)]);
+    }
+    return count;
 }
 
 }  // namespace kestrova

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace kestrova {
 
@@ -27,6 +29,30 @@ struct GlyphGeometry {
 
 // The glyph that the window, the tools and the library file use.
 inline constexpr GlyphGeometry kGlyph{16, 16};
+
+// The sizes of full-width glyphs, in dots a side. A half-width glyph of a size is half as
+// wide: 6 x 12, 8 x 16, 12 x 24, 16 x 32.
+inline constexpr std::array<int, 7> kGlyphSizes = {12, 14, 16, 24, 32, 40, 48};
+// The most dots a glyph has each way.
+inline constexpr int kMaxGlyphSide = 48;
+
+constexpr bool IsGlyphSize(int size) {
+    for (int s : kGlyphSizes) {
+        if (s == size) {
+            return true;
+        }
+    }
+    return false;
+}
+constexpr GlyphGeometry FullWidthGlyph(int size) {
+    return {size, size};
+}
+constexpr GlyphGeometry HalfWidthGlyph(int size) {
+    return {size / 2, size};
+}
+
+// "24 x 24", "12 x 24": width first.
+std::string GeometryText(const GlyphGeometry& geometry);
 
 inline constexpr int kGlyphWidth = kGlyph.width;
 inline constexpr int kGlyphHeight = kGlyph.height;

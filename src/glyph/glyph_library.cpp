@@ -2,6 +2,7 @@
 
 #include "glyph/character_rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,25 +18,46 @@ std::int64_t RecordOffset(DoubleByte bytes) {
     return (zone * kPositions + position) * kRecordSize;
 }
 
-void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots) {
-    for (int r = 0; r < kGlyphHeight; ++r) {
-        for (int c = 0; c < kGlyphWidth; ++c) {
-            const std::uint8_t byte = record[static_cast<std::size_t>(r * kRowBytes + c / 8)];
-            dots.Set(r, c, ((byte >> (7 - c % 8)) & 1) != 0);
+DotMatrix UnpackRows(std::span<const std::uint8_t> record, const GlyphGeometry& geometry) {
+    DotMatrix dots(geometry);
+    const int rowBytes = dots.Geometry().RowBytes();
+    for (int r = 0; r < dots.Height(); ++r) {
+        std::uint64_t bits = 0;
+        for (int b = 0; b < rowBytes; ++b) {
+            const std::size_t at = static_cast<std::size_t>(r * rowBytes + b);
+            const unsigned byte = at < record.size() ? record[at] : 0u;
+            // Bit 7 is the leftmost dot: reversed into column order.
+            for (int i = 0; i < 8; ++i) {
+                bits |= std::uint64_t{(byte >> (7 - i)) & 1u} << (b * 8 + i);
+            }
         }
+        dots.SetRow(r, bits);
     }
+    return dots;
 }
 
-GlyphRecord PackRecord(const DotMatrix& dots) {
-    GlyphRecord record{};
-    for (int r = 0; r < kGlyphHeight; ++r) {
-        for (int c = 0; c < kGlyphWidth; ++c) {
+std::vector<std::uint8_t> PackRows(const DotMatrix& dots) {
+    const GlyphGeometry geometry = dots.Geometry();
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(geometry.RecordSize()));
+    for (int r = 0; r < geometry.height; ++r) {
+        for (int c = 0; c < geometry.width; ++c) {
             if (dots.Get(r, c)) {
-                record[static_cast<std::size_t>(r * kRowBytes + c / 8)] |=
+                record[static_cast<std::size_t>(r * geometry.RowBytes() + c / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (c % 8));
             }
         }
     }
+    return record;
+}
+
+void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& dots) {
+    dots = UnpackRows(record, kGlyph);
+}
+
+GlyphRecord PackRecord(const DotMatrix& dots) {
+    const std::vector<std::uint8_t> rows = PackRows(dots);
+    GlyphRecord record{};
+    std::copy_n(rows.begin(), std::min(rows.size(), record.size()), record.begin());
     return record;
 }
 

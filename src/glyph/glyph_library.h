@@ -35,6 +35,12 @@ void UnpackRecord(std::span<const std::uint8_t, kRecordSize> record, DotMatrix& 
 // The record that UnpackRecord turns back into the same dots.
 GlyphRecord PackRecord(const DotMatrix& dots);
 
+// The same for a glyph of any geometry: RecordSize() bytes, rows top to bottom, each in
+// RowBytes() bytes with its leftmost dot in bit 7, padded with unlit dots. A record shorter
+// than that reads unlit past its end.
+DotMatrix UnpackRows(std::span<const std::uint8_t> record, const GlyphGeometry& geometry);
+std::vector<std::uint8_t> PackRows(const DotMatrix& dots);
+
 // The library's path in a folder: the folder, a separator unless the folder already ends
 // with one (a root such as "/" or "C:\"), then "HZK16.dat". Paths are UTF-8.
 std::string LibraryPath(std::string_view folder);

@@ -31,7 +31,7 @@
 namespace kestrova {
 namespace {
 
-constexpr int kCell = DotMatrix::kSize;
+constexpr int kCell = kGlyphWidth;
 // "16-pixel": the font size the glyph needs.
 const std::string kPixelSize = std::to_string(kGlyphHeight) + "-pixel";
 

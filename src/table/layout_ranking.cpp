@@ -421,13 +421,24 @@ double GlyphSet::Oddness(const PackedDots& picture) const {
     return cost;
 }
 
-LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set) {
-    return RankAgainstSet(Pictures(table), set);
+namespace {
+
+// The table's first kGlyphBytes bytes; missing ones read as 0.
+std::array<std::uint8_t, kGlyphBytes> GlyphBytes(std::span<const std::uint8_t> table) {
+    std::array<std::uint8_t, kGlyphBytes> bytes{};
+    std::copy_n(table.begin(), std::min(table.size(), bytes.size()), bytes.begin());
+    return bytes;
 }
 
-LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set,
+}  // namespace
+
+LayoutRanking RankLayouts(std::span<const std::uint8_t> table, const GlyphSet& set) {
+    return RankAgainstSet(Pictures(GlyphBytes(table)), set);
+}
+
+LayoutRanking RankLayouts(std::span<const std::uint8_t> table, const GlyphSet& set,
                           const CandidateGlyph& known) {
-    const auto pictures = Pictures(table);
+    const auto pictures = Pictures(GlyphBytes(table));
     const PackedDots glyph = PackDots(known.dots);
     std::array<Candidate, kLayoutCount> readings{};
     int closest = kDots;

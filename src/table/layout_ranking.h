@@ -83,11 +83,11 @@ struct LayoutRanking {
 inline constexpr int kKnownGlyphReach = 8;
 
 // Ranks the 24 layouts of a table against the whole set.
-LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set);
+LayoutRanking RankLayouts(std::span<const std::uint8_t> table, const GlyphSet& set);
 
 // Ranks them against one known character's glyph; when no layout comes within
 // kKnownGlyphReach dots of it, against the whole set instead, and says so.
-LayoutRanking RankLayouts(std::span<const std::uint8_t, kGlyphBytes> table, const GlyphSet& set,
+LayoutRanking RankLayouts(std::span<const std::uint8_t> table, const GlyphSet& set,
                           const CandidateGlyph& known);
 
 }  // namespace kestrova

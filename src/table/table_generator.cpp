@@ -11,23 +11,35 @@ const char* ScanModeCaption(ScanMode scanMode) {
     return (index >= 0 && index < kScanModeCount) ? kCaptions[index] : "";
 }
 
-std::array<std::uint8_t, kGlyphBytes> ScanBytes(const DotMatrix& dots, ScanMode scanMode) {
+const char* ScanModeName(ScanMode scanMode) {
+    static constexpr const char* kNames[kScanModeCount] = {
+        "rows", "rows-reversed", "byte-columns", "byte-columns-reversed", "columns", "pages"};
+    const int index = ScanModeIndex(scanMode);
+    return (index >= 0 && index < kScanModeCount) ? kNames[index] : "";
+}
+
+const char* ScanModeCaption(ScanMode scanMode, const GlyphGeometry& geometry) {
+    const bool lettersFit = geometry.RowBytes() == 2 || scanMode == ScanMode::kModeColumns ||
+                            scanMode == ScanMode::kModeColumnsSplit;
+    return lettersFit ? ScanModeCaption(scanMode) : ScanModeName(scanMode);
+}
+
+std::vector<std::uint8_t> ScanBytes(const DotMatrix& dots, ScanMode scanMode) {
     return EncodeLayout(dots, TableLayout{scanMode, BitOrder::kMsbFirst, Polarity::kLitIsOne});
 }
 
-std::string FormatTable(std::span<const std::uint8_t, kGlyphBytes> bytes,
-                        OutputSyntax outputSyntax) {
-    constexpr int kFirstLine = kGlyphBytes / 2;
+std::string FormatTable(std::span<const std::uint8_t> bytes, OutputSyntax outputSyntax) {
+    const std::size_t firstLine = bytes.size() / 2;
     std::string text;
-    text.reserve(5 * kGlyphBytes + 10);
-    for (int p = 0; p < kGlyphBytes; ++p) {
-        AppendByteToken(text, bytes[static_cast<std::size_t>(p)], outputSyntax);
-        if (p == kFirstLine - 1) {
+    text.reserve(5 * bytes.size() + 10);
+    for (std::size_t p = 0; p < bytes.size(); ++p) {
+        AppendByteToken(text, bytes[p], outputSyntax);
+        if (p + 1 == firstLine) {
             text += ",\r\n";
             if (outputSyntax == OutputSyntax::kAsm) {
                 text += "   ";
             }
-        } else if (p != kGlyphBytes - 1) {
+        } else if (p + 1 != bytes.size()) {
             text += ',';
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_geometry.h"
@@ -37,18 +38,24 @@ constexpr ScanMode ScanModeAt(int index) {
 
 // The caption of a scan mode's option button.
 const char* ScanModeCaption(ScanMode scanMode);
+// A name of a scan mode that holds at every size, for the command line: "rows",
+// "rows-reversed", "byte-columns", "byte-columns-reversed", "columns", "pages".
+const char* ScanModeName(ScanMode scanMode);
+// The caption of a scan mode at a size: the button's where a row is two bytes, as the quarter
+// letters of "AB CD" stand for them (glyphs 9 to 16 dots wide), and for the column modes at
+// every size; ScanModeName's for modes 0 to 3 otherwise.
+const char* ScanModeCaption(ScanMode scanMode, const GlyphGeometry& geometry);
 
 // The table of a matrix in a scan mode with the first dot of each run in bit 7 and a lit dot
 // a 1: EncodeLayout's bytes for that mode (table_layout.h). In mode 0 these are the bytes of
 // the glyph's library record in file order.
-std::array<std::uint8_t, kGlyphBytes> ScanBytes(const DotMatrix& dots, ScanMode scanMode);
+std::vector<std::uint8_t> ScanBytes(const DotMatrix& dots, ScanMode scanMode);
 
 // Writes a glyph's table as text on two lines of equal length (16 bytes each for 16 x 16):
 // the first half of the positions, each followed by a comma, then CR LF, then (in assembler)
 // three spaces, then the second half separated by commas with none at the end. The tokens
 // are AppendByteToken's ("0E0H", "0xE0"). The assembler "DB " prefix is the caller's.
-std::string FormatTable(std::span<const std::uint8_t, kGlyphBytes> bytes,
-                        OutputSyntax outputSyntax);
+std::string FormatTable(std::span<const std::uint8_t> bytes, OutputSyntax outputSyntax);
 
 // Scan modes 0 ("AB CD", leftFirst) and 1 ("BA DC"): row by row, each row's two halves.
 //

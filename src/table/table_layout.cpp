@@ -1,91 +1,92 @@
 #include "table/table_layout.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
 
 // Where the run of eight dots of an output position lies: in a row or a column, which one,
 // and which byte of it (0 holds its leftmost or topmost eight dots). This is the one statement
-// of the scan orders; the encoder, the decoder, the ranking and the scan animation's tests
-// all read it through EncodeLayout.
+// of the scan orders, at every size; the encoder, the decoder, the ranking and the scan
+// animation's tests all read it through EncodeLayout.
 struct Run {
     bool inColumn = false;
     int line = 0;
     int byte = 0;
 };
 
-constexpr Run RunAt(ScanMode scanMode, int p) {
+constexpr Run RunAt(ScanMode scanMode, const GlyphGeometry& g, int p) {
+    const int rowBytes = g.RowBytes();
     switch (scanMode) {
         case ScanMode::kModeABCD:  // row by row, each row's bytes from the left
-            return {false, p / kRowBytes, p % kRowBytes};
+            return {false, p / rowBytes, p % rowBytes};
         case ScanMode::kModeBADC:  // row by row, each row's bytes from the right
-            return {false, p / kRowBytes, kRowBytes - 1 - p % kRowBytes};
+            return {false, p / rowBytes, rowBytes - 1 - p % rowBytes};
         case ScanMode::kModeACBD:  // the first byte of every row, then the next
-            return {false, p % kGlyphHeight, p / kGlyphHeight};
+            return {false, p % g.height, p / g.height};
         case ScanMode::kModeCADB:  // the last byte of every row, then the one before
-            return {false, p % kGlyphHeight, kRowBytes - 1 - p / kGlyphHeight};
+            return {false, p % g.height, rowBytes - 1 - p / g.height};
         case ScanMode::kModeColumns:  // column by column, each column's bytes from the top
-            return {true, p / kColumnBytes, p % kColumnBytes};
-        default:  // the top byte of every column, then the next
-            return {true, p % kGlyphWidth, p / kGlyphWidth};
+            return {true, p / g.ColumnBytes(), p % g.ColumnBytes()};
+        default:  // pages: the top byte of every column, then the next
+            return {true, p % g.width, p / g.width};
     }
 }
 
-// A place of a run beyond the glyph's edge, when a row or column is not a whole number of
-// bytes: it reads as an unlit dot. When no run reaches past the edge, the encoder never tests
-// for it.
-constexpr bool kPadded = kGlyphWidth % kDotsPerByte != 0 || kGlyphHeight % kDotsPerByte != 0;
-using DotNumber = std::uint16_t;
-constexpr DotNumber kPadding = 0xFFFF;
-static_assert(kGlyphDots < kPadding);
-
-// The dot (row * width + column) that is the i-th of the eight dots read for output position
-// p in a scan mode, i = 0 being the first read; kPadding past the edge.
-constexpr DotNumber ScanDot(ScanMode scanMode, int p, int i) {
-    const Run run = RunAt(scanMode, p);
-    const int along = run.byte * kDotsPerByte + i;
-    const int row = run.inColumn ? along : run.line;
-    const int col = run.inColumn ? run.line : along;
-    if (row >= kGlyphHeight || col >= kGlyphWidth) {
-        return kPadding;
-    }
-    return static_cast<DotNumber>(row * kGlyphWidth + col);
+constexpr bool InColumns(ScanMode scanMode) {
+    return scanMode != ScanMode::kModeABCD && scanMode != ScanMode::kModeBADC &&
+           scanMode != ScanMode::kModeACBD && scanMode != ScanMode::kModeCADB;
 }
 
-using RunOrder = std::array<DotNumber, kGlyphBytes * kDotsPerByte>;
-
-struct ScanTable {
-    // dot[mode][p * 8 + i]
-    std::array<RunOrder, kScanModeCount> dot{};
-};
-
-constexpr ScanTable MakeScanTable() {
-    ScanTable table;
-    for (int mode = 0; mode < kScanModeCount; ++mode) {
-        for (int p = 0; p < kGlyphBytes; ++p) {
-            for (int i = 0; i < kDotsPerByte; ++i) {
-                table.dot[static_cast<std::size_t>(mode)]
-                         [static_cast<std::size_t>(p * kDotsPerByte + i)] =
-                    ScanDot(static_cast<ScanMode>(mode), p, i);
-            }
+// The eight bits of a byte in reverse order: a run's first dot between bit 0 and bit 7.
+constexpr std::array<std::uint8_t, 256> MakeReversed() {
+    std::array<std::uint8_t, 256> reversed{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int i = 0; i < kDotsPerByte; ++i) {
+            r |= ((v >> i) & 1u) << (7 - i);
         }
+        reversed[v] = static_cast<std::uint8_t>(r);
     }
-    return table;
+    return reversed;
+}
+constexpr std::array<std::uint8_t, 256> kReversed = MakeReversed();
+
+// The eight dots of a run as a byte with the first dot in bit 0; dots past the glyph's edge,
+// when a row or column is not a whole number of bytes, read as unlit.
+unsigned RunBits(const DotMatrix& dots, const Run& run) {
+    if (!run.inColumn) {
+        return static_cast<unsigned>(dots.Row(run.line) >> (run.byte * kDotsPerByte)) & 0xFFu;
+    }
+    unsigned value = 0;
+    const int top = run.byte * kDotsPerByte;
+    const int end = std::min(top + kDotsPerByte, dots.Height());
+    for (int row = top; row < end; ++row) {
+        value |= static_cast<unsigned>((dots.Row(row) >> run.line) & 1u) << (row - top);
+    }
+    return value;
 }
 
-constexpr ScanTable kScanTable = MakeScanTable();
-
-const RunOrder& ScanOrder(ScanMode scanMode) {
-    int mode = static_cast<int>(scanMode);
-    if (mode < 0 || mode >= kScanModeCount) {
-        mode = kScanModeCount - 1;  // anything else reads as the last mode
+// Lights the dots of a run from a byte with the first dot in bit 0.
+void SetRunBits(DotMatrix& dots, const Run& run, unsigned value) {
+    if (!run.inColumn) {
+        const int shift = run.byte * kDotsPerByte;
+        const std::uint64_t kept = dots.Row(run.line) & ~(std::uint64_t{0xFF} << shift);
+        dots.SetRow(run.line, kept | (std::uint64_t{value} << shift));
+        return;
     }
-    return kScanTable.dot[static_cast<std::size_t>(mode)];
+    const int top = run.byte * kDotsPerByte;
+    const int end = std::min(top + kDotsPerByte, dots.Height());
+    for (int row = top; row < end; ++row) {
+        dots.Set(row, run.line, ((value >> (row - top)) & 1u) != 0);
+    }
 }
 
-// The bit of the i-th dot of a run.
-constexpr int BitOf(BitOrder bitOrder, int i) {
-    return bitOrder == BitOrder::kMsbFirst ? 7 - i : i;
+ScanMode KnownMode(ScanMode scanMode) {
+    const int mode = static_cast<int>(scanMode);
+    // Anything else reads as the last mode.
+    return mode >= 0 && mode < kScanModeCount ? scanMode : ScanMode::kModeColumnsSplit;
 }
 
 constexpr std::array<TableLayout, kLayoutCount> MakeAllLayouts() {
@@ -125,44 +126,40 @@ int LayoutIndex(const TableLayout& layout) {
            (layout.polarity == Polarity::kLitIsOne ? 0 : 1);
 }
 
+int TableBytes(const GlyphGeometry& geometry, ScanMode scanMode) {
+    return InColumns(KnownMode(scanMode)) ? geometry.ColumnBytes() * geometry.width
+                                          : geometry.RowBytes() * geometry.height;
+}
+
 GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
-    const RunOrder& order = ScanOrder(layout.scanMode);
-    const bool inverted = layout.polarity == Polarity::kLitIsZero;
-    GlyphTable bytes{};
-    for (int p = 0; p < kGlyphBytes; ++p) {
-        unsigned value = 0;
-        for (int i = 0; i < kDotsPerByte; ++i) {
-            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
-            if (kPadded && dot == kPadding) {
-                continue;
-            }
-            // Without a branch on the dot, which no predictor guesses.
-            value |= static_cast<unsigned>(dots.Get(dot / kGlyphWidth, dot % kGlyphWidth))
-                     << BitOf(layout.bitOrder, i);
+    const ScanMode mode = KnownMode(layout.scanMode);
+    const GlyphGeometry geometry = dots.Geometry();
+    const bool msbFirst = layout.bitOrder == BitOrder::kMsbFirst;
+    const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
+    GlyphTable bytes(static_cast<std::size_t>(TableBytes(geometry, mode)));
+    for (std::size_t p = 0; p < bytes.size(); ++p) {
+        unsigned value = RunBits(dots, RunAt(mode, geometry, static_cast<int>(p)));
+        if (msbFirst) {
+            value = kReversed[value];
         }
-        if (inverted) {
-            value ^= 0xFFu;
-        }
-        bytes[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(value);
+        bytes[p] = static_cast<std::uint8_t>(value ^ flip);
     }
     return bytes;
 }
 
-DotMatrix DecodeLayout(std::span<const std::uint8_t, kGlyphBytes> bytes,
-                       const TableLayout& layout) {
-    const RunOrder& order = ScanOrder(layout.scanMode);
+DotMatrix DecodeLayout(std::span<const std::uint8_t> bytes, const TableLayout& layout,
+                       const GlyphGeometry& geometry) {
+    const ScanMode mode = KnownMode(layout.scanMode);
+    const bool msbFirst = layout.bitOrder == BitOrder::kMsbFirst;
     const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
-    DotMatrix dots;
-    for (int p = 0; p < kGlyphBytes; ++p) {
-        const unsigned value = bytes[static_cast<std::size_t>(p)] ^ flip;
-        for (int i = 0; i < kDotsPerByte; ++i) {
-            const DotNumber dot = order[static_cast<std::size_t>(p * kDotsPerByte + i)];
-            if (kPadded && dot == kPadding) {
-                continue;
-            }
-            dots.Set(dot / kGlyphWidth, dot % kGlyphWidth,
-                     ((value >> BitOf(layout.bitOrder, i)) & 1u) != 0);
+    DotMatrix dots(geometry);
+    const std::size_t count = static_cast<std::size_t>(TableBytes(dots.Geometry(), mode));
+    for (std::size_t p = 0; p < count; ++p) {
+        unsigned value = (p < bytes.size() ? bytes[p] : 0u) ^ flip;
+        if (msbFirst) {
+            value = kReversed[value];
         }
+        SetRunBits(dots, RunAt(mode, dots.Geometry(), static_cast<int>(p)), value);
     }
     return dots;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_geometry.h"
@@ -17,8 +18,20 @@ namespace kestrova {
 // EncodeLayout and DecodeLayout are the one place that says it; the generators, the writers,
 // the parser's pictures, the ranking and the animation's tests all go through them.
 //
-// The scan modes, by the eight dots read for output position p (kGlyph = 16 x 16: 2 bytes a
-// row, 2 a column, 32 positions):
+// The scan modes are rules, so they hold at every size. A glyph of w x h dots has
+// rb = ceil(w / 8) bytes a row and cb = ceil(h / 8) bytes a column; the eight dots read for
+// output position p are:
+//
+//   kModeABCD          row p / rb, its bytes from the left (the library's order)
+//   kModeBADC          row p / rb, its bytes from the right
+//   kModeACBD          row p % h, byte p / h from the left: every row's first byte, then
+//                      every row's second ...
+//   kModeCADB          row p % h, byte p / h from the right
+//   kModeColumns       column p / cb, its bytes from the top
+//   kModeColumnsSplit  column p % w, byte p / w from the top: pages, bands of eight rows,
+//                      each band's columns left to right
+//
+// At 16 x 16 (kGlyph: 2 bytes a row, 2 a column, 32 positions) these are:
 //
 //   kModeABCD          row p / 2, its bytes from the left (p even: columns 0..7)
 //   kModeBADC          row p / 2, its bytes from the right (p even: columns 8..15)
@@ -26,6 +39,11 @@ namespace kestrova {
 //   kModeCADB          row p % 16, byte p / 16 from the right (p < 16: columns 8..15)
 //   kModeColumns       column p / 2, its bytes from the top (p even: rows 0..7)
 //   kModeColumnsSplit  column p % 16, byte p / 16 from the top (p < 16: rows 0..7)
+//
+// At 12 x 12 a row is 2 bytes, the second holding columns 8..11 in its top four bits, and a
+// column is 2 bytes, the second holding rows 8..11: 24 bytes in every mode. At 24 x 24 a row
+// and a column are 3 bytes each, 72 in all; kModeColumnsSplit gives the three pages of 24
+// bytes that a page-mode display memory holds.
 //
 // A worked example (the rows not drawn are clear):
 //
@@ -81,16 +99,24 @@ const std::array<TableLayout, kLayoutCount>& AllTableLayouts();
 int LayoutIndex(const TableLayout& layout);
 
 // The bytes of one glyph's table, output position 0 first.
-using GlyphTable = std::array<std::uint8_t, kGlyphBytes>;
+using GlyphTable = std::vector<std::uint8_t>;
 
-// The table of a glyph in a layout. With the default layout these are the bytes of the glyph's
-// library record in file order.
+// How many bytes a glyph's table has in a scan mode: a byte for every eight dots of each row
+// in modes 0 to 3, of each column in modes 4 and 5. They differ where one side is not a whole
+// number of bytes and the other is: 12 x 24 gives 2 x 24 = 48 bytes by rows, 3 x 12 = 36 by
+// columns; 16 x 16 gives 32 in every mode.
+int TableBytes(const GlyphGeometry& geometry, ScanMode scanMode);
+
+// The table of a glyph in a layout, at the glyph's own size. With the default layout these are
+// the bytes of the glyph's library record in file order.
 GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
 
-// The glyph whose table in the layout is these bytes: EncodeLayout's exact inverse, so that
-// DecodeLayout(EncodeLayout(g, l), l) == g for every glyph and layout, and every table decodes
-// to the one glyph that encodes to it.
-DotMatrix DecodeLayout(std::span<const std::uint8_t, kGlyphBytes> bytes, const TableLayout& layout);
+// The glyph of a geometry whose table in the layout is these bytes: EncodeLayout's exact
+// inverse, so that DecodeLayout(EncodeLayout(g, l), l, g.Geometry()) == g for every glyph and
+// layout, and every table decodes to the one glyph that encodes to it. Bytes past
+// TableBytes are not read; missing ones read as 0.
+DotMatrix DecodeLayout(std::span<const std::uint8_t> bytes, const TableLayout& layout,
+                       const GlyphGeometry& geometry = kGlyph);
 
 // The captions the window shows for a bit order and a polarity, and the short names the
 // command line takes ("msb"/"lsb", "lit1"/"lit0").

@@ -876,8 +876,9 @@ class Parser {
         }
         for (const Piece& piece : walk.pieces) {
             ParsedTable table;
-            std::copy_n(group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
-                        kTableSize, table.bytes.begin());
+            table.bytes.assign(
+                group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
+                group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt + kTableSize));
             if (piece.keyAt) {
                 table.key = KeyAt(group_, piece);
                 table.keyKind =

@@ -26,7 +26,7 @@ enum class KeyKind { kCode936, kCodePoint };
 // line of its first value (of the key, in a record; lines count from 1) and the name it was
 // found under: the assembler label before it, or the array's name in C.
 struct ParsedTable {
-    std::array<std::uint8_t, kGlyphBytes> bytes{};
+    std::vector<std::uint8_t> bytes;
     std::optional<std::uint32_t> key;
     KeyKind keyKind = KeyKind::kCode936;  // of a key that is there
     int firstLine = 0;

@@ -15,8 +15,8 @@ void Form1::BuildDotGrid() {
     picFrame->SetCell(0, origin);
     cellWidth = static_cast<int>(RoundHalfEven(origin.width));
     cellHeight = static_cast<int>(RoundHalfEven(origin.height));
-    for (int row = 0; row < DotMatrix::kSize; ++row) {
-        for (int col = 0; col < DotMatrix::kSize; ++col) {
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
             if (row == 0 && col == 0) {
                 continue;
             }
@@ -33,8 +33,8 @@ void Form1::BuildDotGrid() {
 }
 
 void Form1::RefreshDotGrid() {
-    for (int row = 0; row < DotMatrix::kSize; ++row) {
-        for (int col = 0; col < DotMatrix::kSize; ++col) {
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
             RepaintCell(row, col);
         }
     }

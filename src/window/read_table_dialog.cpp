@@ -32,9 +32,9 @@ enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole };
 
 QByteArray DotBytes(const DotMatrix& dots) {
     QByteArray bytes(kGlyphDots, '\0');
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
-            bytes[r * DotMatrix::kSize + c] = dots.Get(r, c) ? '\1' : '\0';
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
+            bytes[r * kGlyphWidth + c] = dots.Get(r, c) ? '\1' : '\0';
         }
     }
     return bytes;
@@ -75,7 +75,7 @@ class PictureDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool large = index.data(kProminentRole).toBool();
         const int width = large ? kLargeWidth : kSmallWidth;
-        const int side = (large ? kLargeDot : kSmallDot) * DotMatrix::kSize;
+        const int side = (large ? kLargeDot : kSmallDot) * kGlyphWidth;
         const QRect text = TextFont(option, large)
                                .boundingRect(QRect(0, 0, width - 2 - 2 * kPadding, 10000),
                                              Qt::AlignHCenter | Qt::TextWordWrap,
@@ -87,7 +87,7 @@ class PictureDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override {
         const bool large = index.data(kProminentRole).toBool();
         const int dot = large ? kLargeDot : kSmallDot;
-        const int side = dot * DotMatrix::kSize;
+        const int side = dot * kGlyphWidth;
         const QRect tile = option.rect.adjusted(1, 1, -1, -1);
         painter->save();
         const bool selected = (option.state & QStyle::State_Selected) != 0;
@@ -99,9 +99,9 @@ class PictureDelegate : public QStyledItemDelegate {
                             side);
         painter->fillRect(picture, Qt::white);
         const QByteArray dots = index.data(kDotsRole).toByteArray();
-        for (int r = 0; r < DotMatrix::kSize; ++r) {
-            for (int c = 0; c < DotMatrix::kSize; ++c) {
-                const int at = r * DotMatrix::kSize + c;
+        for (int r = 0; r < kGlyphHeight; ++r) {
+            for (int c = 0; c < kGlyphWidth; ++c) {
+                const int at = r * kGlyphWidth + c;
                 if (at < dots.size() && dots.at(at) != '\0') {
                     painter->fillRect(picture.left() + c * dot, picture.top() + r * dot, dot, dot,
                                       Qt::black);
@@ -230,8 +230,7 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
 const LayoutRanking& ReadTableDialog::RankingOf(int index) {
     std::optional<LayoutRanking>& ranking = rankings_[static_cast<std::size_t>(index)];
     if (!ranking) {
-        const auto bytes = std::span<const std::uint8_t, kGlyphBytes>(
-            tables_[static_cast<std::size_t>(index)].bytes);
+        const std::vector<std::uint8_t>& bytes = tables_[static_cast<std::size_t>(index)].bytes;
         ranking = source_.known ? RankLayouts(bytes, *source_.set, *source_.known)
                                 : RankLayouts(bytes, *source_.set);
     }

@@ -208,5 +208,54 @@ TEST(DotMatrix, ToggleAndInvertCounts) {
     }
 }
 
+// A glyph that is not 16 x 16 keeps its size through every edit, and its edges are its own:
+// a shift stops at its last column and row, not at the 16th, and a rotation turns a
+// half-width glyph on its side.
+TEST(DotMatrix, OtherSizesKeepTheirEdges) {
+    const GlyphGeometry halfWidth = HalfWidthGlyph(24);  // 12 x 24
+    DotMatrix m(halfWidth);
+    EXPECT_EQ(m.Geometry(), halfWidth);
+    EXPECT_EQ(m.LitCount(), 0);
+    m.Set(0, 11, true);  // top-right corner
+    m.Set(23, 0, true);  // bottom-left corner
+    EXPECT_EQ(DotMatrix::FromArt(m.ToArt(), halfWidth), m);
+    EXPECT_EQ(m.ToArt().size(), static_cast<std::size_t>(24 * 13));
+
+    EXPECT_FALSE(m.ShiftRight());
+    EXPECT_FALSE(m.ShiftDown());
+    DotMatrix inner(halfWidth);
+    inner.Set(5, 10, true);
+    inner.Set(22, 3, true);
+    ASSERT_TRUE(inner.ShiftRight());
+    EXPECT_TRUE(inner.Get(5, 11));
+    EXPECT_FALSE(inner.ShiftRight());
+    ASSERT_TRUE(inner.ShiftDown());
+    EXPECT_TRUE(inner.Get(23, 4));
+    EXPECT_FALSE(inner.ShiftDown());
+    EXPECT_EQ(inner.LitCount(), 2);
+
+    DotMatrix turned = m;
+    turned.RotateLeft();
+    EXPECT_EQ(turned.Geometry(), (GlyphGeometry{24, 12}));
+    EXPECT_TRUE(turned.Get(0, 0));    // the top-right corner goes to the top-left
+    EXPECT_TRUE(turned.Get(11, 23));  // the bottom-left to the bottom-right
+    turned.RotateRight();
+    EXPECT_EQ(turned, m);
+
+    m.InvertDots();
+    EXPECT_EQ(m.LitCount(), 12 * 24 - 2);
+    EXPECT_NE(DotMatrix(FullWidthGlyph(12)), DotMatrix(HalfWidthGlyph(24)));
+
+    DotMatrix largest(FullWidthGlyph(kMaxGlyphSide));
+    largest.InvertDots();
+    EXPECT_EQ(largest.LitCount(), kMaxGlyphSide * kMaxGlyphSide);
+    EXPECT_FALSE(largest.ShiftLeft());
+    // Bits past the last column never enter a row.
+    DotMatrix narrow(HalfWidthGlyph(12));
+    narrow.SetRow(0, ~std::uint64_t{0});
+    EXPECT_EQ(narrow.LitCount(), 6);
+    EXPECT_EQ(DotMatrix(GlyphGeometry{0, 99}).Geometry(), (GlyphGeometry{1, kMaxGlyphSide}));
+}
+
 }  // namespace
 }  // namespace kestrova

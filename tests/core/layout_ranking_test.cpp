@@ -99,7 +99,7 @@ DotMatrix Flipped(DotMatrix dots, std::initializer_list<int> which) {
 
 // Every layout in exactly one interpretation; each interpretation's layouts all decode the
 // table to its picture, and no two interpretations show the same picture.
-void ExpectPartition(const LayoutRanking& ranking, std::span<const std::uint8_t, 32> table) {
+void ExpectPartition(const LayoutRanking& ranking, std::span<const std::uint8_t> table) {
     std::multiset<int> seen;
     std::vector<DotMatrix> pictures;
     for (const Interpretation& interpretation : ranking.interpretations) {
@@ -217,10 +217,10 @@ TEST(LayoutRanking, LayoutsGivingOnePictureAreOneInterpretation) {
         square.Set(i, 4, true);
         square.Set(i, 11, true);
     }
-    std::vector<std::array<std::uint8_t, 32>> tables = {EncodeLayout(square, TableLayout{})};
+    std::vector<GlyphTable> tables = {EncodeLayout(square, TableLayout{})};
     std::mt19937 random(11);
     for (int i = 0; i < 3; ++i) {
-        std::array<std::uint8_t, 32> bytes{};
+        GlyphTable bytes(kGlyphBytes);
         for (auto& b : bytes) {
             b = static_cast<std::uint8_t>(random());
         }

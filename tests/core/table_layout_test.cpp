@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -103,7 +104,7 @@ TEST(TableLayout, DefaultsGiveTheScanModesBytes) {
                 << "mode " << ScanModeCaption(ModeAt(m)) << ", glyph " << g;
         }
     }
-    EXPECT_EQ(EncodeLayout(test::kNineDotGlyph, TableLayout{}), PackRecord(test::kNineDotGlyph));
+    EXPECT_EQ(EncodeLayout(test::kNineDotGlyph, TableLayout{}), PackRows(test::kNineDotGlyph));
 }
 
 TEST(TableLayout, BitOrderReversesAndPolarityInvertsEveryByte) {
@@ -198,8 +199,7 @@ TEST(TableLayout, HeaderWorkedExample) {
          {{0, 0x1F}, {1, 0xF0}, {16, 0x7F}, {31, 0xFE}}},
     };
     for (const Case& c : cases) {
-        GlyphTable expected{};
-        expected.fill(c.rest);
+        GlyphTable expected(kGlyphBytes, c.rest);
         for (const auto& [position, value] : c.bytes) {
             expected[position] = value;
         }
@@ -224,7 +224,7 @@ TEST(TableLayout, DecodingInvertsEncodingForEveryLayout) {
         }
         // And the other way round: any 32 bytes come back from their picture.
         std::mt19937 random(static_cast<unsigned>(LayoutIndex(layout)));
-        std::array<std::uint8_t, 32> bytes{};
+        GlyphTable bytes(kGlyphBytes);
         for (auto& b : bytes) {
             b = static_cast<std::uint8_t>(random());
         }
@@ -349,7 +349,8 @@ void ExpectGlyphAt(const Memory& memory, int rows, int columns, const DotMatrix&
     int wrong = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const bool inside = r >= top && r < top + 16 && c >= left && c < left + 16;
+            const bool inside =
+                r >= top && r < top + glyph.Height() && c >= left && c < left + glyph.Width();
             const bool expected = inside && glyph.Get(r - top, c - left);
             if (memory.Dot(r, c) != expected) {
                 ++wrong;
@@ -405,6 +406,209 @@ TEST(DisplayPreset, RowMemoryShowsTheGlyph) {
         ExpectGlyphAt(memory, RowMemory::kRows, RowMemory::kRowBytes * 8, glyph, top,
                       byteColumn * 8);
     }
+}
+
+// 中 drawn at 12 x 12, and at 24 x 24 with every dot doubled.
+DotMatrix Zhong12() {
+    return DotMatrix::FromArt(R"(
+        .....#......
+        .....#......
+        ###########.
+        #....#....#.
+        #....#....#.
+        #....#....#.
+        ###########.
+        .....#......
+        .....#......
+        .....#......
+        .....#......
+        .....#......)",
+                              FullWidthGlyph(12));
+}
+
+DotMatrix Doubled(const DotMatrix& small) {
+    DotMatrix big(GlyphGeometry{small.Width() * 2, small.Height() * 2});
+    for (int r = 0; r < big.Height(); ++r) {
+        for (int c = 0; c < big.Width(); ++c) {
+            big.Set(r, c, small.Get(r / 2, c / 2));
+        }
+    }
+    return big;
+}
+
+// A 12-dot line of text on a page-mode display spans two pages: the glyph's second page holds
+// its rows 8 to 11 in bits 0 to 3, and writes unlit dots below them. A 24-dot glyph is three
+// whole pages.
+TEST(DisplayPreset, PageModeMemoryShowsGlyphsOfOtherSizes) {
+    const DisplayPreset* preset = FindPreset("ssd1306");
+    ASSERT_NE(preset, nullptr);
+    for (const DotMatrix& glyph : {Zhong12(), Doubled(Zhong12())}) {
+        SCOPED_TRACE(GeometryText(glyph.Geometry()));
+        const GlyphTable bytes = EncodeLayout(glyph, preset->layout);
+        const int pages = glyph.Geometry().ColumnBytes();
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pages * glyph.Width()));
+        const int page = 2;
+        const int column = 50;
+        PageMemory memory;
+        for (int band = 0; band < pages; ++band) {
+            memory.SetAddress(page + band, column);
+            for (int i = 0; i < glyph.Width(); ++i) {
+                memory.Write(bytes[static_cast<std::size_t>(band * glyph.Width() + i)]);
+            }
+        }
+        ExpectGlyphAt(memory, PageMemory::kRows, PageMemory::kColumns, glyph, page * 8, column);
+    }
+}
+
+struct SizeCase {
+    const char* name;
+    GlyphGeometry geometry;
+    int rowsBytes;    // a table in modes 0 to 3
+    int columnBytes;  // in modes 4 and 5
+};
+
+const SizeCase kSizeCases[] = {
+    {"12 x 12", FullWidthGlyph(12), 24, 24},   {"14 x 14", FullWidthGlyph(14), 28, 28},
+    {"16 x 16", FullWidthGlyph(16), 32, 32},   {"24 x 24", FullWidthGlyph(24), 72, 72},
+    {"32 x 32", FullWidthGlyph(32), 128, 128}, {"40 x 40", FullWidthGlyph(40), 200, 200},
+    {"48 x 48", FullWidthGlyph(48), 288, 288}, {"6 x 12", HalfWidthGlyph(12), 12, 12},
+    {"7 x 14", HalfWidthGlyph(14), 14, 14},    {"8 x 16", HalfWidthGlyph(16), 16, 16},
+    {"12 x 24", HalfWidthGlyph(24), 48, 36},   {"16 x 32", HalfWidthGlyph(32), 64, 64},
+    {"20 x 40", HalfWidthGlyph(40), 120, 100}, {"24 x 48", HalfWidthGlyph(48), 144, 144},
+};
+
+DotMatrix RandomGlyphOf(const GlyphGeometry& geometry, unsigned seed) {
+    std::mt19937 random(seed);
+    DotMatrix dots(geometry);
+    for (int r = 0; r < dots.Height(); ++r) {
+        for (int c = 0; c < dots.Width(); ++c) {
+            dots.Set(r, c, (random() & 1u) != 0);
+        }
+    }
+    return dots;
+}
+
+// At every size each dot lands in exactly one bit of the table, the table decodes back to the
+// glyph, and the bits past a row's or a column's edge are unlit dots.
+TEST(TableLayout, EverySizeEncodesEachDotOnceAndDecodesBack) {
+    for (const SizeCase& c : kSizeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GeometryText(c.geometry), c.name);
+        const DotMatrix glyph = RandomGlyphOf(c.geometry, static_cast<unsigned>(c.rowsBytes));
+        for (const TableLayout& layout : AllTableLayouts()) {
+            SCOPED_TRACE(Describe(layout));
+            const bool columns = layout.scanMode == ScanMode::kModeColumns ||
+                                 layout.scanMode == ScanMode::kModeColumnsSplit;
+            const int count = columns ? c.columnBytes : c.rowsBytes;
+            EXPECT_EQ(TableBytes(c.geometry, layout.scanMode), count);
+            const GlyphTable bytes = EncodeLayout(glyph, layout);
+            ASSERT_EQ(bytes.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(DecodeLayout(bytes, layout, c.geometry), glyph);
+            // Every bit that no dot sets: clear and all lit give the same bit in both.
+            DotMatrix lit(c.geometry);
+            lit.InvertDots();
+            const GlyphTable none = EncodeLayout(DotMatrix(c.geometry), layout);
+            const GlyphTable all = EncodeLayout(lit, layout);
+            int dotBits = 0;
+            for (std::size_t p = 0; p < bytes.size(); ++p) {
+                dotBits += std::popcount(static_cast<unsigned>(none[p] ^ all[p]));
+            }
+            EXPECT_EQ(dotBits, c.geometry.Dots());
+            for (int dot = 0; dot < c.geometry.Dots(); dot += 7) {
+                DotMatrix one(c.geometry);
+                one.Set(dot / c.geometry.width, dot % c.geometry.width, true);
+                const GlyphTable single = EncodeLayout(one, layout);
+                int differing = 0;
+                for (std::size_t p = 0; p < single.size(); ++p) {
+                    differing += std::popcount(static_cast<unsigned>(single[p] ^ none[p]));
+                }
+                EXPECT_EQ(differing, 1) << "dot " << dot;
+            }
+        }
+    }
+}
+
+// A 12 x 12 glyph with four corner dots and one on row 8: a row's second byte holds columns
+// 8..11 in its top bits, a column's second byte rows 8..11.
+TEST(TableLayout, TwelveDotWorkedExample) {
+    const DotMatrix glyph = DotMatrix::FromArt(R"(
+        #..........#
+        ............
+        ............
+        ............
+        ............
+        ............
+        ............
+        ............
+        #...........
+        ............
+        ............
+        ...........#)",
+                                               FullWidthGlyph(12));
+    struct Case {
+        const char* name;
+        TableLayout layout;
+        std::vector<std::pair<int, std::uint8_t>> bytes;  // the bytes that are not `rest`
+        std::uint8_t rest;
+    };
+    const Case cases[] = {
+        {"rows", {}, {{0, 0x80}, {1, 0x10}, {16, 0x80}, {23, 0x10}}, 0x00},
+        {"rows right to left",
+         {ScanMode::kModeBADC},
+         {{0, 0x10}, {1, 0x80}, {17, 0x80}, {22, 0x10}},
+         0x00},
+        {"byte columns",
+         {ScanMode::kModeACBD},
+         {{0, 0x80}, {8, 0x80}, {12, 0x10}, {23, 0x10}},
+         0x00},
+        {"columns", {ScanMode::kModeColumns}, {{0, 0x80}, {1, 0x80}, {22, 0x80}, {23, 0x10}}, 0x00},
+        {"pages",
+         {ScanMode::kModeColumnsSplit},
+         {{0, 0x80}, {11, 0x80}, {12, 0x80}, {23, 0x10}},
+         0x00},
+        {"pages, lsb, as a page-mode display takes them",
+         {ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst},
+         {{0, 0x01}, {11, 0x01}, {12, 0x01}, {23, 0x08}},
+         0x00},
+        {"rows, lit is 0: the padding is unlit too",
+         {ScanMode::kModeABCD, BitOrder::kMsbFirst, Polarity::kLitIsZero},
+         {{0, 0x7F}, {1, 0xEF}, {16, 0x7F}, {23, 0xEF}},
+         0xFF},
+    };
+    for (const Case& c : cases) {
+        GlyphTable expected(24, c.rest);
+        for (const auto& [position, value] : c.bytes) {
+            expected[static_cast<std::size_t>(position)] = value;
+        }
+        EXPECT_EQ(EncodeLayout(glyph, c.layout), expected) << c.name;
+    }
+    EXPECT_EQ(EncodeLayout(glyph, TableLayout{}), PackRows(glyph));
+    EXPECT_EQ(UnpackRows(PackRows(glyph), glyph.Geometry()), glyph);
+}
+
+TEST(TableLayout, ModeCaptionsAtEverySize) {
+    struct Case {
+        GlyphGeometry geometry;
+        ScanMode mode;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {FullWidthGlyph(16), ScanMode::kModeABCD, "AB CD"},
+        {FullWidthGlyph(12), ScanMode::kModeCADB, "CA DB"},
+        {FullWidthGlyph(24), ScanMode::kModeABCD, "rows"},
+        {FullWidthGlyph(24), ScanMode::kModeBADC, "rows-reversed"},
+        {FullWidthGlyph(32), ScanMode::kModeACBD, "byte-columns"},
+        {FullWidthGlyph(48), ScanMode::kModeCADB, "byte-columns-reversed"},
+        {FullWidthGlyph(24), ScanMode::kModeColumns, "竖排"},
+        {FullWidthGlyph(24), ScanMode::kModeColumnsSplit, "竖排分离"},
+        {HalfWidthGlyph(16), ScanMode::kModeABCD, "rows"},
+        {HalfWidthGlyph(32), ScanMode::kModeBADC, "BA DC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ScanModeCaption(c.mode, c.geometry), c.caption)
+            << GeometryText(c.geometry) << " mode " << ScanModeIndex(c.mode);
+    }
+    EXPECT_STREQ(ScanModeName(ScanMode::kModeColumnsSplit), "pages");
 }
 
 }  // namespace

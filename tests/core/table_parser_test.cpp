@@ -30,7 +30,12 @@ Bytes Pattern(unsigned first) {
 const Bytes kA = Pattern(0x00);
 const Bytes kB = Pattern(0xE0);
 const Bytes kC = Pattern(0x5A);
-const Bytes kNine = ScanBytes(test::kNineDotGlyph, ScanMode::kModeABCD);
+const Bytes kNine = [] {
+    const std::vector<std::uint8_t> bytes = ScanBytes(test::kNineDotGlyph, ScanMode::kModeABCD);
+    Bytes table{};
+    std::copy(bytes.begin(), bytes.end(), table.begin());
+    return table;
+}();
 
 std::string Hex2(unsigned value) {
     char buffer[8];
@@ -178,7 +183,8 @@ void ExpectTables(const SpellingCase& c) {
     for (std::size_t i = 0; i < c.tables.size(); ++i) {
         SCOPED_TRACE("table " + std::to_string(i));
         const ParsedTable& got = result.tables[i];
-        EXPECT_EQ(got.bytes, c.tables[i].bytes);
+        EXPECT_EQ(got.bytes,
+                  std::vector<std::uint8_t>(c.tables[i].bytes.begin(), c.tables[i].bytes.end()));
         EXPECT_EQ(got.key, c.tables[i].key);
         EXPECT_EQ(got.firstLine, c.tables[i].line);
         EXPECT_EQ(got.label, c.tables[i].label);
@@ -425,7 +431,8 @@ TEST(TableParser, WindowTextOfEveryModeAndSyntax) {
                 const TableParseResult result = ParseTables(text);
                 ASSERT_TRUE(result.Ok()) << text << "\n" << result.error;
                 ASSERT_EQ(result.tables.size(), 1u);
-                EXPECT_EQ(result.tables[0].bytes, ScanBytes(dots, mode)) << text;
+                EXPECT_TRUE(std::ranges::equal(result.tables[0].bytes, ScanBytes(dots, mode)))
+                    << text;
             }
         }
     }
@@ -547,7 +554,8 @@ void ExpectKeyed(const std::string& name, const std::string& text,
     for (std::size_t i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE("table " + std::to_string(i));
         const ParsedTable& got = result.tables[i];
-        EXPECT_EQ(got.bytes, tables[i].bytes);
+        EXPECT_EQ(got.bytes,
+                  std::vector<std::uint8_t>(tables[i].bytes.begin(), tables[i].bytes.end()));
         EXPECT_EQ(got.key, tables[i].key);
         if (tables[i].key) {
             EXPECT_EQ(got.keyKind, tables[i].kind);

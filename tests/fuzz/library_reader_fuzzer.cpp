@@ -115,8 +115,8 @@ const TempFolder& RealFolder() {
 // The glyph the dots start from: one no library record gives by accident very often.
 DotMatrix Sentinel() {
     DotMatrix dots;
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
             dots.Set(r, c, (r * 7 + c * 3) % 5 == 0);
         }
     }

@@ -76,7 +76,7 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
 }
 
 void CheckTable(const std::string& text, OutputSyntax syntax,
-                const std::array<std::uint8_t, 32>& bytes) {
+                const std::vector<std::uint8_t>& bytes) {
     const bool asm51 = syntax == OutputSyntax::kAsm;
     const std::string_view view(text);
 
@@ -130,7 +130,7 @@ DotPlaces FindDotPlaces() {
         for (int dot = 0; dot < 256; ++dot) {
             DotMatrix one;
             one.Set(dot / 16, dot % 16, true);
-            const std::array<std::uint8_t, 32> bytes = ScanBytes(one, ScanModeAt(mode));
+            const std::vector<std::uint8_t> bytes = ScanBytes(one, ScanModeAt(mode));
             int found = -1;
             for (int bit = 0; bit < 256; ++bit) {
                 if (((bytes[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1) != 0) {
@@ -150,9 +150,9 @@ DotPlaces FindDotPlaces() {
 void CheckScanBytes(const DotMatrix& dots) {
     static const DotPlaces places = FindDotPlaces();
     for (int mode = 0; mode < kScanModeCount; ++mode) {
-        const std::array<std::uint8_t, 32> bytes = ScanBytes(dots, ScanModeAt(mode));
+        const std::vector<std::uint8_t> bytes = ScanBytes(dots, ScanModeAt(mode));
         // Each bit holds its own dot and nothing else, on this glyph as on a one-dot glyph.
-        std::array<std::uint8_t, 32> rebuilt{};
+        std::vector<std::uint8_t> rebuilt(32);
         for (int dot = 0; dot < 256; ++dot) {
             if (dots.Get(dot / 16, dot % 16)) {
                 const int bit =
@@ -163,7 +163,10 @@ void CheckScanBytes(const DotMatrix& dots) {
         }
         FUZZ_CHECK(bytes == rebuilt);
     }
-    const std::array<std::uint8_t, 32> record = ScanBytes(dots, ScanMode::kModeABCD);
+    const std::vector<std::uint8_t> bytes = ScanBytes(dots, ScanMode::kModeABCD);
+    GlyphRecord record{};
+    FUZZ_CHECK(bytes.size() == record.size());
+    std::copy(bytes.begin(), bytes.end(), record.begin());
     FUZZ_CHECK(record == PackRecord(dots));
     DotMatrix unpacked;
     UnpackRecord(record, unpacked);

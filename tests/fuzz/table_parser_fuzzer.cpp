@@ -11,6 +11,7 @@
 //   labelled DB pair, an indexed record after a count, a C record) read back as those bytes,
 //   with the key where there is one.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -125,7 +126,7 @@ void CheckRoundTrip(const std::array<std::uint8_t, 32>& bytes, std::uint16_t key
     const TableParseResult result = ParseTables(text);
     FUZZ_CHECK(result.Ok());
     FUZZ_CHECK(result.tables.size() == 1);
-    FUZZ_CHECK(result.tables[0].bytes == bytes);
+    FUZZ_CHECK(std::ranges::equal(result.tables[0].bytes, bytes));
     FUZZ_CHECK(result.tables[0].key == (keyed ? std::optional<std::uint16_t>(key) : std::nullopt));
 }
 

@@ -125,7 +125,7 @@ void CheckReadBack(const GlyphSequence& glyphs, const WriterOptions& options) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ParsedTable& table = parsed.tables[i];
         const DotMatrix& dots = glyphs.distinct[records[i].glyph].dots;
-        FUZZ_CHECK(table.bytes == EncodeLayout(dots, options.layout));
+        FUZZ_CHECK(std::ranges::equal(table.bytes, EncodeLayout(dots, options.layout)));
         FUZZ_CHECK(DecodeLayout(table.bytes, options.layout) == dots);
         switch (options.index) {
             case IndexKind::None:

@@ -29,8 +29,8 @@ inline const DotMatrix kNineDotGlyph = DotMatrix::FromArt(R"(
 // edge of the grid.
 inline const DotMatrix kCheckerGlyph = [] {
     DotMatrix m;
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int c = 0; c < DotMatrix::kSize; ++c) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int c = 0; c < kGlyphWidth; ++c) {
             m.Set(r, c, (r + c) % 2 == 0);
         }
     }

@@ -7,8 +7,8 @@ namespace kestrova::test {
 
 std::vector<int> PackingOrder(ScanMode mode) {
     std::vector<int> order(256, -1);
-    for (int row = 0; row < DotMatrix::kSize; ++row) {
-        for (int col = 0; col < DotMatrix::kSize; ++col) {
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
             DotMatrix dots;
             dots.Set(row, col, true);
             const auto bytes = ScanBytes(dots, mode);

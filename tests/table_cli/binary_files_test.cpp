@@ -110,9 +110,9 @@ TEST_F(BinaryFilesTest, GlyphsAndKeysInTheirOrderEachRecordTheLibrarys) {
 // nothing when the text's last character has no glyph.
 TEST_F(BinaryFilesTest, LongTextIsWrittenWholeAndAFifoGetsAllOrNothing) {
     const QString cycle = QString::fromUtf8("啊中。");
-    const std::array<std::uint8_t, 32> records[] = {ScanBytes(kAhGlyph, ScanMode::kModeABCD),
-                                                    ScanBytes(kZhongGlyph, ScanMode::kModeABCD),
-                                                    ScanBytes(kFullStopGlyph, ScanMode::kModeABCD)};
+    const std::vector<std::uint8_t> records[] = {ScanBytes(kAhGlyph, ScanMode::kModeABCD),
+                                                 ScanBytes(kZhongGlyph, ScanMode::kModeABCD),
+                                                 ScanBytes(kFullStopGlyph, ScanMode::kModeABCD)};
     constexpr int kCharacters = 2501;  // 80,032 bytes of glyphs
     QString text;
     QByteArray expected;

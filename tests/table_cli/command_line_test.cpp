@@ -361,7 +361,7 @@ TEST_F(CommandLineTest, DefaultLibraryIsWhereTheWindowLooks) {
     // a short one (empty, or cut off) is passed over for the complete one behind it. The two
     // complete libraries differ in the glyph they hold for 中, so the bytes say which was read.
     const auto bytesOf = [](const DotMatrix& glyph) {
-        const std::array<std::uint8_t, 32> b = ScanBytes(glyph, ScanMode::kModeABCD);
+        const std::vector<std::uint8_t> b = ScanBytes(glyph, ScanMode::kModeABCD);
         return std::vector<std::uint8_t>(b.begin(), b.end());
     };
     const struct {
@@ -425,7 +425,7 @@ TEST_F(CommandLineTest, LibraryShorterThanZone87IsRefusedWithItsSize) {
         if (*c.shown == '\0') {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             ASSERT_EQ(TableBlocks(run.out).size(), 2u);
-            const std::array<std::uint8_t, 32> b = ScanBytes(kFullStopGlyph, ScanMode::kModeABCD);
+            const std::vector<std::uint8_t> b = ScanBytes(kFullStopGlyph, ScanMode::kModeABCD);
             EXPECT_EQ(TableBytes(TableBlocks(run.out)[0]),
                       std::vector<std::uint8_t>(b.begin(), b.end()));
             continue;

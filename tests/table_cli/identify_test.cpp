@@ -62,7 +62,7 @@ QString Picture(const QString& report) {
     while (!lines.isEmpty() && lines.back().isEmpty()) {
         lines.pop_back();
     }
-    return lines.mid(lines.size() - DotMatrix::kSize).join('\n') + '\n';
+    return lines.mid(lines.size() - kGlyphWidth).join('\n') + '\n';
 }
 
 QString Text(const std::string& utf8) {

@@ -186,7 +186,7 @@ TEST_F(WindowParityTest, LibraryGlyphsAndDrawnGlyphsAreReal) {
     ASSERT_EQ(blocks.size(), 6u);
     const DotMatrix* library[] = {&kZhongGlyph, &kAhGlyph, &kFullStopGlyph};
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::array<std::uint8_t, 32> expected = ScanBytes(*library[i], ScanMode::kModeABCD);
+        const std::vector<std::uint8_t> expected = ScanBytes(*library[i], ScanMode::kModeABCD);
         EXPECT_EQ(TableBytes(blocks[i]),
                   std::vector<std::uint8_t>(expected.begin(), expected.end()));
     }

@@ -217,8 +217,8 @@ TEST_F(GlyphTest, CharactersCodePage936CannotHoldAreDrawnAndSampled) {
     const QRect ink = InkBox();
     EXPECT_LT(ink.right(), form->picOutput->Surface()->Image().width() - 1);
     int rightHalf = 0;
-    for (int r = 0; r < DotMatrix::kSize; ++r) {
-        for (int col = 8; col < DotMatrix::kSize; ++col) {
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int col = 8; col < kGlyphWidth; ++col) {
             rightHalf += form->dots.Get(r, col) ? 1 : 0;
         }
     }
