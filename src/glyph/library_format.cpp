@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 
 namespace kestrova {
@@ -120,40 +121,27 @@ std::int64_t RecordsOfSize(const LibraryForm& form, std::int64_t size) {
     return records >= form.minRecords && records <= form.maxRecords ? records : 0;
 }
 
-bool RowsDot(std::span<const std::uint8_t> rows, GlyphGeometry geometry, int r, int c) {
-    const std::size_t at = static_cast<std::size_t>(r * geometry.RowBytes() + c / 8);
-    return at < rows.size() && ((rows[at] >> (7 - c % 8)) & 1) != 0;
-}
-
 // Whether a glyph is one horizontal bar: a row lit along at least half the width, and no
 // dot further from it than a sixth of the height (the bar's thickness and a serif at its
 // end). A record read column by column instead, or from another character's place, is a
 // vertical bar, scattered dots or nothing.
-bool IsHorizontalBar(std::span<const std::uint8_t> rows, GlyphGeometry geometry) {
+bool IsHorizontalBar(const DotMatrix& dots) {
     int barRow = -1;
     int barDots = 0;
-    for (int r = 0; r < geometry.height; ++r) {
-        int dots = 0;
-        for (int c = 0; c < geometry.width; ++c) {
-            dots += RowsDot(rows, geometry, r, c) ? 1 : 0;
-        }
-        if (dots > barDots) {
-            barDots = dots;
+    for (int r = 0; r < dots.Height(); ++r) {
+        const int lit = std::popcount(dots.Row(r));
+        if (lit > barDots) {
+            barDots = lit;
             barRow = r;
         }
     }
-    if (barRow < 0 || barDots * 2 < geometry.width) {
+    if (barRow < 0 || barDots * 2 < dots.Width()) {
         return false;
     }
-    const int reach = std::max(1, geometry.height / 6);
-    for (int r = 0; r < geometry.height; ++r) {
-        if (r >= barRow - reach && r <= barRow + reach) {
-            continue;
-        }
-        for (int c = 0; c < geometry.width; ++c) {
-            if (RowsDot(rows, geometry, r, c)) {
-                return false;
-            }
+    const int reach = std::max(1, dots.Height() / 6);
+    for (int r = 0; r < dots.Height(); ++r) {
+        if ((r < barRow - reach || r > barRow + reach) && dots.Row(r) != 0) {
+            return false;
         }
     }
     return true;
@@ -277,22 +265,17 @@ LibraryFile OpenLibraryFile(const std::string& path, const LibraryFiles& files,
         return library;
     }
     library.status = LibraryFileStatus::kOpened;
-    const FormGlyph probe = LoadFormRecord(library, ProbeCode(*library.form), files);
+    const FormGlyph probe = LoadFormGlyph(library, ProbeCode(*library.form), files);
     if (probe.status == FormGlyphStatus::kReadFailed) {
         library.status = LibraryFileStatus::kReadFailed;
         library.errorNumber = probe.errorNumber;
         library.errorDescription = probe.errorDescription;
         return library;
     }
-    if (probe.status != FormGlyphStatus::kLoaded ||
-        !IsHorizontalBar(probe.rows, library.form->geometry)) {
+    if (probe.status != FormGlyphStatus::kLoaded || !IsHorizontalBar(probe.dots)) {
         library.status = LibraryFileStatus::kProbeFailed;
     }
     return library;
-}
-
-std::string GlyphSizeText(GlyphGeometry geometry) {
-    return std::to_string(geometry.width) + " x " + std::to_string(geometry.height);
 }
 
 std::string LibraryFileText(const LibraryFile& library) {
@@ -300,7 +283,7 @@ std::string LibraryFileText(const LibraryFile& library) {
         return {};
     }
     const LibraryForm& form = *library.form;
-    std::string text = GlyphSizeText(form.geometry) + " glyphs (" + std::string(form.name) + ", ";
+    std::string text = GeometryText(form.geometry) + " glyphs (" + std::string(form.name) + ", ";
     if (form.codes == LibraryCodes::kAscii) {
         text += Grouped(library.records) + " records from " + Hex2(library.firstCode);
     } else {
@@ -423,8 +406,11 @@ std::vector<std::uint8_t> RecordAsRows(std::span<const std::uint8_t> record,
     return rows;
 }
 
-FormGlyph LoadFormRecord(const LibraryFile& library, int code, const LibraryFiles& files) {
+FormGlyph LoadFormGlyph(const LibraryFile& library, int code, const LibraryFiles& files) {
     FormGlyph glyph;
+    if (library.form != nullptr) {
+        glyph.dots = DotMatrix(library.form->geometry);
+    }
     const std::int64_t offset = FormRecordOffset(library, code);
     if (offset < 0) {
         return glyph;
@@ -439,6 +425,7 @@ FormGlyph LoadFormRecord(const LibraryFile& library, int code, const LibraryFile
         return glyph;
     }
     glyph.rows = RecordAsRows(record, *library.form);
+    glyph.dots = UnpackRows(glyph.rows, library.form->geometry);
     glyph.status = FormGlyphStatus::kLoaded;
     return glyph;
 }

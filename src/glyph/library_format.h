@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glyph/dot_matrix.h"
 #include "glyph/glyph_geometry.h"
 #include "glyph/glyph_library.h"
 
@@ -120,9 +121,6 @@ std::string LibraryFileMessage(const LibraryFile& library);
 // "8 x 16 glyphs (ASC16, 96 records from 20)".
 std::string LibraryFileText(const LibraryFile& library);
 
-// The dots of a glyph, as "24 x 24" or "8 x 16".
-std::string GlyphSizeText(GlyphGeometry geometry);
-
 // The byte offset of the record of a code in an opened file, or -1 when the file holds no
 // record of it. Full-width forms take a GB2312 code (lead * 256 + trail, such as 0xD2BB),
 // half-width ones a byte (0x00 to 0xFF). An HZK24T holds only zones 1 to 15, an HZK24S only
@@ -142,14 +140,15 @@ enum class FormGlyphStatus {
 
 struct FormGlyph {
     FormGlyphStatus status = FormGlyphStatus::kNotHeld;
+    DotMatrix dots;                  // the form's geometry; clear unless kLoaded
     std::vector<std::uint8_t> rows;  // kLoaded: the record in the rows form (RecordAsRows)
     int errorNumber = 0;
     std::string errorDescription;
 };
 
-// Reads the record of a code (as FormRecordOffset takes it) from an opened file, opening and
-// closing it through `files`.
-FormGlyph LoadFormRecord(const LibraryFile& library, int code,
-                         const LibraryFiles& files = RealLibraryFiles());
+// Reads the glyph of a code (as FormRecordOffset takes it) from an opened file, opening and
+// closing it through `files`. Nothing is cached.
+FormGlyph LoadFormGlyph(const LibraryFile& library, int code,
+                        const LibraryFiles& files = RealLibraryFiles());
 
 }  // namespace kestrova

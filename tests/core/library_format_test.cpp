@@ -164,20 +164,28 @@ std::vector<int> Gb2312Codes() {
     return codes;
 }
 
-// Reads every code of a file back: the rows of the glyph expected where `held(code)`, and
-// kNotHeld elsewhere.
+// Reads every code of a file back: the glyph expected, dot for dot and as rows, where
+// `held(code)`, and a clear kNotHeld of the form's geometry elsewhere.
 void ExpectGlyphs(const LibraryFile& library, const std::vector<int>& codes,
-                  const std::function<bool(int)>& held,
-                  const std::function<std::vector<std::uint8_t>(int)>& rows) {
+                  const std::function<bool(int)>& held, const std::function<Glyph(int)>& expected) {
     int loaded = 0;
     for (const int code : codes) {
-        const FormGlyph glyph = LoadFormRecord(library, code);
+        const FormGlyph glyph = LoadFormGlyph(library, code);
+        ASSERT_EQ(glyph.dots.Geometry(), library.form->geometry);
         if (!held(code)) {
             ASSERT_EQ(glyph.status, FormGlyphStatus::kNotHeld) << std::hex << code;
+            ASSERT_EQ(glyph.dots.LitCount(), 0);
             continue;
         }
         ASSERT_EQ(glyph.status, FormGlyphStatus::kLoaded) << std::hex << code;
-        ASSERT_EQ(glyph.rows, rows(code)) << std::hex << code;
+        const Glyph want = expected(code);
+        ASSERT_EQ(glyph.rows, want.Rows()) << std::hex << code;
+        for (int r = 0; r < want.geometry.height; ++r) {
+            for (int c = 0; c < want.geometry.width; ++c) {
+                ASSERT_EQ(glyph.dots.Get(r, c), want.Get(r, c))
+                    << std::hex << code << std::dec << " row " << r << " column " << c;
+            }
+        }
         ++loaded;
     }
     EXPECT_GT(loaded, 0);
@@ -217,7 +225,7 @@ TEST_F(LibraryFormTest, TwentyFourDotFormsReadGlyphForGlyph) {
         EXPECT_EQ(library.form->name, c.form);
         EXPECT_EQ(library.records, c.records);
         EXPECT_EQ(library.form->geometry, (GlyphGeometry{24, 24}));
-        ExpectGlyphs(library, Gb2312Codes(), c.held, Rows24);
+        ExpectGlyphs(library, Gb2312Codes(), c.held, Glyph24);
     }
 }
 
@@ -255,27 +263,28 @@ TEST_F(LibraryFormTest, HzkSixteenOfTheBuiltLibraryAndItsEnlargements) {
                     }
                 }
             }
-            return glyph.Rows();
+            return glyph;
         };
     };
     struct Case {
         const char* form;
-        std::function<std::vector<std::uint8_t>(int)> rows;
+        std::function<Glyph(int)> glyph;
     };
     const std::vector<Case> cases = {
-        {"HZK16", [&glyph16](int code) { return glyph16(code).Rows(); }},
+        {"HZK16", glyph16},
         {"HZK32", enlarged(2)},
         {"HZK48", enlarged(3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const std::string path =
-            Write("library." + std::string(c.form), FullWidthFile(1, 94 * 94, c.rows));
+            Write("library." + std::string(c.form),
+                  FullWidthFile(1, 94 * 94, [&c](int code) { return c.glyph(code).Rows(); }));
         const LibraryFile library = OpenLibraryFile(path);
         ASSERT_EQ(library.status, LibraryFileStatus::kOpened) << LibraryFileMessage(library);
         EXPECT_EQ(library.form->name, c.form);
         ExpectGlyphs(
-            library, Gb2312Codes(), [](int) { return true; }, c.rows);
+            library, Gb2312Codes(), [](int) { return true; }, c.glyph);
     }
 }
 
@@ -318,7 +327,7 @@ TEST_F(LibraryFormTest, HalfWidthFilesStartAtTheCodeTheirCountGives) {
         ExpectGlyphs(
             library, codes,
             [&c](int code) { return code >= c.firstCode && code < c.firstCode + c.records; },
-            [geometry](int code) { return HalfGlyph(geometry, code).Rows(); });
+            [geometry](int code) { return HalfGlyph(geometry, code); });
     }
 }
 
@@ -402,15 +411,15 @@ TEST_F(LibraryFormTest, ANamedFormIsReadWithoutDetection) {
     ASSERT_EQ(asRows.status, LibraryFileStatus::kOpened);
     EXPECT_EQ(asRows.records, 6924);
     // Record 0 is B0A1's, read from where a converted copy keeps A1A1.
-    EXPECT_EQ(LoadFormRecord(asRows, 0xA1A1).rows, Rows24(0xB0A1));
+    EXPECT_EQ(LoadFormGlyph(asRows, 0xA1A1).rows, Rows24(0xB0A1));
 
     std::vector<std::uint8_t> short16(1000 * 32 + 5, 0);
     const LibraryFile named16 =
         OpenLibraryFile(Write("odd", short16), RealLibraryFiles(), LibraryFormNamed("HZK16"));
     ASSERT_EQ(named16.status, LibraryFileStatus::kOpened);
     EXPECT_EQ(named16.records, 1000);
-    EXPECT_EQ(LoadFormRecord(named16, CodeOf(11, 60)).status, FormGlyphStatus::kLoaded);
-    EXPECT_EQ(LoadFormRecord(named16, CodeOf(11, 61)).status, FormGlyphStatus::kNotHeld);
+    EXPECT_EQ(LoadFormGlyph(named16, CodeOf(11, 60)).status, FormGlyphStatus::kLoaded);
+    EXPECT_EQ(LoadFormGlyph(named16, CodeOf(11, 61)).status, FormGlyphStatus::kNotHeld);
 
     const LibraryFile ambiguous =
         OpenLibraryFile(Write("font.bin", std::vector<std::uint8_t>(1536)), RealLibraryFiles(),
@@ -485,7 +494,7 @@ TEST_F(LibraryFormTest, AFolderOrAFailedReadIsNoLibrary) {
     // A record read that fails after the file opened: nothing of the failed read comes back.
     const LibraryFile opened = OpenLibraryFile(Write("HZK24T", FullWidthFile(1, 1410, Columns24)));
     ASSERT_TRUE(opened.Opened());
-    const FormGlyph glyph = LoadFormRecord(opened, 0xA1A1, test::FailingLibraryFiles());
+    const FormGlyph glyph = LoadFormGlyph(opened, 0xA1A1, test::FailingLibraryFiles());
     EXPECT_EQ(glyph.status, FormGlyphStatus::kReadFailed);
     EXPECT_EQ(glyph.errorNumber, EACCES);
     EXPECT_TRUE(glyph.rows.empty());
