@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,10 +22,12 @@ namespace fs = std::filesystem;
 // from the reader's own conversion.
 struct Glyph {
     GlyphGeometry geometry;
-    std::vector<bool> dots;  // row by row
+    std::vector<std::uint8_t> dots;  // row by row, 1 lit
 
-    bool Get(int r, int c) const { return dots[static_cast<std::size_t>(r * geometry.width + c)]; }
-    void Set(int r, int c) { dots[static_cast<std::size_t>(r * geometry.width + c)] = true; }
+    bool Get(int r, int c) const {
+        return dots[static_cast<std::size_t>(r * geometry.width + c)] != 0;
+    }
+    void Set(int r, int c) { dots[static_cast<std::size_t>(r * geometry.width + c)] = 1; }
 
     std::vector<std::uint8_t> Rows() const {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(geometry.RecordSize()), 0);
@@ -56,7 +59,7 @@ struct Glyph {
 };
 
 Glyph Clear(GlyphGeometry geometry) {
-    return {geometry, std::vector<bool>(static_cast<std::size_t>(geometry.Dots()), false)};
+    return {geometry, std::vector<std::uint8_t>(static_cast<std::size_t>(geometry.Dots()), 0)};
 }
 
 Glyph Bar(GlyphGeometry geometry, int row, int from, int to) {
@@ -72,14 +75,14 @@ Glyph Scatter(GlyphGeometry geometry, int code) {
     Glyph glyph = Clear(geometry);
     std::minstd_rand random(static_cast<std::uint32_t>(code) * 2654435761u + 1);
     for (std::size_t i = 0; i < glyph.dots.size(); ++i) {
-        glyph.dots[i] = (random() >> 7) % 4 == 0;
+        glyph.dots[i] = (random() >> 7) % 4 == 0 ? 1 : 0;
     }
     return glyph;
 }
 
 // The glyphs of a 24 x 24 library: 一 and ─ as bars, 丨 (D8AD) as a vertical one, every other
 // position scattered dots.
-Glyph Glyph24(int code) {
+Glyph DrawGlyph24(int code) {
     constexpr GlyphGeometry k24{24, 24};
     switch (code) {
         case 0xD2BB:
@@ -102,6 +105,16 @@ Glyph Glyph24(int code) {
 Glyph HalfGlyph(GlyphGeometry geometry, int code) {
     return code == '-' ? Bar(geometry, geometry.height / 2, 1, geometry.width - 2)
                        : Scatter(geometry, code + 0x10000);
+}
+
+// The same, each drawn once: every test writes and reads many files of them.
+const Glyph& Glyph24(int code) {
+    static std::map<int, Glyph> drawn;
+    auto at = drawn.find(code);
+    if (at == drawn.end()) {
+        at = drawn.emplace(code, DrawGlyph24(code)).first;
+    }
+    return at->second;
 }
 
 int CodeOf(int zone, int position) {
@@ -180,12 +193,13 @@ void ExpectGlyphs(const LibraryFile& library, const std::vector<int>& codes,
         ASSERT_EQ(glyph.status, FormGlyphStatus::kLoaded) << std::hex << code;
         const Glyph want = expected(code);
         ASSERT_EQ(glyph.rows, want.Rows()) << std::hex << code;
+        DotMatrix dots(want.geometry);
         for (int r = 0; r < want.geometry.height; ++r) {
             for (int c = 0; c < want.geometry.width; ++c) {
-                ASSERT_EQ(glyph.dots.Get(r, c), want.Get(r, c))
-                    << std::hex << code << std::dec << " row " << r << " column " << c;
+                dots.Set(r, c, want.Get(r, c));
             }
         }
+        ASSERT_TRUE(glyph.dots == dots) << std::hex << code << "\n" << glyph.dots.ToArt();
         ++loaded;
     }
     EXPECT_GT(loaded, 0);
