@@ -111,4 +111,10 @@ struct LibraryOutcome {
 LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
                                 DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
 
+// The same from a library already chosen: FindLibrary's, or a file of the HZK16 form that
+// the user named (library_format.h). Its path is read on every call; an empty path is
+// NotFound, with the library's paths tested as `searched`.
+LibraryOutcome LoadLibraryGlyphAt(std::string_view cp936Text, const LibraryLocation& library,
+                                  DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
+
 }  // namespace kestrova
