@@ -261,7 +261,7 @@ refused)")
                    },
                    kUseAnywhere}),
         TableOption::Named({"--library-format"})
-            .Value("NAME", cli::Takes::kNonEmptyValue)
+            .Value("FORM", cli::Takes::kNonEmptyValue)
             .Help(R"(the form of every --library file, taken as it is, without the
 checks of its size and glyph: hzk12, hzk14, hzk16, hzk24 (rows from
 A1A1), hzk24s (or hzk24f, hzk24h, hzk24k: columns from B0A1),
