@@ -55,10 +55,6 @@ std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
 
 }  // namespace
 
-std::vector<std::string> LibrarySearchFolders(const GlyphRequest& options) {
-    return Folders(options);
-}
-
 Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
                        LibraryLocation& location) {
     const std::vector<std::string> entries = Folders(options);

@@ -27,9 +27,6 @@ struct GlyphRequest {
     const LibraryForm* libraryForm = nullptr;
 };
 
-// The folders a run looks for the library in: the request's, or the window's when it names none.
-std::vector<std::string> LibrarySearchFolders(const GlyphRequest& request);
-
 // The library a run reads. An entry of the request that is an ordinary file is a library file:
 // OpenLibraryFile tests its form (or takes the request's), and a file that holds other glyphs
 // than the HZK16 form's is an error, as is one that does not open:
