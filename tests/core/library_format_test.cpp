@@ -302,6 +302,36 @@ TEST_F(LibraryFormTest, HzkSixteenOfTheBuiltLibraryAndItsEnlargements) {
     }
 }
 
+// A file of the HZK16 form, named by its path, reads through the 16 x 16 path of HZK16.dat in
+// a folder: the two readers agree on every glyph, and an empty location is not found.
+TEST_F(LibraryFormTest, AnHzk16FileReadsThroughTheSixteenDotPath) {
+    const std::string built = KESTROVA_BUILT_LIBRARY;
+    ASSERT_FALSE(built.empty()) << "this build makes no glyph library";
+    const std::string path = (folder_ / "song.lib").string();
+    fs::copy_file(built, path);
+    const LibraryFile file = OpenLibraryFile(path);
+    ASSERT_TRUE(file.Opened()) << LibraryFileMessage(file);
+    ASSERT_EQ(file.form, LibraryFormNamed("hzk16"));
+    LibraryLocation location;
+    location.path = path;
+    location.size = file.size;
+    for (const int code : Gb2312Codes()) {
+        const std::string text = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        DotMatrix dots;
+        const LibraryOutcome outcome = LoadLibraryGlyphAt(text, location, dots);
+        ASSERT_EQ(outcome.status, LibraryStatus::Loaded);
+        ASSERT_EQ(outcome.path, path);
+        ASSERT_TRUE(dots == LoadFormGlyph(file, code).dots) << std::hex << code;
+    }
+    DotMatrix dots;
+    location = {};
+    location.searched = {"/a/HZK16.dat", "/b/HZK16.dat"};
+    const LibraryOutcome missing = LoadLibraryGlyphAt("\xB0\xA1", location, dots);
+    EXPECT_EQ(missing.status, LibraryStatus::NotFound);
+    EXPECT_EQ(missing.searched, location.searched);
+    EXPECT_EQ(LoadLibraryGlyphAt("A", location, dots).status, LibraryStatus::Skipped);
+}
+
 TEST_F(LibraryFormTest, HalfWidthFilesStartAtTheCodeTheirCountGives) {
     struct Case {
         const char* name;
