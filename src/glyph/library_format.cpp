@@ -147,12 +147,13 @@ bool IsHorizontalBar(const DotMatrix& dots) {
     return true;
 }
 
-// The code whose glyph confirms a form.
+// The code whose glyph confirms a form: 一 (zone 50), or ─ (zone 9) in a file of the symbol
+// zones alone, or '-'.
 int ProbeCode(const LibraryForm& form) {
     if (form.codes == LibraryCodes::kAscii) {
         return '-';
     }
-    return form.lastZone < 50 ? 0xA9A4 : 0xD2BB;  // ─ in the symbol zones, else 一
+    return form.lastZone < 50 ? 0xA9A4 : 0xD2BB;
 }
 
 bool NamesForm(NamedSize named, const LibraryForm& form) {
@@ -211,6 +212,38 @@ NamedSize SizeOfName(std::string_view path) {
     return named;
 }
 
+namespace {
+
+// The form of a file by its size, and by its name where the size is two forms'. Sets the form
+// and its records, or kUnknownSize or kAmbiguous (with the forms of the size) and false.
+bool DetectForm(LibraryFile& library) {
+    for (const LibraryForm& form : kForms) {
+        if (RecordsOfSize(form, library.size) > 0) {
+            library.matches.push_back(&form);
+        }
+    }
+    if (library.matches.empty()) {
+        library.status = LibraryFileStatus::kUnknownSize;
+        return false;
+    }
+    const NamedSize byName = SizeOfName(library.path);
+    const auto chosen =
+        library.matches.size() == 1
+            ? library.matches.begin()
+            : std::find_if(library.matches.begin(), library.matches.end(),
+                           [byName](const LibraryForm* form) { return NamesForm(byName, *form); });
+    if (chosen == library.matches.end()) {
+        library.status = LibraryFileStatus::kAmbiguous;
+        return false;
+    }
+    library.form = *chosen;
+    library.records = RecordsOfSize(**chosen, library.size);
+    library.matches.clear();
+    return true;
+}
+
+}  // namespace
+
 LibraryFile OpenLibraryFile(const std::string& path, const LibraryFiles& files,
                             const LibraryForm* named) {
     LibraryFile library;
@@ -222,57 +255,27 @@ LibraryFile OpenLibraryFile(const std::string& path, const LibraryFiles& files,
     }
     library.size = *size;
     if (named != nullptr) {
+        // Whatever whole records the file holds, up to the most the form has.
         library.form = named;
         library.records =
             std::min(*size / named->geometry.RecordSize(),
                      named->codes == LibraryCodes::kAscii ? std::int64_t{256} : named->maxRecords);
-    } else {
-        for (const LibraryForm& form : kForms) {
-            if (const std::int64_t records = RecordsOfSize(form, *size); records > 0) {
-                library.matches.push_back(&form);
-                if (library.form == nullptr) {
-                    library.form = &form;
-                    library.records = records;
-                }
-            }
-        }
-        if (library.matches.empty()) {
-            library.status = LibraryFileStatus::kUnknownSize;
-            return library;
-        }
-        if (library.matches.size() > 1) {
-            // The name decides between the forms of the size.
-            const NamedSize byName = SizeOfName(path);
-            const auto chosen = std::find_if(
-                library.matches.begin(), library.matches.end(),
-                [byName](const LibraryForm* form) { return NamesForm(byName, *form); });
-            if (chosen == library.matches.end()) {
-                library.form = nullptr;
-                library.records = 0;
-                library.status = LibraryFileStatus::kAmbiguous;
-                return library;
-            }
-            library.form = *chosen;
-            library.records = RecordsOfSize(**chosen, *size);
-        }
-        library.matches.clear();
+    } else if (!DetectForm(library)) {
+        return library;
     }
     if (library.form->codes == LibraryCodes::kAscii) {
         library.firstCode = FirstAsciiCode(library.records);
     }
+    library.status = LibraryFileStatus::kOpened;
     if (named != nullptr) {
-        library.status = LibraryFileStatus::kOpened;
         return library;
     }
-    library.status = LibraryFileStatus::kOpened;
     const FormGlyph probe = LoadFormGlyph(library, ProbeCode(*library.form), files);
     if (probe.status == FormGlyphStatus::kReadFailed) {
         library.status = LibraryFileStatus::kReadFailed;
         library.errorNumber = probe.errorNumber;
         library.errorDescription = probe.errorDescription;
-        return library;
-    }
-    if (probe.status != FormGlyphStatus::kLoaded || !IsHorizontalBar(probe.dots)) {
+    } else if (probe.status != FormGlyphStatus::kLoaded || !IsHorizontalBar(probe.dots)) {
         library.status = LibraryFileStatus::kProbeFailed;
     }
     return library;
