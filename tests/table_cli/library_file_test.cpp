@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph/library_format.h"
 #include "support/library_fixture.h"
 #include "tool_fixture.h"
 
@@ -294,6 +295,28 @@ TEST_F(LibraryFileTest, WhatIsNoOrdinaryFileIsAFolderAndTheLibraryIsNoOutput) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains("is the glyph library")) << run.err.toStdString();
     EXPECT_EQ(Read(QStringLiteral("song.bin")), Bytes(built));
+}
+
+// The help names every form that --library-format takes, and each one parses.
+TEST_F(LibraryFileTest, TheHelpListsTheForms) {
+    const RunResult run = RunTool({"--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
+    const qsizetype from = help.indexOf(QStringLiteral("--library-format FORM"));
+    ASSERT_GE(from, 0) << run.out.toStdString();
+    const QString section = help.mid(from, help.indexOf(QStringLiteral("\n\n"), from) - from);
+    for (const LibraryForm& form : LibraryForms()) {
+        const QString name = QString::fromUtf8(form.optionName.data(),
+                                               static_cast<qsizetype>(form.optionName.size()));
+        EXPECT_TRUE(section.contains(name)) << name.toStdString();
+        const RunResult parsed =
+            RunTool({"--library-format", name, "--library", Path("built"), "A"});
+        EXPECT_TRUE(parsed.err.contains("no --library names a file")) << parsed.err.toStdString();
+    }
+    for (const char* alias : {"hzk24f", "hzk24h", "hzk24k"}) {
+        EXPECT_TRUE(section.contains(QLatin1String(alias))) << alias;
+    }
+    EXPECT_TRUE(help.contains(QStringLiteral("--library PATH")));
 }
 
 }  // namespace
