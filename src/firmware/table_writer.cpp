@@ -126,13 +126,18 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
 
 // Appends the glyph's picture, a line of '#' (lit) and '.' for each row, each after `prefix`.
 void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix) {
-    std::string line(static_cast<std::size_t>(dots.Width()) + 1, '\n');
+    static constexpr char kDot[2] = {'.', '#'};
+    const std::size_t width = static_cast<std::size_t>(dots.Width());
+    const std::size_t start = text.size();
+    text.resize(start + static_cast<std::size_t>(dots.Height()) * (prefix.size() + width + 1));
+    char* out = text.data() + start;
     for (int row = 0; row < dots.Height(); ++row) {
-        for (int col = 0; col < dots.Width(); ++col) {
-            line[static_cast<std::size_t>(col)] = dots.Get(row, col) ? '#' : '.';
+        out = std::copy(prefix.begin(), prefix.end(), out);
+        const std::uint64_t bits = dots.Row(row);
+        for (std::size_t col = 0; col < width; ++col) {
+            *out++ = kDot[(bits >> col) & 1u];
         }
-        text += prefix;
-        text += line;
+        *out++ = '\n';
     }
 }
 

@@ -16,21 +16,54 @@ struct Run {
     int byte = 0;
 };
 
-constexpr Run RunAt(ScanMode scanMode, const GlyphGeometry& g, int p) {
+// Calls visit(run) for output positions 0, 1, ... in turn, in the order of a scan mode.
+template <typename Visit>
+void ForEachRun(ScanMode scanMode, const GlyphGeometry& g, Visit visit) {
     const int rowBytes = g.RowBytes();
+    const int columnBytes = g.ColumnBytes();
     switch (scanMode) {
         case ScanMode::kModeABCD:  // row by row, each row's bytes from the left
-            return {false, p / rowBytes, p % rowBytes};
+            for (int row = 0; row < g.height; ++row) {
+                for (int byte = 0; byte < rowBytes; ++byte) {
+                    visit(Run{false, row, byte});
+                }
+            }
+            return;
         case ScanMode::kModeBADC:  // row by row, each row's bytes from the right
-            return {false, p / rowBytes, rowBytes - 1 - p % rowBytes};
+            for (int row = 0; row < g.height; ++row) {
+                for (int byte = rowBytes - 1; byte >= 0; --byte) {
+                    visit(Run{false, row, byte});
+                }
+            }
+            return;
         case ScanMode::kModeACBD:  // the first byte of every row, then the next
-            return {false, p % g.height, p / g.height};
+            for (int byte = 0; byte < rowBytes; ++byte) {
+                for (int row = 0; row < g.height; ++row) {
+                    visit(Run{false, row, byte});
+                }
+            }
+            return;
         case ScanMode::kModeCADB:  // the last byte of every row, then the one before
-            return {false, p % g.height, rowBytes - 1 - p / g.height};
+            for (int byte = rowBytes - 1; byte >= 0; --byte) {
+                for (int row = 0; row < g.height; ++row) {
+                    visit(Run{false, row, byte});
+                }
+            }
+            return;
         case ScanMode::kModeColumns:  // column by column, each column's bytes from the top
-            return {true, p / g.ColumnBytes(), p % g.ColumnBytes()};
+            for (int column = 0; column < g.width; ++column) {
+                for (int byte = 0; byte < columnBytes; ++byte) {
+                    visit(Run{true, column, byte});
+                }
+            }
+            return;
         default:  // pages: the top byte of every column, then the next
-            return {true, p % g.width, p / g.width};
+            for (int byte = 0; byte < columnBytes; ++byte) {
+                for (int column = 0; column < g.width; ++column) {
+                    visit(Run{true, column, byte});
+                }
+            }
+            return;
     }
 }
 
@@ -53,21 +86,6 @@ constexpr std::array<std::uint8_t, 256> MakeReversed() {
 }
 constexpr std::array<std::uint8_t, 256> kReversed = MakeReversed();
 
-// The eight dots of a run as a byte with the first dot in bit 0; dots past the glyph's edge,
-// when a row or column is not a whole number of bytes, read as unlit.
-unsigned RunBits(const DotMatrix& dots, const Run& run) {
-    if (!run.inColumn) {
-        return static_cast<unsigned>(dots.Row(run.line) >> (run.byte * kDotsPerByte)) & 0xFFu;
-    }
-    unsigned value = 0;
-    const int top = run.byte * kDotsPerByte;
-    const int end = std::min(top + kDotsPerByte, dots.Height());
-    for (int row = top; row < end; ++row) {
-        value |= static_cast<unsigned>((dots.Row(row) >> run.line) & 1u) << (row - top);
-    }
-    return value;
-}
-
 // Lights the dots of a run from a byte with the first dot in bit 0.
 void SetRunBits(DotMatrix& dots, const Run& run, unsigned value) {
     if (!run.inColumn) {
@@ -87,6 +105,54 @@ ScanMode KnownMode(ScanMode scanMode) {
     const int mode = static_cast<int>(scanMode);
     // Anything else reads as the last mode.
     return mode >= 0 && mode < kScanModeCount ? scanMode : ScanMode::kModeColumnsSplit;
+}
+
+// Turns an 8 x 8 block of dots, row i in byte i with column j in bit j, into its columns:
+// column j in byte j with row i in bit i.
+constexpr std::uint64_t Transposed(std::uint64_t x) {
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    x ^= t ^ (t << 28);
+    return x;
+}
+
+// The table of a column mode, eight rows by eight columns at a time, so that a column byte
+// costs no more than a row byte: each block of dots is transposed into the bytes of its eight
+// columns, top dot in bit 0, and each byte stored where ForEachRun places it (column c's byte
+// b at c * columnBytes + b by columns, at b * width + c by pages).
+void EncodeColumns(const DotMatrix& dots, bool pages, const std::uint8_t* finish,
+                   std::uint8_t* out) {
+    const GlyphGeometry g = dots.Geometry();
+    const int columnBytes = g.ColumnBytes();
+    for (int band = 0; band < columnBytes; ++band) {
+        for (int k = 0; k < g.RowBytes(); ++k) {
+            std::uint64_t block = 0;
+            for (int i = 0; i < kDotsPerByte && band * kDotsPerByte + i < g.height; ++i) {
+                block |= ((dots.Row(band * kDotsPerByte + i) >> (k * kDotsPerByte)) & 0xFFu)
+                         << (i * kDotsPerByte);
+            }
+            block = Transposed(block);
+            for (int j = 0; j < kDotsPerByte && k * kDotsPerByte + j < g.width; ++j) {
+                const int column = k * kDotsPerByte + j;
+                const int at = pages ? band * g.width + column : column * columnBytes + band;
+                out[at] = finish[(block >> (j * kDotsPerByte)) & 0xFFu];
+            }
+        }
+    }
+}
+
+// What a run's byte (first dot in bit 0) becomes in a bit order and polarity.
+std::array<std::uint8_t, 256> FinishTable(const TableLayout& layout) {
+    const bool msbFirst = layout.bitOrder == BitOrder::kMsbFirst;
+    const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
+    std::array<std::uint8_t, 256> finish{};
+    for (unsigned v = 0; v < 256; ++v) {
+        finish[v] = static_cast<std::uint8_t>((msbFirst ? kReversed[v] : v) ^ flip);
+    }
+    return finish;
 }
 
 constexpr std::array<TableLayout, kLayoutCount> MakeAllLayouts() {
@@ -132,18 +198,31 @@ int TableBytes(const GlyphGeometry& geometry, ScanMode scanMode) {
 }
 
 GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
-    const ScanMode mode = KnownMode(layout.scanMode);
-    const GlyphGeometry geometry = dots.Geometry();
-    const bool msbFirst = layout.bitOrder == BitOrder::kMsbFirst;
-    const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
-    GlyphTable bytes(static_cast<std::size_t>(TableBytes(geometry, mode)));
-    for (std::size_t p = 0; p < bytes.size(); ++p) {
-        unsigned value = RunBits(dots, RunAt(mode, geometry, static_cast<int>(p)));
-        if (msbFirst) {
-            value = kReversed[value];
+    // The four ways to finish a byte, made once.
+    static const std::array<std::array<std::uint8_t, 256>, 4> kFinish = [] {
+        std::array<std::array<std::uint8_t, 256>, 4> tables{};
+        for (int i = 0; i < 4; ++i) {
+            tables[static_cast<std::size_t>(i)] =
+                FinishTable({ScanMode::kModeABCD, i < 2 ? BitOrder::kMsbFirst : BitOrder::kLsbFirst,
+                             i % 2 == 0 ? Polarity::kLitIsOne : Polarity::kLitIsZero});
         }
-        bytes[p] = static_cast<std::uint8_t>(value ^ flip);
+        return tables;
+    }();
+    const ScanMode mode = KnownMode(layout.scanMode);
+    const std::uint8_t* finish =
+        kFinish[static_cast<std::size_t>((layout.bitOrder == BitOrder::kMsbFirst ? 0 : 2) +
+                                         (layout.polarity == Polarity::kLitIsOne ? 0 : 1))]
+            .data();
+    const GlyphGeometry geometry = dots.Geometry();
+    GlyphTable bytes(static_cast<std::size_t>(TableBytes(geometry, mode)));
+    if (InColumns(mode)) {
+        EncodeColumns(dots, mode == ScanMode::kModeColumnsSplit, finish, bytes.data());
+        return bytes;
     }
+    std::uint8_t* out = bytes.data();
+    ForEachRun(mode, geometry, [&](const Run& run) {
+        *out++ = finish[(dots.Row(run.line) >> (run.byte * kDotsPerByte)) & 0xFFu];
+    });
     return bytes;
 }
 
@@ -153,14 +232,12 @@ DotMatrix DecodeLayout(std::span<const std::uint8_t> bytes, const TableLayout& l
     const bool msbFirst = layout.bitOrder == BitOrder::kMsbFirst;
     const unsigned flip = layout.polarity == Polarity::kLitIsZero ? 0xFFu : 0u;
     DotMatrix dots(geometry);
-    const std::size_t count = static_cast<std::size_t>(TableBytes(dots.Geometry(), mode));
-    for (std::size_t p = 0; p < count; ++p) {
-        unsigned value = (p < bytes.size() ? bytes[p] : 0u) ^ flip;
-        if (msbFirst) {
-            value = kReversed[value];
-        }
-        SetRunBits(dots, RunAt(mode, dots.Geometry(), static_cast<int>(p)), value);
-    }
+    std::size_t p = 0;
+    ForEachRun(mode, dots.Geometry(), [&](const Run& run) {
+        const unsigned value = (p < bytes.size() ? bytes[p] : 0u) ^ flip;
+        ++p;
+        SetRunBits(dots, run, msbFirst ? kReversed[value] : value);
+    });
     return dots;
 }
 
