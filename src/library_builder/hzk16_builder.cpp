@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +32,10 @@
 namespace kestrova {
 namespace {
 
-constexpr int kCell = kGlyphWidth;
-// "16-pixel": the font size the glyph needs.
-const std::string kPixelSize = std::to_string(kGlyphHeight) + "-pixel";
+// "16-pixel": the font size a library of that size needs.
+std::string PixelSizeText(int size) {
+    return std::to_string(size) + "-pixel";
+}
 
 struct LibraryDeleter {
     void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -405,11 +407,34 @@ std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std:
     return std::nullopt;
 }
 
-// Where the baseline of a TrueType or OpenType strike lies in the 16 x 16 cell, which is the
-// strike's em square: as far below the top as the font's em box rises above the baseline (its
-// OS/2 typographic ascender, where that and the descender span the em, as in CJK fonts), at the
+// The half-width codes 0x00..0xFF are the first 256 Unicode characters, which an ISO10646 or
+// ISO8859-1 font (FreeType gives both a Unicode map) and a TrueType font's Unicode map hold.
+std::optional<Charset> SelectHalfWidthCharmap(FT_Face face, const std::string& path,
+                                              std::string& error) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+        return Charset::Iso10646;
+    }
+    if (FT_IS_SFNT(face)) {
+        error = path +
+                ": no usable encoding (no Unicode character map; a TrueType or OpenType "
+                "font needs one)";
+        return std::nullopt;
+    }
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    const bool hasCharset = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 &&
+                            registry != nullptr && encoding != nullptr;
+    error = path + ": no usable encoding (charset " +
+            (hasCharset ? std::string(registry) + "-" + encoding : std::string("none")) +
+            "; a half-width library needs ISO10646 or ISO8859-1)";
+    return std::nullopt;
+}
+
+// Where the baseline of a TrueType or OpenType strike lies in the cell, which is the strike's em
+// square: as far below the top as the font's em box rises above the baseline (its OS/2
+// typographic ascender, where that and the descender span the em, as in CJK fonts), at the
 // strike's size. Without an em box, the strike's own ascender; that is often larger than the
-// em box's, a line's height taller than 16 pixels.
+// em box's, a line's height taller than the strike's pixels.
 int StrikeAscent(FT_Face face) {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     // The face's own units_per_EM is 0 where the font has no outlines.
@@ -463,43 +488,166 @@ bool HasBitmap(const FT_Bitmap& bitmap) {
     return bitmap.buffer != nullptr && pitch * 8 >= bitmap.width;
 }
 
-// Puts the glyph loaded in the face's slot into the cell; false when ink falls outside it.
-// The bitmap has its bytes (see HasBitmap).
-bool PlaceGlyph(const FT_GlyphSlot slot, int ascent, DotMatrix& dots) {
+// The ink of a glyph, cut to the rows and columns that have lit dots, where the font's metrics
+// put it: its top row `top` rows above the baseline (0: the row just above it), its left
+// column `left` columns right of the origin.
+struct GlyphInk {
+    std::size_t record = 0;  // the library position
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    std::vector<std::uint64_t> rows;  // top to bottom, bit c = column c from `left`
+
+    int Height() const { return static_cast<int>(rows.size()); }
+    int Bottom() const { return top - Height() + 1; }
+};
+
+// The ink of the glyph loaded in the face's slot, whose bitmap has its bytes (see HasBitmap);
+// false when the ink is wider or higher than the cell, with its width and height.
+bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink) {
     const FT_Bitmap& bitmap = slot->bitmap;
-    const int top = ascent - slot->bitmap_top;
-    const int left = slot->bitmap_left;
-    for (unsigned y = 0; y < bitmap.rows; ++y) {
+    const auto lit = [&](unsigned y, unsigned x) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        return (row[x / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    bool any = false;
+    unsigned minRow = bitmap.rows;
+    unsigned maxRow = 0;
+    unsigned minCol = bitmap.width;
+    unsigned maxCol = 0;
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
         for (unsigned x = 0; x < bitmap.width; ++x) {
-            if ((row[x / 8] & (0x80 >> (x % 8))) == 0) {
-                continue;
+            if (lit(y, x)) {
+                any = true;
+                minRow = std::min(minRow, y);
+                maxRow = std::max(maxRow, y);
+                minCol = std::min(minCol, x);
+                maxCol = std::max(maxCol, x);
             }
-            const int r = top + static_cast<int>(y);
-            const int c = left + static_cast<int>(x);
-            if (r < 0 || r >= kCell || c < 0 || c >= kCell) {
-                return false;
-            }
-            dots.Set(r, c, true);
         }
+    }
+    ink.rows.clear();
+    if (!any) {
+        ink.width = 0;
+        return true;  // blank
+    }
+    ink.width = static_cast<int>(maxCol - minCol + 1);
+    const int height = static_cast<int>(maxRow - minRow + 1);
+    ink.top = slot->bitmap_top - 1 - static_cast<int>(minRow);
+    ink.left = slot->bitmap_left + static_cast<int>(minCol);
+    if (ink.width > cell.width || height > cell.height) {
+        ink.rows.resize(static_cast<std::size_t>(height));
+        return false;
+    }
+    for (unsigned y = minRow; y <= maxRow; ++y) {
+        std::uint64_t bits = 0;
+        for (unsigned x = minCol; x <= maxCol; ++x) {
+            if (lit(y, x)) {
+                bits |= std::uint64_t{1} << (x - minCol);
+            }
+        }
+        ink.rows.push_back(bits);
     }
     return true;
 }
 
+// The rows of the cell above the baseline: the font's own ascent, unless the ink of `script`
+// would then reach past the cell; then the nearest that brings it all in, or where its ink is
+// higher than the cell, the one that centres it (the odd row below).
+int ChooseBaseline(const std::vector<GlyphInk>& glyphs, const std::vector<bool>& script,
+                   int fontAscent, int cellHeight) {
+    int top = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (script[i] && !glyphs[i].rows.empty()) {
+            top = std::max(top, glyphs[i].top);
+            bottom = std::min(bottom, glyphs[i].Bottom());
+        }
+    }
+    if (top < bottom) {
+        return fontAscent;  // no ink of the script
+    }
+    // Row r of the cell holds the dots r rows below the top: a dot `y` rows above the baseline
+    // (0 just above it) lies in row ascent - 1 - y. All fit when top + 1 <= ascent and
+    // ascent <= cellHeight + bottom.
+    const int lowest = top + 1;
+    const int highest = cellHeight + bottom;
+    if (lowest <= highest) {
+        return std::clamp(fontAscent, lowest, highest);
+    }
+    const int over = (top - bottom + 1) - cellHeight;
+    return top + 1 - over / 2;
+}
+
+// How far ink that starts `start` and is `extent` long must move to lie within [0, side).
+int FitShift(int start, int extent, int side) {
+    if (start < 0) {
+        return -start;
+    }
+    if (start + extent > side) {
+        return side - (start + extent);
+    }
+    return 0;
+}
+
+// The code of a position as the messages name it: "A1EC", or half-width "7C".
+std::string PositionCode(std::size_t record, bool halfWidth) {
+    if (halfWidth) {
+        return kestrova::Hex(static_cast<unsigned long>(record), 2);
+    }
+    const unsigned long zone = record / kPositions;
+    const unsigned long position = record % kPositions;
+    return kestrova::Hex((0xA1 + zone) << 8 | (0xA1 + position), 4);
+}
+
 }  // namespace
 
+GlyphGeometry LibraryGlyph(const LibraryOptions& options) {
+    return options.halfWidth ? HalfWidthGlyph(options.size) : FullWidthGlyph(options.size);
+}
+
+int LibraryPositions(const LibraryOptions& options) {
+    return options.halfWidth ? kHalfWidthCodes : kLibraryPositions;
+}
+
+std::size_t LibraryRecordSize(const LibraryOptions& options) {
+    return static_cast<std::size_t>(TableBytes(LibraryGlyph(options), options.layout.scanMode));
+}
+
+std::size_t LibraryBytes(const LibraryOptions& options) {
+    return static_cast<std::size_t>(LibraryPositions(options)) * LibraryRecordSize(options);
+}
+
 LibraryBuild BuildGlyphLibrary(const std::string& fontPath, std::size_t limit) {
+    return BuildGlyphLibrary(fontPath, LibraryOptions{}, limit);
+}
+
+LibraryBuild BuildGlyphLibrary(const std::string& fontPath, const LibraryOptions& options,
+                               std::size_t limit) {
     LibraryBuild build;
     const std::optional<std::vector<FT_Byte>> file = ReadFontFile(fontPath, limit, build.error);
     if (!file) {
         return build;
     }
-    return BuildGlyphLibraryFromBytes(*file, fontPath, limit);
+    return BuildGlyphLibraryFromBytes(*file, fontPath, options, limit);
 }
 
 LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
                                         const std::string& fontPath, std::size_t limit) {
+    return BuildGlyphLibraryFromBytes(file, fontPath, LibraryOptions{}, limit);
+}
+
+LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
+                                        const std::string& fontPath, const LibraryOptions& options,
+                                        std::size_t limit) {
     LibraryBuild build;
+    if (!IsGlyphSize(options.size)) {
+        build.error = "no library is made of " + std::to_string(options.size) +
+                      "-dot glyphs; the sizes are 12, 14, 16, 24, 32, 40 and 48";
+        return build;
+    }
+    const GlyphGeometry cell = LibraryGlyph(options);
+    const std::string pixelSize = PixelSizeText(options.size);
     std::vector<FT_Byte> inflated;
     std::span<const FT_Byte> font = file;
     if (IsGzip(file)) {
@@ -548,95 +696,168 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     }
 
     if (!FT_HAS_FIXED_SIZES(face.get()) || face->num_fixed_sizes == 0) {
-        build.error = fontPath + ": not a bitmap font; a " + kPixelSize + " bitmap font is needed";
+        build.error = fontPath + ": not a bitmap font; a " + pixelSize + " bitmap font is needed";
         return build;
     }
-    // A BDF or PCF font is as high as its ascent and descent; a strike of a TrueType or
-    // OpenType font is as high as its pixels per em, whatever the line metrics its maker gave it.
+    // A font's size is its pixels per em: a BDF or PCF font's pixel size, a strike's y_ppem.
+    // Its line (ascent and descent) may be higher, as WenQuanYi's 16 pixels are 18 high.
     int strike = -1;
-    std::string heights;
+    std::string sizes;
+    int otherSize = 0;  // a size of the font that --size could give
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        const FT_Bitmap_Size& size = face->available_sizes[i];
-        const int height =
-            FT_IS_SFNT(face.get()) ? static_cast<int>((size.y_ppem + 32) >> 6) : size.height;
-        heights += (i == 0 ? "" : ", ") + std::to_string(height);
-        if (height == kCell && strike < 0) {
+        const int ppem = static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6);
+        sizes += (i == 0 ? "" : ", ") + std::to_string(ppem);
+        if (ppem == options.size && strike < 0) {
             strike = i;
+        }
+        if (otherSize == 0 && IsGlyphSize(ppem)) {
+            otherSize = ppem;
         }
     }
     if (strike < 0) {
-        build.error = fontPath + ": the font is " + heights + " pixels high; a " + kPixelSize +
-                      " font is needed";
+        build.error = fontPath + ": the font is " + sizes + " pixels high; a " + pixelSize +
+                      " font is needed" +
+                      (otherSize != 0 ? " (--size " + std::to_string(otherSize) +
+                                            " makes a library of its size)"
+                                      : std::string());
         return build;
     }
     if (const FT_Error error = FT_Select_Size(face.get(), strike); error != 0) {
         build.error =
-            fontPath + ": cannot select the " + kPixelSize + " size (" + FreeTypeError(error) + ")";
+            fontPath + ": cannot select the " + pixelSize + " size (" + FreeTypeError(error) + ")";
         return build;
     }
-    const std::optional<Charset> charset = SelectCharmap(face.get(), fontPath, build.error);
+    std::optional<Charset> charset;
+    if (options.halfWidth) {
+        charset = SelectHalfWidthCharmap(face.get(), fontPath, build.error);
+    } else {
+        charset = SelectCharmap(face.get(), fontPath, build.error);
+    }
     if (!charset) {
         return build;
     }
-    const int ascent = FT_IS_SFNT(face.get()) ? StrikeAscent(face.get())
+    build.fontAscent = FT_IS_SFNT(face.get()) ? StrikeAscent(face.get())
                                               : static_cast<int>(face->size->metrics.ascender >> 6);
     // A TrueType font may have outlines besides its strikes; they are not rendered, so that only
     // the strike's own bitmaps land in the library.
     const FT_Int32 loadFlags =
         FT_IS_SFNT(face.get()) ? FT_LOAD_NO_HINTING : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
 
-    std::vector<std::uint8_t> bytes(kLibrarySize, 0);
-    for (int zone = 1; zone <= kZones; ++zone) {
-        for (int position = 1; position <= kPositions; ++position) {
-            const std::optional<FT_ULong> code = FontCode(*charset, zone, position);
-            const FT_UInt glyph = code ? FT_Get_Char_Index(face.get(), *code) : 0;
-            if (glyph == 0) {
-                continue;
-            }
-            if (const FT_Error error = FT_Load_Glyph(face.get(), glyph, loadFlags); error != 0) {
-                build.error = fontPath + ": cannot render glyph " + Hex(*code) + " (" +
-                              FreeTypeError(error) + ")";
-                return build;
-            }
-            if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) {
-                continue;  // an outline, where the strike has no bitmap of the character
-            }
-            if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-                build.error = fontPath + ": glyph " + Hex(*code) + " is not a one-bit bitmap";
-                return build;
-            }
-            if (!HasBitmap(face->glyph->bitmap)) {
-                build.error = fontPath + ": glyph " + Hex(*code) + " has a bounding box of " +
-                              std::to_string(face->glyph->bitmap.width) + " x " +
-                              std::to_string(face->glyph->bitmap.rows) + " dots but no bitmap";
-                return build;
-            }
-            DotMatrix dots;
-            if (!PlaceGlyph(face->glyph, ascent, dots)) {
-                build.error = fontPath + ": glyph " + Hex(*code) + " does not fit the " +
-                              std::to_string(kGlyphWidth) + " x " + std::to_string(kGlyphHeight) +
-                              " cell (" + std::to_string(face->glyph->bitmap.width) + " x " +
-                              std::to_string(face->glyph->bitmap.rows) + " at left " +
-                              std::to_string(face->glyph->bitmap_left) + ", top " +
-                              std::to_string(face->glyph->bitmap_top) + ", ascent " +
-                              std::to_string(ascent) + ")";
-                return build;
-            }
-            const GlyphRecord record = PackRecord(dots);
-            const std::size_t index = static_cast<std::size_t>(zone - 1) * kPositions +
-                                      static_cast<std::size_t>(position - 1);
-            std::copy(record.begin(), record.end(),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
-            ++build.glyphCount;
+    // Every glyph's ink first, so that the baseline can be chosen from the ink of the script.
+    std::vector<GlyphInk> glyphs;
+    std::vector<bool> script;
+    const int positions = LibraryPositions(options);
+    for (int record = 0; record < positions; ++record) {
+        std::optional<FT_ULong> code;
+        bool inScript = false;
+        if (options.halfWidth) {
+            code = static_cast<FT_ULong>(record);
+            inScript = record > 0x20 && record < 0x7F;
+        } else {
+            const int zone = record / kPositions + 1;
+            code = FontCode(*charset, zone, record % kPositions + 1);
+            inScript = zone >= 16 && zone <= 87;
         }
+        const FT_UInt glyph = code ? FT_Get_Char_Index(face.get(), *code) : 0;
+        if (glyph == 0) {
+            continue;
+        }
+        if (const FT_Error error = FT_Load_Glyph(face.get(), glyph, loadFlags); error != 0) {
+            build.error = fontPath + ": cannot render glyph " + Hex(*code) + " (" +
+                          FreeTypeError(error) + ")";
+            return build;
+        }
+        if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+            continue;  // an outline, where the strike has no bitmap of the character
+        }
+        if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            build.error = fontPath + ": glyph " + Hex(*code) + " is not a one-bit bitmap";
+            return build;
+        }
+        if (!HasBitmap(face->glyph->bitmap)) {
+            build.error = fontPath + ": glyph " + Hex(*code) + " has a bounding box of " +
+                          std::to_string(face->glyph->bitmap.width) + " x " +
+                          std::to_string(face->glyph->bitmap.rows) + " dots but no bitmap";
+            return build;
+        }
+        GlyphInk ink;
+        ink.record = static_cast<std::size_t>(record);
+        if (!ReadInk(face->glyph, cell, ink)) {
+            build.error = fontPath + ": glyph " + Hex(*code) + " does not fit the " +
+                          GeometryText(cell) + " cell (its ink is " + std::to_string(ink.width) +
+                          " x " + std::to_string(ink.Height()) + " dots)";
+            return build;
+        }
+        glyphs.push_back(std::move(ink));
+        script.push_back(inScript);
     }
-    if (build.glyphCount == 0) {
-        build.error = fontPath + ": no glyph of the font lands on a GB2312 position" +
+    if (glyphs.empty()) {
+        build.error = fontPath + ": no glyph of the font lands on " +
+                      (options.halfWidth ? std::string("a code from 0x00 to 0xFF")
+                                         : std::string("a GB2312 position")) +
                       (*charset == Charset::Gb2312 ? EucHint(face.get()) : std::string());
         return build;
     }
+
+    build.baseline = ChooseBaseline(glyphs, script, build.fontAscent, cell.height);
+    // Every record starts as the table of a blank glyph (all 0xFF where a lit dot is a 0).
+    const std::size_t recordSize = LibraryRecordSize(options);
+    const GlyphTable blank = EncodeLayout(DotMatrix(cell), options.layout);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(LibraryBytes(options));
+    for (int record = 0; record < positions; ++record) {
+        bytes.insert(bytes.end(), blank.begin(), blank.end());
+    }
+    for (const GlyphInk& ink : glyphs) {
+        DotMatrix dots(cell);
+        const int row = build.baseline - 1 - ink.top;
+        const int down = ink.rows.empty() ? 0 : FitShift(row, ink.Height(), cell.height);
+        const int right = ink.rows.empty() ? 0 : FitShift(ink.left, ink.width, cell.width);
+        if (down != 0 || right != 0) {
+            build.moves.push_back({PositionCode(ink.record, options.halfWidth), down, right});
+        }
+        for (int y = 0; y < ink.Height(); ++y) {
+            dots.SetRow(row + down + y,
+                        ink.rows[static_cast<std::size_t>(y)] << (ink.left + right));
+        }
+        const GlyphTable table = EncodeLayout(dots, options.layout);
+        std::copy(table.begin(), table.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(ink.record * recordSize));
+        ++build.glyphCount;
+    }
     build.bytes = std::move(bytes);
     return build;
+}
+
+std::vector<std::string> LineOfText(std::string_view text, std::span<const std::uint8_t> fullWidth,
+                                    std::span<const std::uint8_t> halfWidth, int size) {
+    std::vector<std::string> line(static_cast<std::size_t>(size));
+    const auto append = [&](std::span<const std::uint8_t> library, const LibraryOptions& options,
+                            std::size_t record) {
+        const std::size_t recordSize = LibraryRecordSize(options);
+        const std::size_t at = std::min(record * recordSize, library.size());
+        const DotMatrix dots = UnpackRows(library.subspan(at), LibraryGlyph(options));
+        for (int r = 0; r < dots.Height(); ++r) {
+            for (int c = 0; c < dots.Width(); ++c) {
+                line[static_cast<std::size_t>(r)] += dots.Get(r, c) ? '#' : '.';
+            }
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            append(halfWidth, LibraryOptions{size, true, {}}, lead);
+            continue;
+        }
+        const auto trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (lead < 0xA1 || lead > 0xFE || trail < 0xA1 || trail > 0xFE) {
+            return {};
+        }
+        append(fullWidth, LibraryOptions{size, false, {}},
+               static_cast<std::size_t>(lead - 0xA1) * kPositions + (trail - 0xA1));
+        ++i;
+    }
+    return line;
 }
 
 std::string WriteGlyphLibrary(const OutputPlan& plan, std::span<const std::uint8_t> bytes) {

@@ -2,6 +2,8 @@
 
 #include "table/table_layout.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 const char* ScanModeCaption(ScanMode scanMode) {
@@ -22,6 +24,26 @@ const char* ScanModeCaption(ScanMode scanMode, const GlyphGeometry& geometry) {
     const bool lettersFit = geometry.RowBytes() == 2 || scanMode == ScanMode::kModeColumns ||
                             scanMode == ScanMode::kModeColumnsSplit;
     return lettersFit ? ScanModeCaption(scanMode) : ScanModeName(scanMode);
+}
+
+bool ParseScanMode(std::string_view text, ScanMode& scanMode) {
+    const auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
+        return std::ranges::equal(a, b, [](char x, char y) {
+            const auto lower = [](char c) {
+                return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            };
+            return lower(x) == lower(y);
+        });
+    };
+    for (const ScanMode mode : kScanModes) {
+        if (text == std::to_string(ScanModeIndex(mode)) ||
+            sameIgnoringCase(text, ScanModeCaption(mode)) ||
+            sameIgnoringCase(text, ScanModeName(mode))) {
+            scanMode = mode;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::uint8_t> ScanBytes(const DotMatrix& dots, ScanMode scanMode) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyph/dot_matrix.h"
@@ -45,6 +46,10 @@ const char* ScanModeName(ScanMode scanMode);
 // letters of "AB CD" stand for them (glyphs 9 to 16 dots wide), and for the column modes at
 // every size; ScanModeName's for modes 0 to 3 otherwise.
 const char* ScanModeCaption(ScanMode scanMode, const GlyphGeometry& geometry);
+// The scan mode a command line names: its index ("0" to "5"), its caption in any case of its
+// letters ("AB CD", "ab cd", "竖排分离") or its name ("rows", "pages"). False, leaving the
+// output as it is, for anything else.
+bool ParseScanMode(std::string_view text, ScanMode& scanMode);
 
 // The table of a matrix in a scan mode with the first dot of each run in bit 7 and a lit dot
 // a 1: EncodeLayout's bytes for that mode (table_layout.h). In mode 0 these are the bytes of

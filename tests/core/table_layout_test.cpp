@@ -609,6 +609,28 @@ TEST(TableLayout, ModeCaptionsAtEverySize) {
             << GeometryText(c.geometry) << " mode " << ScanModeIndex(c.mode);
     }
     EXPECT_STREQ(ScanModeName(ScanMode::kModeColumnsSplit), "pages");
+
+    // The command line takes a mode by index, caption or name.
+    const std::pair<const char*, ScanMode> parsed[] = {
+        {"0", ScanMode::kModeABCD},
+        {"ab cd", ScanMode::kModeABCD},
+        {"rows", ScanMode::kModeABCD},
+        {"Rows-Reversed", ScanMode::kModeBADC},
+        {"byte-columns", ScanMode::kModeACBD},
+        {"CA DB", ScanMode::kModeCADB},
+        {"竖排", ScanMode::kModeColumns},
+        {"pages", ScanMode::kModeColumnsSplit},
+    };
+    for (const auto& [text, mode] : parsed) {
+        ScanMode got = ScanMode::kModeColumns;
+        EXPECT_TRUE(ParseScanMode(text, got)) << text;
+        EXPECT_EQ(got, mode) << text;
+    }
+    for (const char* text : {"6", "-1", "page", "AB  CD", ""}) {
+        ScanMode got = ScanMode::kModeCADB;
+        EXPECT_FALSE(ParseScanMode(text, got)) << text;
+        EXPECT_EQ(got, ScanMode::kModeCADB);
+    }
 }
 
 }  // namespace

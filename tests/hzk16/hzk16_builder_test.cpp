@@ -237,14 +237,16 @@ TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
     SfntFont noUnicode{{Strike(16, 14, 2)}, false};
     SfntFont no16{{Strike(12, 10, 2), Strike(24, 21, 3)}};
     SfntFont tooHigh{{Strike(16, 14, 2)}};
-    tooHigh.strikes[0].glyphs[0] = {0x554A, {"#"}, 0, 15};
+    tooHigh.strikes[0].glyphs[0] = {0x554A, std::vector<std::string>(17, "#"), 0, 15};
     const Case cases[] = {
         {"no Unicode map", noUnicode,
          "no usable encoding (no Unicode character map; a TrueType or OpenType font needs one)"},
         // 16 pixels from the ascender of the 12-pixel strike to the descender of the 24-pixel one.
-        {"no 16-pixel strike", no16, "the font is 12, 24 pixels high; a 16-pixel font is needed"},
-        {"ink above the cell", tooHigh,
-         "glyph 0x554A does not fit the 16 x 16 cell (1 x 1 at left 0, top 15, ascent 14)"},
+        {"no 16-pixel strike", no16,
+         "the font is 12, 24 pixels high; a 16-pixel font is needed (--size 12 makes a library "
+         "of its size)"},
+        {"ink higher than the cell", tooHigh,
+         "glyph 0x554A does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,28 +257,129 @@ TEST_F(Hzk16Builder, SfntFontWithoutUnicodeMapOr16PixelStrikeIsRefused) {
     }
 }
 
-// Ink outside the cell is refused with the glyph's code; nothing is cropped.
-TEST_F(Hzk16Builder, GlyphThatDoesNotFitIsAnError) {
+// Ink wider or higher than the cell is refused with the glyph's code, at every size; nothing
+// is cropped.
+TEST_F(Hzk16Builder, GlyphLargerThanTheCellIsAnError) {
     struct Case {
         const char* name;
+        int size;
+        bool halfWidth;
         BdfGlyph glyph;
+        std::string message;
     };
     const Case cases[] = {
-        {"too wide", {0x3021, {"#...............#"}, 0, 0}},
-        {"off the left edge", {0x3021, {"#"}, -1, 0}},
-        {"off the right edge", {0x3021, {"#"}, 16, 0}},
-        {"above the top", {0x3021, {"#", "."}, 0, 13}},
-        {"below the bottom", {0x3021, {".", "#"}, 0, -3}},
+        {"too wide",
+         16,
+         false,
+         {0x3021, {"#...............#"}, 0, 0},
+         "glyph 0x3021 does not fit the 16 x 16 cell (its ink is 17 x 1 dots)"},
+        {"too high",
+         16,
+         false,
+         {0x3021, std::vector<std::string>(17, "#"), 0, -2},
+         "glyph 0x3021 does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
+        {"too wide at 12",
+         12,
+         false,
+         {0x3021, {"#...........#"}, 0, 0},
+         "glyph 0x3021 does not fit the 12 x 12 cell (its ink is 13 x 1 dots)"},
+        {"too wide for half-width 24",
+         24,
+         true,
+         {0x41, {"#...........#"}, 0, 0},
+         "glyph 0x0041 does not fit the 12 x 24 cell (its ink is 13 x 1 dots)"},
+        {"too high at 48",
+         48,
+         false,
+         {0x3021, std::vector<std::string>(49, "#"), 0, -2},
+         "glyph 0x3021 does not fit the 48 x 48 cell (its ink is 1 x 49 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BdfFont font;
-        font.glyphs = {{0x2121, {"#"}, 0, 0}, c.glyph};
+        font.pixelSize = c.size;
+        font.ascent = c.size - 2;
+        if (c.halfWidth) {
+            font.registry = "ISO10646";
+            font.encoding = "1";
+        }
+        // A wide blank margin is no ink: the first glyph fits.
+        font.glyphs = {{c.halfWidth ? 0x21ul : 0x2121ul, {"#" + std::string(60, '.')}, 0, 0},
+                       c.glyph};
         ASSERT_TRUE(WriteBdf(Path("big.bdf"), font));
-        const LibraryBuild build = BuildGlyphLibrary(Path("big.bdf"));
-        EXPECT_NE(build.error.find("glyph 0x3021 does not fit the 16 x 16 cell"), std::string::npos)
-            << build.error;
+        const LibraryBuild build =
+            BuildGlyphLibrary(Path("big.bdf"), LibraryOptions{c.size, c.halfWidth, {}});
+        EXPECT_EQ(build.error, Path("big.bdf") + ": " + c.message);
         EXPECT_TRUE(build.bytes.empty());
+    }
+}
+
+// The baseline stays at the font's ascent unless the Chinese characters' ink (zones 16 to 87)
+// would reach past the cell; then it moves by the fewest rows that bring them in, or centres
+// them where together they are higher than the cell. Any glyph still past the cell moves by the
+// fewest rows and columns, and is listed.
+TEST_F(Hzk16Builder, BaselineAndGlyphsMoveByTheFewestRowsThatFit) {
+    struct Case {
+        const char* name;
+        std::vector<BdfGlyph> glyphs;  // in a 16-pixel font of ascent 14, descent 2
+        int baseline;
+        std::vector<std::pair<std::string, std::pair<int, int>>> moves;  // code, down, right
+        std::map<std::size_t, std::string> records;
+    };
+    const Case cases[] = {
+        {"everything fits: the font's ascent",
+         {{0x3021, {"#"}, 0, 13}, {0x3022, {"#"}, 15, -2}, {0x2121, {"#"}, 0, -2}},
+         14,
+         {},
+         {{1410, Cell({{0, "#"}})},
+          {1411, Cell({{15, "...............#"}})},
+          {0, Cell({{15, "#"}})}}},
+        {"Chinese ink above the cell moves the baseline down one row",
+         {{0x3021, {"#"}, 0, 14}, {0x3022, {"#"}, 0, -1}, {0x2121, {"#"}, 3, -2}},
+         15,
+         {{"A1A1", {-1, 0}}},
+         {{1410, Cell({{0, "#"}})}, {1411, Cell({{15, "#"}})}, {0, Cell({{15, "...#"}})}}},
+        {"Chinese ink below the cell moves the baseline up",
+         {{0x3021, {"#"}, 0, -4}, {0x3022, {"#"}, 0, 11}},
+         12,
+         {},
+         {{1410, Cell({{15, "#"}})}, {1411, Cell({{0, "#"}})}}},
+        {"Chinese ink higher than the cell is centred, each glyph moved in",
+         {{0x3021, {"#"}, 0, 14}, {0x3022, {"#"}, 0, -3}, {0x3023, {"#"}, 0, 0}},
+         14,
+         {{"B0A1", {1, 0}}, {"B0A2", {-1, 0}}},
+         {{1410, Cell({{0, "#"}})}, {1411, Cell({{15, "#"}})}, {1412, Cell({{13, "#"}})}}},
+        {"a symbol off the left edge moves right",
+         {{0x2122, {"##"}, -2, 0}},
+         14,
+         {{"A1A2", {0, 2}}},
+         {{1, Cell({{13, "##"}})}}},
+        {"a symbol off the right and bottom edges moves left and up",
+         {{0x2123, {"##", "##"}, 15, -3}},
+         14,
+         {{"A1A3", {-1, -1}}},
+         {{2, Cell({{14, "..............##"}, {15, "..............##"}})}}},
+        {"blank margins over the edges move nothing",
+         {{0x2124, {"....", ".##.", "...."}, -1, 12}},
+         14,
+         {},
+         {{3, Cell({{0, "##"}})}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdfFont font;
+        font.glyphs = c.glyphs;
+        ASSERT_TRUE(WriteBdf(Path("move.bdf"), font));
+        const LibraryBuild build = BuildGlyphLibrary(Path("move.bdf"));
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.fontAscent, 14);
+        EXPECT_EQ(build.baseline, c.baseline);
+        std::vector<std::pair<std::string, std::pair<int, int>>> moves;
+        for (const GlyphMove& move : build.moves) {
+            moves.push_back({move.code, {move.down, move.right}});
+        }
+        EXPECT_EQ(moves, c.moves);
+        ExpectRecords(build.bytes, c.records);
     }
 }
 
@@ -520,6 +623,215 @@ TEST_F(Hzk16Builder, FontSizeIsBoundedAndEveryGzipMemberIsRead) {
     EXPECT_EQ(BuildGlyphLibrary(Path("bomb.gz")).error,
               "cannot read font " + Path("bomb.gz") +
                   ": it inflates to more than 64 MiB, the most a font may have");
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// A font of `size` pixels, ascent size - 2, with the glyphs given.
+BdfFont SizedFont(int size, bool halfWidth, std::vector<BdfGlyph> glyphs) {
+    BdfFont font;
+    font.pixelSize = size;
+    font.ascent = size - 2;
+    font.descent = 2;
+    if (halfWidth) {
+        font.registry = "ISO10646";
+        font.encoding = "1";
+    }
+    font.glyphs = std::move(glyphs);
+    return font;
+}
+
+// The bytes of one record.
+std::vector<std::uint8_t> Record(const LibraryBuild& build, const LibraryOptions& options,
+                                 std::size_t index) {
+    const std::size_t size = LibraryRecordSize(options);
+    const auto begin = build.bytes.begin() + static_cast<std::ptrdiff_t>(index * size);
+    return {begin, begin + static_cast<std::ptrdiff_t>(size)};
+}
+
+// Every size, full-width and half-width: the library's bytes, and a glyph that fills its cell's
+// top row and the last column of its bottom row, in the rows form with the last byte of a row
+// padded.
+TEST_F(Hzk16Builder, EverySizeMakesItsLibrary) {
+    struct Case {
+        int size;
+        bool halfWidth;
+        std::size_t bytes;
+        std::vector<std::uint8_t> top;     // the record's first row
+        std::vector<std::uint8_t> bottom;  // its last row
+    };
+    const Case cases[] = {
+        {12, false, 8836 * 24, {0xFF, 0xF0}, {0x00, 0x10}},
+        {14, false, 8836 * 28, {0xFF, 0xFC}, {0x00, 0x04}},
+        {16, false, 8836 * 32, {0xFF, 0xFF}, {0x00, 0x01}},
+        {24, false, 8836 * 72, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x01}},
+        {32, false, 8836 * 128, {0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00, 0x01}},
+        {40, false, 8836 * 200, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00, 0x00, 0x01}},
+        {48, false, 8836 * 288, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0, 0, 0x01}},
+        {12, true, 3072, {0xFC}, {0x04}},
+        {14, true, 256 * 14, {0xFE}, {0x02}},
+        {16, true, 4096, {0xFF}, {0x01}},
+        {24, true, 12288, {0xFF, 0xF0}, {0x00, 0x10}},
+        {48, true, 256 * 3 * 48, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x01}},
+    };
+    for (const Case& c : cases) {
+        const LibraryOptions options{c.size, c.halfWidth, {}};
+        const GlyphGeometry glyph = LibraryGlyph(options);
+        SCOPED_TRACE(GeometryText(glyph));
+        // The top row and the bottom row's last dot, over the whole cell's height.
+        std::vector<std::string> art(static_cast<std::size_t>(glyph.height),
+                                     std::string(static_cast<std::size_t>(glyph.width), '.'));
+        art.front() = std::string(static_cast<std::size_t>(glyph.width), '#');
+        art.back().back() = '#';
+        const unsigned long code = c.halfWidth ? 0x41 : 0x3021;  // A, or 啊 B0 A1
+        ASSERT_TRUE(
+            WriteBdf(Path("sized.bdf"), SizedFont(c.size, c.halfWidth, {{code, art, 0, -2}})));
+        const LibraryBuild build = BuildGlyphLibrary(Path("sized.bdf"), options);
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.glyphCount, 1);
+        EXPECT_EQ(build.baseline, c.size - 2);
+        EXPECT_TRUE(build.moves.empty());
+        ASSERT_EQ(build.bytes.size(), c.bytes);
+        ASSERT_EQ(LibraryBytes(options), c.bytes);
+        const std::vector<std::uint8_t> record = Record(build, options, c.halfWidth ? 0x41 : 1410);
+        const std::size_t rowBytes = c.top.size();
+        ASSERT_EQ(record.size(), rowBytes * static_cast<std::size_t>(c.size));
+        EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + rowBytes), c.top);
+        EXPECT_EQ(std::vector<std::uint8_t>(record.end() - rowBytes, record.end()), c.bottom);
+        const auto lit = std::count_if(build.bytes.begin(), build.bytes.end(),
+                                       [](std::uint8_t b) { return b != 0; });
+        EXPECT_EQ(static_cast<std::size_t>(lit), rowBytes + 1);
+    }
+}
+
+// A font's size is its pixel size, not its line: a 12-pixel font 15 rows high (as WenQuanYi's)
+// makes a 12 x 12 library and no other.
+TEST_F(Hzk16Builder, FontSizeIsItsPixelSizeNotItsLineHeight) {
+    BdfFont font = SizedFont(12, false, {{0x3021, {"#"}, 0, 9}, {0x3022, {"#"}, 0, -1}});
+    font.ascent = 12;
+    font.descent = 3;
+    ASSERT_TRUE(WriteBdf(Path("tall.bdf"), font));
+    const LibraryBuild twelve = BuildGlyphLibrary(Path("tall.bdf"), LibraryOptions{12, false, {}});
+    ASSERT_EQ(twelve.error, "");
+    // At its ascent of 12 the row below the baseline would be row 12; one row up, it is row 11.
+    EXPECT_EQ(twelve.fontAscent, 12);
+    EXPECT_EQ(twelve.baseline, 11);
+    EXPECT_EQ(Record(twelve, {12, false, {}}, 1410),
+              std::vector<std::uint8_t>({0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                         0, 0, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Record(twelve, {12, false, {}}, 1411)[22], 0x80);
+    for (const int size : {14, 16}) {
+        EXPECT_EQ(BuildGlyphLibrary(Path("tall.bdf"), LibraryOptions{size, false, {}}).error,
+                  Path("tall.bdf") + ": the font is 12 pixels high; a " + std::to_string(size) +
+                      "-pixel font is needed (--size 12 makes a library of its size)");
+    }
+    // Sizes that have no glyph geometry.
+    for (const int size : {0, 13, 15, 64}) {
+        EXPECT_EQ(BuildGlyphLibrary(Path("tall.bdf"), LibraryOptions{size, false, {}}).error,
+                  "no library is made of " + std::to_string(size) +
+                      "-dot glyphs; the sizes are 12, 14, 16, 24, 32, 40 and 48");
+    }
+}
+
+// Half-width code c is the character U+00cc: control codes where the font has glyphs, ASCII,
+// Latin-1; a character past U+00FF lands nowhere. ISO10646 and ISO8859-1 fonts give them, a
+// font of another charset is refused.
+TEST_F(Hzk16Builder, HalfWidthCodesAreTheFirst256Characters) {
+    const std::vector<BdfGlyph> glyphs = {
+        {0x01, {"#"}, 0, 0}, {0x41, {"##"}, 0, 0}, {0xE9, {"###"}, 0, 0}, {0x3B1, {"#"}, 0, 0}};
+    struct Case {
+        const char* registry;
+        const char* encoding;
+        std::string message;  // empty: builds
+    };
+    const Case cases[] = {
+        {"ISO10646", "1", ""},
+        {"ISO8859", "1", ""},
+        {"GB2312.1980", "0",
+         "no usable encoding (charset GB2312.1980-0; a half-width library needs ISO10646 or "
+         "ISO8859-1)"},
+        {"KOI8", "R",
+         "no usable encoding (charset KOI8-R; a half-width library needs ISO10646 or ISO8859-1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.registry) + "-" + c.encoding);
+        BdfFont font = SizedFont(16, true, glyphs);
+        font.registry = c.registry;
+        font.encoding = c.encoding;
+        ASSERT_TRUE(WriteBdf(Path("half.bdf"), font));
+        const LibraryOptions options{16, true, {}};
+        const LibraryBuild build = BuildGlyphLibrary(Path("half.bdf"), options);
+        if (!c.message.empty()) {
+            EXPECT_EQ(build.error, Path("half.bdf") + ": " + c.message);
+            continue;
+        }
+        ASSERT_EQ(build.error, "");
+        EXPECT_EQ(build.glyphCount, 3);
+        ASSERT_EQ(build.bytes.size(), 4096u);
+        for (std::size_t code = 0; code < 256; ++code) {
+            std::vector<std::uint8_t> expected(16, 0);
+            if (code == 0x01) {
+                expected[13] = 0x80;
+            } else if (code == 0x41) {
+                expected[13] = 0xC0;
+            } else if (code == 0xE9) {
+                expected[13] = 0xE0;
+            }
+            EXPECT_EQ(Record(build, options, code), expected) << "code " << code;
+        }
+    }
+}
+
+// A library in a layout: every record is the glyph's table in it, blank positions the table of
+// a blank glyph; positions stay, the record size follows the mode.
+TEST_F(Hzk16Builder, LibraryInALayoutHoldsEachGlyphsTable) {
+    struct Case {
+        const char* name;
+        LibraryOptions options;
+        std::size_t recordSize;
+    };
+    const Case cases[] = {
+        {"16 x 16 in pages", {16, false, {ScanMode::kModeColumnsSplit}}, 32},
+        {"16 x 16 lsb, lit0",
+         {16, false, {ScanMode::kModeABCD, BitOrder::kLsbFirst, Polarity::kLitIsZero}},
+         32},
+        {"12 x 12 by columns", {12, false, {ScanMode::kModeColumns}}, 24},
+        {"24 x 24 rows reversed", {24, false, {ScanMode::kModeBADC}}, 72},
+        {"12 x 24 half-width in pages", {24, true, {ScanMode::kModeColumnsSplit}}, 36},
+        {"6 x 12 half-width by byte columns, lit0",
+         {12, true, {ScanMode::kModeACBD, BitOrder::kMsbFirst, Polarity::kLitIsZero}},
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int size = c.options.size;
+        const bool half = c.options.halfWidth;
+        const unsigned long first = half ? 0x41 : 0x3021;
+        const unsigned long last = half ? 0xFF : 0x7E7E;
+        ASSERT_TRUE(WriteBdf(Path("layout.bdf"), SizedFont(size, half,
+                                                           {{first, {"##.#", "#...", "..##"}, 1, 3},
+                                                            {last, {"#", ".", "#"}, 0, -2}})));
+        const LibraryOptions rowsForm{size, half, {}};
+        const LibraryBuild rows = BuildGlyphLibrary(Path("layout.bdf"), rowsForm);
+        ASSERT_EQ(rows.error, "");
+        const LibraryBuild laid = BuildGlyphLibrary(Path("layout.bdf"), c.options);
+        ASSERT_EQ(laid.error, "");
+        ASSERT_EQ(LibraryRecordSize(c.options), c.recordSize);
+        const auto positions = static_cast<std::size_t>(LibraryPositions(c.options));
+        ASSERT_EQ(laid.bytes.size(), positions * c.recordSize);
+        const GlyphGeometry glyph = LibraryGlyph(c.options);
+        for (std::size_t index = 0; index < positions; ++index) {
+            const DotMatrix dots = UnpackRows(Record(rows, rowsForm, index), glyph);
+            ASSERT_EQ(Record(laid, c.options, index), EncodeLayout(dots, c.options.layout))
+                << "record " << index << "\n"
+                << dots.ToArt();
+        }
+        EXPECT_EQ(laid.glyphCount, 2);
+    }
 }
 
 }  // namespace

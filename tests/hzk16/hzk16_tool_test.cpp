@@ -46,6 +46,11 @@ bool IsOneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
 }
 
+// A glyph whose ink is higher than the 16 x 16 cell, which no move can bring in.
+BdfGlyph TooHigh() {
+    return {0x7E7E, std::vector<std::string>(17, "#"), 0, -2};
+}
+
 BdfFont SmallFont(std::string registry = "GB2312.1980", std::string encoding = "0") {
     BdfFont font;
     font.registry = std::move(registry);
@@ -128,10 +133,10 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
         {"glyph does not fit",
          [](const std::string& path) {
              BdfFont font = SmallFont();
-             font.glyphs.push_back({0x7E7E, {"#"}, 0, 14});
+             font.glyphs.push_back(TooHigh());
              return WriteBdf(path, font);
          },
-         "glyph 0x7E7E does not fit the 16 x 16 cell"},
+         "glyph 0x7E7E does not fit the 16 x 16 cell (its ink is 1 x 17 dots)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +159,7 @@ TEST_F(Hzk16Tool, RefusesWithOneLineAndNoOutput) {
 
 TEST_F(Hzk16Tool, FailedRunKeepsTheOldFile) {
     BdfFont font = SmallFont();
-    font.glyphs.push_back({0x7E7E, {"#"}, -1, 0});
+    font.glyphs.push_back(TooHigh());
     ASSERT_TRUE(WriteBdf(Path("big.bdf").toStdString(), font));
     QFile old(Path("HZK16.dat"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -283,7 +288,7 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
     {
         // A font that fails: the reader gets nothing.
         BdfFont bad = SmallFont();
-        bad.glyphs.push_back({0x7E7E, {"#"}, 0, 14});
+        bad.glyphs.push_back(TooHigh());
         ASSERT_TRUE(WriteBdf(p("bad.bdf"), bad));
         testing_targets::FifoReader reader(p("pipe"));
         EXPECT_EQ(RunTool({Path("bad.bdf"), Path("pipe")}).status, 1);
@@ -297,6 +302,88 @@ TEST_F(Hzk16Tool, EveryKindOfOutputIsWrittenAsUnixToolsDo) {
     }
     EXPECT_EQ(RunTool({Path("gb.bdf"), Path("null")}).status, 0);
     EXPECT_EQ(Kind(p("null")), "chardev 1:3");
+}
+
+// The library's kind and layout on the command line, as the build runs it for HZK12, ASC16 and
+// their kin: the file's size, and a success line that names the glyph's size and the layout
+// where they are not HZK16.dat's, then what moved.
+TEST_F(Hzk16Tool, SizesHalfWidthAndLayoutsAreNamedInTheSuccessLines) {
+    BdfFont full = SmallFont();
+    full.pixelSize = 12;
+    full.ascent = 10;
+    // 0x2122 hangs a column over the left edge, 0x2123 two rows under the bottom.
+    full.glyphs.push_back({0x2122, {"#"}, -1, 0});
+    full.glyphs.push_back({0x2123, {"#"}, 0, -4});
+    ASSERT_TRUE(WriteBdf(Path("twelve.bdf").toStdString(), full));
+    BdfFont half = SmallFont("ISO10646", "1");
+    half.glyphs = {{0x41, {"##"}, 0, 0}, {0x42, {"#"}, 0, 0}};
+    ASSERT_TRUE(WriteBdf(Path("ascii.bdf").toStdString(), half));
+    struct Case {
+        QStringList options;
+        QString font;
+        qint64 bytes;
+        std::string lines;  // after "kestrova-hzk16: OUTPUT: "
+    };
+    const std::string twelve = Path("twelve.bdf").toStdString();
+    const std::string ascii = Path("ascii.bdf").toStdString();
+    const Case cases[] = {
+        {{"--size", "12"},
+         "twelve.bdf",
+         8836 * 24,
+         "3 of the 8836 GB2312 positions filled from " + twelve +
+             ", 12 x 12 dots each\n"
+             "kestrova-hzk16: 2 glyphs moved to fit the 12 x 12 cell: A1A2 (right 1), A1A3 (up "
+             "2)\n"},
+        {{"--size=12", "--mode", "5", "--polarity", "lit0"},
+         "twelve.bdf",
+         8836 * 24,
+         "3 of the 8836 GB2312 positions filled from " + twelve +
+             ", 12 x 12 dots each, scan mode 5 (pages), msb, lit0, 24 bytes a record\n"
+             "kestrova-hzk16: 2 glyphs moved to fit the 12 x 12 cell: A1A2 (right 1), A1A3 (up "
+             "2)\n"},
+        {{"--half-width"},
+         "ascii.bdf",
+         4096,
+         "2 of the 256 codes filled from " + ascii + ", 8 x 16 dots each\n"},
+        {{"--half-width", "--size", "24", "--mode", "columns"}, "ascii.bdf", -1, ""},
+        {{"--preset", "ssd1306", "--bit-order", "msb", "--half-width"},
+         "ascii.bdf",
+         4096,
+         "2 of the 256 codes filled from " + ascii +
+             ", 8 x 16 dots each, scan mode 5 (pages), msb, lit1, 16 bytes a record\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const ToolRun run = RunTool(c.options + QStringList{Path(c.font), Path("out.dat")});
+        if (c.bytes < 0) {
+            // No 24-pixel font: refused, with the size it has.
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "kestrova-hzk16: " + ascii +
+                                   ": the font is 16 pixels high; a 24-pixel font is needed "
+                                   "(--size 16 makes a library of its size)\n");
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "kestrova-hzk16: " + Path("out.dat").toStdString() + ": " + c.lines);
+        EXPECT_EQ(QFileInfo(Path("out.dat")).size(), c.bytes);
+    }
+}
+
+// A font whose Chinese characters' ink needs the baseline elsewhere than its ascent: the tool
+// says where it put it.
+TEST_F(Hzk16Tool, SaysWhereItMovedTheBaseline) {
+    BdfFont font = SmallFont();
+    font.glyphs = {{0x3021, {"#"}, 0, 14}};
+    ASSERT_TRUE(WriteBdf(Path("high.bdf").toStdString(), font));
+    const ToolRun run = RunTool({Path("high.bdf"), Path("HZK16.dat")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "kestrova-hzk16: " + Path("HZK16.dat").toStdString() +
+                           ": 1 of the 8836 GB2312 positions filled from " +
+                           Path("high.bdf").toStdString() +
+                           "\nkestrova-hzk16: the baseline lies 15 rows below the top of the "
+                           "cell, not 14 as the font puts it, for the ink of its Chinese "
+                           "characters\n");
 }
 
 TEST_F(Hzk16Tool, HelpVersionAndUsage) {
@@ -313,13 +400,49 @@ TEST_F(Hzk16Tool, HelpVersionAndUsage) {
         {{}, 2, "", "kestrova-hzk16: expects a FONT and an OUTPUT (try --help)\n"},
         {{"only-one"}, 2, "", "kestrova-hzk16: expects a FONT and an OUTPUT (try --help)\n"},
         {{"--frobnicate"}, 2, "", "kestrova-hzk16: unknown option --frobnicate (try --help)\n"},
+        {{"--size", "13", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: unknown size '13': give 12, 14, 16, 24, 32, 40 or 48\n"},
+        {{"--size=", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: option --size needs a value (try --help)\n"},
+        {{"f", "o", "--size"}, 2, "", "kestrova-hzk16: option --size needs a value (try --help)\n"},
+        {{"--half-width=yes", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: option --half-width takes no value\n"},
+        {{"--mode", "6", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: unknown scan mode '6': give 0 to 5, a caption such as \"AB CD\" or a "
+         "name such as \"pages\"\n"},
+        {{"--bit-order", "first", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: unknown bit order 'first': give msb (first dot in bit 7) or lsb (first "
+         "dot in bit 0)\n"},
+        {{"--polarity=1", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: unknown polarity '1': give lit1 (lit dot = 1) or lit0 (lit dot = 0)\n"},
+        {{"--preset", "nokia", "f", "o"},
+         2,
+         "",
+         "kestrova-hzk16: unknown preset 'nokia': give one of "},
+        {{"--size", "12", "only-one"},
+         2,
+         "",
+         "kestrova-hzk16: expects a FONT and an OUTPUT (try --help)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const ToolRun run = RunTool(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+        EXPECT_TRUE(c.status == 0 ? run.err.empty() : IsOneLine(run.err)) << run.err;
     }
     EXPECT_EQ(RunTool({"--version"}).out, std::string("kestrova-hzk16 ") + kVersion + "\n");
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "glyph/glyph_library.h"
 #include "library_builder/hzk16_builder.h"
 #include "support/process.h"
 
@@ -24,19 +25,38 @@ bool Installed(const std::string& path) {
 
 // AR PL UMing CN, the first face of the collection, has strikes of 11 to 16 pixels and outlines,
 // a Unicode map and a BDF table whose charset is FontSpecific. Its 16-pixel strike is read
-// through the Unicode map, its baseline at the em box, 14 rows down: every GB2312 character up to
-// zone 6 fits the cell, and there the strike's mu has ink a column left of its origin (as its
-// Cyrillic Io, in zone 7, has two rows above the em box). Nothing is cropped, so that is an error.
+// through the Unicode map, its baseline at the em box, 14 rows down, where every Chinese
+// character fits the cell. Two symbols do not: the mu of zone 6 has ink a column left of its
+// origin, and the Cyrillic Io of zone 7 two rows above the em box; each moves in by as much.
 TEST(SfntFont, UmingIsReadThroughItsUnicodeMapAt16Pixels) {
     const std::string font = "/usr/share/fonts/truetype/arphic/uming.ttc";
     if (!Installed(font)) {
         GTEST_SKIP() << font << " is not installed (package fonts-arphic-uming)";
     }
     const LibraryBuild build = BuildGlyphLibrary(font);
-    EXPECT_EQ(build.error, font +
-                               ": glyph 0x03BC does not fit the 16 x 16 cell (10 x 10 at left -1, "
-                               "top 8, ascent 14)");
-    EXPECT_TRUE(build.bytes.empty());
+    ASSERT_EQ(build.error, "");
+    EXPECT_EQ(build.baseline, 14);
+    EXPECT_EQ(build.fontAscent, 14);
+    ASSERT_EQ(build.moves.size(), 2u);
+    EXPECT_EQ(build.moves[0].code, "A6CC");
+    EXPECT_EQ(build.moves[0].down, 0);
+    EXPECT_EQ(build.moves[0].right, 1);
+    EXPECT_EQ(build.moves[1].code, "A7A7");
+    EXPECT_EQ(build.moves[1].down, 2);
+    EXPECT_EQ(build.moves[1].right, 0);
+    // The mu's leftmost ink now stands in column 0, the Io's top ink in row 0.
+    const auto record = [&](int lead, int trail) {
+        const std::size_t at = static_cast<std::size_t>((lead - 0xA1) * 94 + trail - 0xA1) * 32;
+        return UnpackRows(std::span(build.bytes).subspan(at, 32), kGlyph);
+    };
+    const DotMatrix mu = record(0xA6, 0xCC);
+    const DotMatrix io = record(0xA7, 0xA7);
+    bool muInColumn0 = false;
+    for (int r = 0; r < 16; ++r) {
+        muInColumn0 = muInColumn0 || mu.Get(r, 0);
+    }
+    EXPECT_TRUE(muInColumn0) << mu.ToArt();
+    EXPECT_NE(io.Row(0), 0u) << io.ToArt();
 }
 
 // fonttosfnt (xfonts-utils) turns gb16st into a bitmap-only OpenType font, Unicode-mapped; the

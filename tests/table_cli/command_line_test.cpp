@@ -52,7 +52,8 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--mode=1\r\n", "A"},
          {},
          2,
-         "unknown scan mode '1\\r\\n': give 0 to 5 or a caption such as \"AB CD\" (see "
+         "unknown scan mode '1\\r\\n': give 0 to 5, a caption such as \"AB CD\" or a name such as "
+         "\"pages\" (see "
          "kestrova-table --help)"},
         {"an invisible character",
          {"--library", lib, QString::fromUtf8("中A\u200B")},
@@ -68,7 +69,8 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--mode", "6", "A"},
          {},
          2,
-         "unknown scan mode '6': give 0 to 5 or a caption such as \"AB CD\" (see kestrova-table "
+         "unknown scan mode '6': give 0 to 5, a caption such as \"AB CD\" or a name such as "
+         "\"pages\" (see kestrova-table "
          "--help)"},
         {"unknown syntax",
          {"--syntax", "c", "A"},

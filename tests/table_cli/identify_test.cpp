@@ -369,7 +369,9 @@ TEST_F(IdentifyTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          {"--decode", "--from-mode", "6"},
          table,
          2,
-         "unknown scan mode '6': give 0 to 5 or a caption such as \"AB CD\"" + help},
+         "unknown scan mode '6': give 0 to 5, a caption such as \"AB CD\" or a name such as "
+         "\"pages\"" +
+             help},
         {"unknown bit order",
          {"--decode", "--from-bit-order", "MSB"},
          table,

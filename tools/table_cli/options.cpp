@@ -121,8 +121,11 @@ italic, underline and strike are off)")
         Prose("\nTable:\n"),
         TableOption::Named({"--mode"})
             .Value("MODE")
-            .Help(R"(scan mode, by index or caption: 0 "AB CD" (default), 1 "BA DC",
-2 "AC BD", 3 "CA DB", 4 "竖排", 5 "竖排分离")")
+            .Help(R"(scan mode, by index, caption or name: 0 "AB CD" rows (default),
+1 "BA DC" rows-reversed, 2 "AC BD" byte-columns, 3 "CA DB"
+byte-columns-reversed, 4 "竖排" columns, 5 "竖排分离" pages; the
+names hold at every size, where the quarter letters need a row
+of two bytes)")
             .Does({[](OptionParse& parse, const std::string& value, bool) {
                        parse.modeGiven = true;
                        return ScanModeValue(value, parse.options.scanMode);
@@ -358,54 +361,11 @@ writing leaves a replaced file as it was.
     return table;
 }
 
-std::optional<std::string> UnknownValue(std::string_view what, const std::string& value,
-                                        std::string_view choices) {
-    return "unknown " + std::string(what) + " '" + ShownName(value) + "': give " +
-           std::string(choices);
-}
-
 }  // namespace
 
 const std::vector<TableOption>& TableToolOptions() {
     static const std::vector<TableOption> table = MakeTableToolOptions();
     return table;
-}
-
-std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode) {
-    // By its index or by its caption ("AB CD" in any case, "竖排分离").
-    for (int index = 0; index < kScanModeCount; ++index) {
-        if (value == std::to_string(index) ||
-            Lower(value) == Lower(ScanModeCaption(ScanModeAt(index)))) {
-            mode = ScanModeAt(index);
-            return std::nullopt;
-        }
-    }
-    return UnknownValue("scan mode", value, "0 to 5 or a caption such as \"AB CD\"");
-}
-
-std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
-                                         std::string_view choices, BitOrder& order) {
-    if (ParseBitOrder(anyCase ? Lower(value) : value, order)) {
-        return std::nullopt;
-    }
-    return UnknownValue("bit order", value, choices);
-}
-
-std::optional<std::string> PolarityValue(const std::string& value, bool anyCase,
-                                         std::string_view choices, Polarity& polarity) {
-    if (ParsePolarity(anyCase ? Lower(value) : value, polarity)) {
-        return std::nullopt;
-    }
-    return UnknownValue("polarity", value, choices);
-}
-
-std::optional<std::string> PresetValue(const std::string& value, bool anyCase,
-                                       std::string_view choices, const DisplayPreset*& preset) {
-    preset = FindPreset(anyCase ? Lower(value) : value);
-    if (preset != nullptr) {
-        return std::nullopt;
-    }
-    return UnknownValue("preset", value, choices);
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

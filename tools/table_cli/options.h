@@ -9,6 +9,7 @@
 #include "firmware/table_writer.h"
 #include "firmware/text_input.h"
 #include "glyph/library_format.h"
+#include "layout_values.h"
 #include "option_table.h"
 #include "read_back_options.h"
 #include "table/table_generator.h"
@@ -93,17 +94,6 @@ const std::vector<TableOption>& TableToolOptions();
 
 // The entries of the table on reading tables back, their help's section (read_back_options.cpp).
 std::vector<TableOption> ReadBackOptionEntries();
-
-// The value parsers that an option and its --from- form share: nothing when `value` names one
-// (`anyCase`: in upper or lower case), otherwise the message, which shows the value as given and
-// ends in `choices`.
-std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode);
-std::optional<std::string> BitOrderValue(const std::string& value, bool anyCase,
-                                         std::string_view choices, BitOrder& order);
-std::optional<std::string> PolarityValue(const std::string& value, bool anyCase,
-                                         std::string_view choices, Polarity& polarity);
-std::optional<std::string> PresetValue(const std::string& value, bool anyCase,
-                                       std::string_view choices, const DisplayPreset*& preset);
 
 // Reads the arguments after the program name. "--name value" and "--name=value" both work;
 // "--" ends the options, so that a TEXT may start with "-".
