@@ -98,11 +98,12 @@ Failure CheckKeysForIndex(const std::vector<NumberedTable>& tables, IndexKind in
 
 // The glyph entry of each table, for the comments of a rewritten table: the key of an
 // indexed record names its character; a table without one names none.
-GlyphSequence DecodedGlyphs(const std::vector<NumberedTable>& tables, const TableLayout& from) {
+GlyphSequence DecodedGlyphs(const std::vector<NumberedTable>& tables, const TableLayout& from,
+                            const GlyphGeometry& geometry) {
     GlyphSequence glyphs;
     for (const NumberedTable& t : tables) {
         GlyphEntry entry = EntryOfKey(t.table);
-        entry.dots = DecodeLayout(t.table.bytes, from);
+        entry.dots = DecodeLayout(t.table.bytes, from, geometry);
         glyphs.order.push_back(static_cast<std::uint32_t>(glyphs.distinct.size()));
         glyphs.distinct.push_back(std::move(entry));
     }
@@ -111,13 +112,13 @@ GlyphSequence DecodedGlyphs(const std::vector<NumberedTable>& tables, const Tabl
 
 // The pictures of --decode without --format.
 void WritePictures(const std::vector<NumberedTable>& tables, const TableLayout& from,
-                   TextSink& sink) {
+                   const GlyphGeometry& geometry, TextSink& sink) {
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (i > 0) {
             sink.Put("\n");
         }
         sink.Put(TableHeading(tables[i]) + ":\n");
-        sink.Put(PictureText(DecodeLayout(tables[i].table.bytes, from)));
+        sink.Put(PictureText(DecodeLayout(tables[i].table.bytes, from, geometry)));
     }
 }
 
@@ -340,7 +341,13 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
             return {kExitFile, request.outputName +
                                    " is the file the tables are read from; give another output"};
         }
-        const TableParseResult parsed = ParseTables(text.toStdString());
+        // A layout that is given says how many bytes a table has; --identify, which finds the
+        // layout, takes the count of the rows modes or of the column modes.
+        const std::string utf8 = text.toStdString();
+        const TableParseResult parsed =
+            request.kind == ReadBackKind::kIdentify
+                ? ParseTables(utf8, request.geometry)
+                : ParseTables(utf8, TableBytes(request.geometry, request.from.scanMode));
         if (!parsed.Ok()) {
             return {kExitNoGlyph, InputName(request.text) + ": " + parsed.error};
         }
@@ -369,7 +376,7 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
         if (const Failure f = CheckKeysForIndex(selected, request.table.writer.index); f.Failed()) {
             return f;
         }
-        const GlyphSequence decoded = DecodedGlyphs(selected, request.from);
+        const GlyphSequence decoded = DecodedGlyphs(selected, request.from, request.geometry);
         if (const Failure f = CheckRewritten(request, decoded); f.Failed()) {
             return f;
         }
@@ -385,7 +392,7 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
     if (request.kind == ReadBackKind::kIdentify) {
         Identify(identification, selected, out);
     } else {
-        WritePictures(selected, request.from, out);
+        WritePictures(selected, request.from, request.geometry, out);
     }
     if (!stream.Commit(error)) {
         return {kExitFile, error};

@@ -30,6 +30,7 @@ struct ReadBackRequest {
     std::optional<std::string> character;  // the character the tables are known to be, UTF-8
     std::optional<std::size_t> record;     // the one table to read, counted from 1
     TableLayout from;                      // the layout of the tables, for kPictures, kRewrite
+    GlyphGeometry geometry = kGlyph;       // the size of the tables' glyphs
     TableRequest table;                    // the library and style of the glyphs; the writer
                                            // options of kRewrite
     std::string outputName = "standard output";  // "the output NAME", for the messages
@@ -41,9 +42,10 @@ struct NumberedTable {
     ParsedTable table;
 };
 
-// The picture of 256 dots: 16 lines of "#" (lit) and "." (unlit), each ending in "\n".
+// The picture of a glyph: a line for each row, of "#" (lit) and "." (unlit) for each dot,
+// each ending in "\n"; 16 lines of 16 at 16 x 16.
 //
-//   ###......... ###   row 0 of a glyph whose first three and last three dots are lit
+//   ###..........###   row 0 of a 16 x 16 glyph whose first three and last three dots are lit
 std::string PictureText(const DotMatrix& dots);
 
 // A layout as the report names it, with the names the --from- options take:
@@ -69,7 +71,9 @@ Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::
                      std::vector<NumberedTable>& selected);
 
 // A run of --identify or --decode, once the output is planned and known not to be the input
-// file: reads the tables and makes every check (the library, --char, the format's options),
+// file: reads the tables of the request's geometry (--decode: of TableBytes in the layout's
+// scan mode; --identify: by rows or by columns, as ParseTables of a geometry reads them) and
+// makes every check (the library, --char, the format's options),
 // then opens the output and writes each table's report or glyph as it is made, so that a
 // failed check leaves the output untouched. `programName` is the GUI application's, which
 // drawing the ASCII candidates of kIdentify needs.

@@ -17,14 +17,22 @@ namespace kestrova {
 namespace {
 
 using GlyphBytes = GlyphTable;
-constexpr std::size_t kBytesPerGlyph = kGlyphBytes;
-// A glyph's bytes stand on two lines of equal length.
-constexpr std::size_t kLineBytes = kBytesPerGlyph / 2;
 
-// "16 x 16 dots, 32 bytes each"
-std::string GlyphSizeNote() {
-    return std::to_string(kGlyphWidth) + " x " + std::to_string(kGlyphHeight) + " dots, " +
-           std::to_string(kGlyphBytes) + " bytes each";
+// The bytes of each glyph's table: the glyphs' size in the layout's scan mode, 32 at 16 x 16.
+std::size_t BytesPerGlyph(const GlyphGeometry& geometry, const TableLayout& layout) {
+    return static_cast<std::size_t>(TableBytes(geometry, layout.scanMode));
+}
+
+// "16 x 16 dots, 32 bytes each"; "12 x 24 dots, 36 bytes each" by columns.
+std::string GlyphSizeNote(const GlyphGeometry& geometry, const TableLayout& layout) {
+    return GeometryText(geometry) + " dots, " + std::to_string(BytesPerGlyph(geometry, layout)) +
+           " bytes each";
+}
+
+// A glyph's bytes stand on two lines, as FormatTable splits them: the first half, then the
+// rest (16 and 16 of 32).
+std::size_t FirstLineBytes(const GlyphBytes& bytes) {
+    return bytes.size() / 2;
 }
 
 char32_t CodePointOf(const GlyphEntry& entry) {
@@ -85,11 +93,12 @@ bool IsDefaultBits(const TableLayout& layout) {
     return layout.bitOrder == BitOrder::kMsbFirst && layout.polarity == Polarity::kLitIsOne;
 }
 
-// The layout in words: "scan mode 0 "AB CD"", and when the bits differ from the start-up
-// layout's, its bit order and polarity too, so that a default file reads as it always has.
-std::string LayoutNote(const TableLayout& layout, bool always) {
+// The layout in words: "scan mode 0 "AB CD"" (the caption at the glyphs' size: "scan mode 0
+// "rows"" at 24 x 24), and when the bits differ from the start-up layout's, its bit order and
+// polarity too, so that a default file reads as it always has.
+std::string LayoutNote(const TableLayout& layout, const GlyphGeometry& geometry, bool always) {
     std::string note = "scan mode " + std::to_string(ScanModeIndex(layout.scanMode)) + " \"" +
-                       ScanModeCaption(layout.scanMode) + "\"";
+                       ScanModeCaption(layout.scanMode, geometry) + "\"";
     if (always || !IsDefaultBits(layout)) {
         note += std::string(", bit order ") + BitOrderShortName(layout.bitOrder) +
                 (layout.bitOrder == BitOrder::kMsbFirst ? " (first dot in bit 7)"
@@ -100,15 +109,17 @@ std::string LayoutNote(const TableLayout& layout, bool always) {
     return note;
 }
 
-std::string Heading(std::size_t count, const TableLayout& layout) {
-    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
-           ", " + LayoutNote(layout, false) + "; made by kestrova-table.";
+std::string Heading(std::size_t count, const TableLayout& layout, const GlyphGeometry& geometry) {
+    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " +
+           GlyphSizeNote(geometry, layout) + ", " + LayoutNote(layout, geometry, false) +
+           "; made by kestrova-table.";
 }
 
 // The heading of a keyed table, as lines without a comment's marks: what it holds and how
 // it is laid out, never the text or a path, so that the same glyphs give the same file
 // wherever they are made.
-std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& options) {
+std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& options,
+                                        const GlyphGeometry& geometry) {
     const std::string key =
         options.index == IndexKind::Gb2312
             ? "the key is the code page 936 code, lead byte high (00 and the byte for a "
@@ -118,8 +129,9 @@ std::vector<std::string> IndexedHeading(std::size_t count, const WriterOptions& 
         "Glyph table made by kestrova-table.",
         std::string("format ") + FormatShortName(options.format) + ", index " +
             IndexShortName(options.index) + ": " + key,
-        "layout: " + LayoutNote(options.layout, true),
-        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " + GlyphSizeNote() +
+        "layout: " + LayoutNote(options.layout, geometry, true),
+        std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " +
+            GlyphSizeNote(geometry, options.layout) +
             ", one per character, in ascending order of the key",
     };
 }
@@ -221,7 +233,8 @@ void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                  const std::vector<GlyphBytes>& bytes, TextSink& sink) {
     // The glyphs are written as numbers only, never as characters in string literals, so
     // the source file's own encoding cannot change them.
-    sink.Put("/* " + Heading(glyphs.order.size(), options.layout) + " */\n\n");
+    sink.Put("/* " + Heading(glyphs.order.size(), options.layout, GlyphsGeometry(glyphs)) +
+             " */\n\n");
     sink.Put(CodeMacro(""));
     // The comment line, then what follows the array's name, for each distinct glyph.
     std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
@@ -231,9 +244,10 @@ void WriteCPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendCComment(note, glyphs.distinct[g], options.art, "");
-            body = "[" + std::to_string(kGlyphBytes) + "] = {\n    " +
-                   ByteList(bytes[g].data(), kLineBytes, false) + ",\n    " +
-                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, false) + "\n};\n";
+            const std::size_t first = FirstLineBytes(bytes[g]);
+            body = "[" + std::to_string(bytes[g].size()) + "] = {\n    " +
+                   ByteList(bytes[g].data(), first, false) + ",\n    " +
+                   ByteList(bytes[g].data() + first, bytes[g].size() - first, false) + "\n};\n";
         }
         sink.Put(note);
         sink.Put("const unsigned char KESTROVA_CODE glyph_" + std::to_string(i));
@@ -245,19 +259,21 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
                    TextSink& sink) {
     const bool gb = options.index == IndexKind::Gb2312;
-    const std::vector<std::string> heading = IndexedHeading(records.size(), options);
+    const GlyphGeometry geometry = GlyphsGeometry(glyphs);
+    const std::string tableBytes = std::to_string(BytesPerGlyph(geometry, options.layout));
+    const std::vector<std::string> heading = IndexedHeading(records.size(), options, geometry);
     for (std::size_t i = 0; i < heading.size(); ++i) {
         sink.Put((i == 0 ? "/* " : "   ") + heading[i] +
                  (i + 1 < heading.size() ? "\n" : " */\n\n"));
     }
     sink.Put(CodeMacro("const"));
-    sink.Put("\n/* One glyph: its key and its " + std::to_string(kGlyphBytes) +
+    sink.Put("\n/* One glyph: its key and its " + tableBytes +
              " bytes. */\n"
              "typedef struct {\n    " +
              (gb ? "unsigned short" : "unsigned long") +
              " key;\n"
              "    unsigned char bits[" +
-             std::to_string(kGlyphBytes) +
+             tableBytes +
              "];\n"
              "} kestrova_glyph;\n\n"
              "#define KESTROVA_GLYPH_COUNT " +
@@ -269,14 +285,15 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TableRecord& r = records[i];
         const GlyphBytes& b = bytes[r.glyph];
+        const std::size_t first = FirstLineBytes(b);
         text.clear();
         AppendCComment(text, glyphs.distinct[r.glyph], options.art, "    ");
         text += "    {0x";
         text += Hex(r.key, gb ? 4 : 6);
         text += gb ? ", {\n        " : "ul, {\n        ";
-        AppendBytes(text, b.data(), kLineBytes, false);
+        AppendBytes(text, b.data(), first, false);
         text += ",\n        ";
-        AppendBytes(text, b.data() + kLineBytes, kLineBytes, false);
+        AppendBytes(text, b.data() + first, b.size() - first, false);
         text += i + 1 < records.size() ? "}},\n" : "}}\n";
         sink.Put(text);
     }
@@ -285,7 +302,7 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
 
 void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
-    sink.Put("; " + Heading(glyphs.order.size(), options.layout) + "\n");
+    sink.Put("; " + Heading(glyphs.order.size(), options.layout, GlyphsGeometry(glyphs)) + "\n");
     const std::string db = sdas ? "        .db     " : "        DB      ";
     if (sdas) {
         sink.Put("\n        .module kestrova_glyphs\n        .area   CSEG    (CODE)\n");
@@ -297,8 +314,9 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::uint32_t g = glyphs.order[i];
             note = "\n";
             AppendAsmComment(note, glyphs.distinct[g], options.art);
-            body = ":\n" + db + ByteList(bytes[g].data(), kLineBytes, !sdas) + "\n" + db +
-                   ByteList(bytes[g].data() + kLineBytes, kLineBytes, !sdas) + "\n";
+            const std::size_t first = FirstLineBytes(bytes[g]);
+            body = ":\n" + db + ByteList(bytes[g].data(), first, !sdas) + "\n" + db +
+                   ByteList(bytes[g].data() + first, bytes[g].size() - first, !sdas) + "\n";
         }
         sink.Put(note);
         if (sdas) {
@@ -316,13 +334,14 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                      const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
                      bool sdas, TextSink& sink) {
     const std::string db = sdas ? "        .db     " : "        DB      ";
-    for (const std::string& line : IndexedHeading(records.size(), options)) {
+    const GlyphGeometry geometry = GlyphsGeometry(glyphs);
+    for (const std::string& line : IndexedHeading(records.size(), options, geometry)) {
         sink.Put("; " + line + "\n");
     }
     sink.Put(
         "; The count in two bytes, high byte first; then for each glyph its key, high byte "
         "first, and its " +
-        std::to_string(kGlyphBytes) + " bytes.\n\n");
+        std::to_string(BytesPerGlyph(geometry, options.layout)) + " bytes.\n\n");
     const auto count = static_cast<std::uint16_t>(records.size());
     const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
                                         static_cast<std::uint8_t>(count)};
@@ -345,11 +364,12 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         text += db;
         AppendBytes(text, key.data(), key.size(), !sdas);
         text += '\n';
+        const std::size_t first = FirstLineBytes(b);
         text += db;
-        AppendBytes(text, b.data(), kLineBytes, !sdas);
+        AppendBytes(text, b.data(), first, !sdas);
         text += '\n';
         text += db;
-        AppendBytes(text, b.data() + kLineBytes, kLineBytes, !sdas);
+        AppendBytes(text, b.data() + first, b.size() - first, !sdas);
         text += '\n';
         sink.Put(text);
     }
@@ -584,6 +604,10 @@ bool ParseIndexKind(std::string_view shortName, IndexKind& index) {
     return false;
 }
 
+GlyphGeometry GlyphsGeometry(const GlyphSequence& glyphs) {
+    return glyphs.distinct.empty() ? kGlyph : glyphs.distinct.front().dots.Geometry();
+}
+
 bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
                  std::string& error) {
     records.clear();
@@ -641,18 +665,20 @@ bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<Table
     return true;
 }
 
-TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options) {
+TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options,
+                       const GlyphGeometry& geometry) {
     TableSize size;
     size.glyphs = recordCount;
     const std::size_t keyWidth = KeyWidth(options.index);
+    const std::size_t bytesPerGlyph = BytesPerGlyph(geometry, options.layout);
     const OutputFormatInfo& format = FormatInfo(options.format);
     if (format.indexInOwnFile) {
-        size.bytes = recordCount * kBytesPerGlyph;
+        size.bytes = recordCount * bytesPerGlyph;
         size.indexBytes = recordCount * keyWidth;
     } else if (options.index == IndexKind::None || !format.takesIndex) {
-        size.bytes = recordCount * kBytesPerGlyph;
+        size.bytes = recordCount * bytesPerGlyph;
     } else {
-        size.bytes = 2 + recordCount * (keyWidth + kBytesPerGlyph);
+        size.bytes = 2 + recordCount * (keyWidth + bytesPerGlyph);
     }
     return size;
 }
@@ -687,6 +713,14 @@ bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool wit
              std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
     const OutputFormatInfo& format = FormatInfo(options.format);
+    const GlyphGeometry geometry = GlyphsGeometry(glyphs);
+    for (const GlyphEntry& entry : glyphs.distinct) {
+        if (entry.dots.Geometry() != geometry) {
+            error = "the glyphs are of two sizes, " + GeometryText(geometry) + " and " +
+                    GeometryText(entry.dots.Geometry()) + "; a table holds glyphs of one size";
+            return false;
+        }
+    }
     if (indexed && !format.takesIndex) {
         error = std::string("format ") + format.shortName + " takes no index: give --format " +
                 IndexedFormatNames();

@@ -27,10 +27,14 @@ std::string CodeNote(const GlyphEntry& entry);
 
 // The glyphs of a text: each distinct one once, and for every character of the text the
 // index of its glyph, so that a long text holds no more glyphs than it has distinct characters.
+// The glyphs of one table are of one size (the writers refuse a sequence of two).
 struct GlyphSequence {
     std::vector<GlyphEntry> distinct;
     std::vector<std::uint32_t> order;
 };
+
+// The size of the glyphs: the first distinct glyph's, kGlyph (16 x 16) when there is none.
+GlyphGeometry GlyphsGeometry(const GlyphSequence& glyphs);
 
 // Where a writer puts its text, piece by piece as it is made.
 class TextSink {
@@ -55,7 +59,10 @@ class StringSink : public TextSink {
 //   C      a C source file for SDCC, Keil C51 and any host compiler;
 //   Asm    Intel-syntax 8051 assembler (Keil A51, MCU 8051 IDE);
 //   Sdas   SDCC's sdas8051 assembler;
-//   Bin    the glyphs' bytes only, 32 per glyph.
+//   Bin    the glyphs' bytes only, a table's bytes per glyph (32 at 16 x 16).
+// Every table has the bytes of its glyphs' size in the layout's scan mode (TableBytes: 32 at
+// 16 x 16, 72 at 24 x 24, 48 by rows and 36 by columns at 12 x 24); the headings and comments
+// name that size and count, and each table stands on two lines of half its bytes each.
 enum class OutputFormat { Table, C, Asm, Sdas, Bin };
 
 // How the glyphs are keyed:
@@ -121,15 +128,17 @@ bool ParseIndexKind(std::string_view shortName, IndexKind& index);
 bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
                  std::string& error);
 
-// The size of a table: its records, and the bytes it takes in the target's memory (with an
-// index the two-byte count, then each record's key, 2 or 4 bytes, and 32 bytes of glyph).
-// For Bin, `bytes` is the size of the glyph file alone and `indexBytes` that of the index file.
+// The size of a table of glyphs of a geometry: its records, and the bytes it takes in the
+// target's memory (with an index the two-byte count, then each record's key, 2 or 4 bytes, and
+// the glyph's table, 32 bytes at 16 x 16). For Bin, `bytes` is the size of the glyph file alone
+// and `indexBytes` that of the index file.
 struct TableSize {
     std::size_t glyphs = 0;
     std::size_t bytes = 0;
     std::size_t indexBytes = 0;
 };
-TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options);
+TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options,
+                       const GlyphGeometry& geometry = kGlyph);
 
 // The 8051's code space: a C, Asm or Sdas table larger than this does not fit.
 inline constexpr std::size_t kCodeSpaceBytes = std::size_t{64} << 10;
@@ -148,8 +157,8 @@ bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
 // index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode). False, with a
 // one-line message and nothing written to either sink, when the options do not fit together
 // (an index with Table, a Bin index with no index sink, more records than a two-byte count
-// holds in Asm or Sdas) or a key cannot be made. Pictures are left out of the formats that
-// take none.
+// holds in Asm or Sdas), the glyphs are of two sizes, or a key cannot be made. Pictures are left
+// out of the formats that take none.
 bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
                       TextSink* index, std::string& error);
 

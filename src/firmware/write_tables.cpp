@@ -43,7 +43,7 @@ Failure WriteTables(const GlyphSequence& glyphs, const WriterOptions& writer,
         return {kExitFile, error};
     }
     if (size != nullptr) {
-        *size = MeasureTable(recordCount, writer);
+        *size = MeasureTable(recordCount, writer, GlyphsGeometry(glyphs));
     }
     return {};
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "table/table_layout.h"
+
 namespace kestrova {
 
 namespace {
 
-constexpr std::size_t kTableSize = kGlyphBytes;
 constexpr std::size_t kKeySize = 2;                           // a code page 936 code
 constexpr std::size_t kCodePointKeySize = 4;                  // a Unicode code point
 constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";  // U+FF0C
@@ -472,6 +473,7 @@ struct Group {
     // Where a key of four bytes that C wrote as one value begins ("0x005EA6ul").
     std::vector<std::size_t> codePointKeys;
     std::string label;
+    std::size_t tableSize = kGlyphBytes;  // the values of a table; kept by Clear()
 
     void Add(std::uint8_t byte, int line) {
         bytes.push_back(byte);
@@ -527,11 +529,15 @@ struct Walk {
     std::string error;
 };
 
-const std::string kTableHas = "a table has " + std::to_string(kGlyphBytes);
-const std::string kRecordHas =
-    "a keyed record has a 2-byte key and " + std::to_string(kGlyphBytes) + " values";
-const std::string kCodePointRecordHas =
-    "a keyed record has a 4-byte key and " + std::to_string(kGlyphBytes) + " values";
+// "a table has 32", the end of every message about a table's size.
+std::string TableHas(std::size_t tableSize) {
+    return "a table has " + std::to_string(tableSize);
+}
+
+std::string RecordHas(std::size_t keySize, std::size_t tableSize) {
+    return "a keyed record has a " + std::to_string(keySize) + "-byte key and " +
+           std::to_string(tableSize) + " values";
+}
 
 bool FailSize(const Group& group, const Run& run, const std::string& what, Walk& walk) {
     const int first = group.lines[run.begin];
@@ -546,26 +552,28 @@ bool FailSize(const Group& group, const Run& run, const std::string& what, Walk&
     return false;
 }
 
-// One table from runs[i]: a run of exactly 32 values, or equal pieces that make 32.
+// One table from runs[i]: a run of exactly a table's values, or equal pieces that make one
+// (16 rows of 2 for 32 values, 24 rows of 3 for 72).
 bool TakeTable(const Group& group, const std::vector<Run>& runs, std::size_t& i,
                std::optional<std::size_t> keyAt, Walk& walk, std::size_t keySize = kKeySize) {
     const Run& run = runs[i];
     const std::size_t size = run.Size();
-    if (size == kTableSize) {
+    const std::size_t tableSize = group.tableSize;
+    if (size == tableSize) {
         walk.pieces.push_back({run.begin, keyAt, keySize});
         ++i;
         return true;
     }
-    if (size > kTableSize || kTableSize % size != 0) {
-        return FailSize(group, run, kTableHas, walk);
+    if (size > tableSize || tableSize % size != 0) {
+        return FailSize(group, run, TableHas(tableSize), walk);
     }
-    const std::size_t count = kTableSize / size;
+    const std::size_t count = tableSize / size;
     for (std::size_t k = 1; k < count; ++k) {
         if (i + k >= runs.size()) {
-            return FailSize(group, run, kTableHas, walk);
+            return FailSize(group, run, TableHas(tableSize), walk);
         }
         if (runs[i + k].Size() != size) {
-            return FailSize(group, runs[i + k], kTableHas, walk);
+            return FailSize(group, runs[i + k], TableHas(tableSize), walk);
         }
     }
     walk.pieces.push_back({run.begin, keyAt, keySize});
@@ -578,8 +586,8 @@ Walk ReadTables(const Group& group, const std::vector<Run>& runs) {
     std::size_t i = 0;
     while (i < runs.size()) {
         const Run& run = runs[i];
-        if (run.Size() % kTableSize == 0) {
-            for (std::size_t at = run.begin; at < run.end; at += kTableSize) {
+        if (run.Size() % group.tableSize == 0) {
+            for (std::size_t at = run.begin; at < run.end; at += group.tableSize) {
                 walk.pieces.push_back({at, std::nullopt});
             }
             ++i;
@@ -597,7 +605,7 @@ Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i
                  std::size_t keySize = kKeySize) {
     Walk walk;
     walk.reading = Reading::Keyed;
-    const std::size_t recordSize = keySize + kTableSize;
+    const std::size_t recordSize = keySize + group.tableSize;
     while (i < runs.size()) {
         const Run& run = runs[i];
         if (run.Size() % recordSize == 0) {
@@ -611,7 +619,7 @@ Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i
                 return walk;
             }
         } else {
-            FailSize(group, run, keySize == kKeySize ? kRecordHas : kCodePointRecordHas, walk);
+            FailSize(group, run, RecordHas(keySize, group.tableSize), walk);
             return walk;
         }
     }
@@ -634,7 +642,7 @@ Walk ReadCounted(const Group& group, std::vector<Run> runs, std::size_t keySize 
     Walk walk;
     walk.reading = Reading::Counted;
     const Run first = runs[0];
-    const std::size_t recordSize = keySize + kTableSize;
+    const std::size_t recordSize = keySize + group.tableSize;
     if (first.Size() >= 2 + recordSize && (first.Size() - 2) % recordSize == 0) {
         runs[0].end = first.begin + 2;
         runs.insert(runs.begin() + 1, Run{first.begin + 2, first.end});
@@ -734,8 +742,10 @@ Walk ReadGroupValues(const Group& group) {
 
 class Parser {
   public:
-    Parser(std::string_view text, bool cLanguage)
-        : scanner_(text, !cLanguage), cLanguage_(cLanguage) {}
+    Parser(std::string_view text, bool cLanguage, std::size_t tableSize)
+        : scanner_(text, !cLanguage), cLanguage_(cLanguage) {
+        group_.tableSize = tableSize;
+    }
 
     TableParseResult Parse() {
         if (cLanguage_) {
@@ -747,7 +757,7 @@ class Parser {
             FailPendingCount();
         }
         if (!Failed() && tables_.empty()) {
-            Fail("the text holds no values; " + kTableHas);
+            Fail("the text holds no values; " + TableHas(group_.tableSize));
         }
         TableParseResult result;
         if (Failed()) {
@@ -876,9 +886,9 @@ class Parser {
         }
         for (const Piece& piece : walk.pieces) {
             ParsedTable table;
-            table.bytes.assign(
-                group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
-                group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt + kTableSize));
+            table.bytes.assign(group_.bytes.begin() + static_cast<std::ptrdiff_t>(piece.bytesAt),
+                               group_.bytes.begin() +
+                                   static_cast<std::ptrdiff_t>(piece.bytesAt + group_.tableSize));
             if (piece.keyAt) {
                 table.key = KeyAt(group_, piece);
                 table.keyKind =
@@ -1255,15 +1265,59 @@ class Parser {
 
 }  // namespace
 
-TableParseResult ParseTables(std::string_view text) {
-    if (text.size() > kTableTextMaxBytes) {
-        TableParseResult result;
-        result.error = "the text is " + std::to_string(text.size()) +
-                       " bytes; a table text may have at most " +
-                       std::to_string(kTableTextMaxBytes) + " (8 MiB)";
-        return result;
+namespace {
+
+std::optional<TableParseResult> RefuseLongText(std::string_view text) {
+    if (text.size() <= kTableTextMaxBytes) {
+        return std::nullopt;
     }
-    return Parser(text, LooksLikeC(text)).Parse();
+    TableParseResult result;
+    result.error = "the text is " + std::to_string(text.size()) +
+                   " bytes; a table text may have at most " + std::to_string(kTableTextMaxBytes) +
+                   " (8 MiB)";
+    return result;
+}
+
+// The line a message names ("line 7: ...", "lines 3–4: ..." give 7 and 3); 0 for a message
+// about the whole text.
+int ErrorLine(const std::string& error) {
+    std::string_view rest = error;
+    for (const std::string_view prefix : {"line ", "lines "}) {
+        if (rest.starts_with(prefix)) {
+            rest.remove_prefix(prefix.size());
+            int line = 0;
+            while (!rest.empty() && IsDigit(rest.front())) {
+                line = line * 10 + (rest.front() - '0');
+                rest.remove_prefix(1);
+            }
+            return line;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+TableParseResult ParseTables(std::string_view text, int tableBytes) {
+    if (std::optional<TableParseResult> refused = RefuseLongText(text)) {
+        return std::move(*refused);
+    }
+    const auto tableSize = static_cast<std::size_t>(std::max(tableBytes, 1));
+    return Parser(text, LooksLikeC(text), tableSize).Parse();
+}
+
+TableParseResult ParseTables(std::string_view text, const GlyphGeometry& geometry) {
+    const int byRows = TableBytes(geometry, ScanMode::kModeABCD);
+    const int byColumns = TableBytes(geometry, ScanMode::kModeColumns);
+    TableParseResult rows = ParseTables(text, byRows);
+    if (rows.Ok() || byColumns == byRows || text.size() > kTableTextMaxBytes) {
+        return rows;
+    }
+    TableParseResult columns = ParseTables(text, byColumns);
+    if (columns.Ok() || ErrorLine(columns.error) > ErrorLine(rows.error)) {
+        return columns;
+    }
+    return rows;
 }
 
 }  // namespace kestrova

@@ -21,7 +21,7 @@ inline constexpr std::size_t kTableTextMaxBytes = std::size_t{8} << 20;
 // and unicode indexes write them.
 enum class KeyKind { kCode936, kCodePoint };
 
-// One table read from text: its 32 values in the order they stand, the key that stood before
+// One table read from text: its values in the order they stand, the key that stood before
 // them in an indexed record (high byte first: "DB 0CEH,0C2H" gives 0xCEC2) and what it is, the
 // line of its first value (of the key, in a record; lines count from 1) and the name it was
 // found under: the assembler label before it, or the array's name in C.
@@ -87,13 +87,15 @@ struct TableParseResult {
 // directives that begin with "." (".area", ".globl") are skipped, so that an assembler table
 // pasted above or below a C array is read as well.
 //
-// Splitting into tables. A table is 32 values. Labels, declarations, skipped directives and
-// the outermost braces end one group of values and begin the next; within a group, blank
-// lines and nested braces are breaks. A group is read as the first of these that fits it:
+// Splitting into tables. A table is `tableBytes` values: 32 for the 16 x 16 glyph, and
+// TableBytes of a glyph's geometry and scan mode at other sizes (24 for 12 x 12, 72 for
+// 24 x 24); the examples here are of 32. Labels, declarations, skipped directives and the
+// outermost braces end one group of values and begin the next; within a group, blank lines
+// and nested braces are breaks. A group is read as the first of these that fits it:
 //   - a count and keyed records: two values whose number (high byte first) is the number of
-//     records that follow, then per record a 2-byte key and 32 values; Kestrova's indexed
+//     records that follow, then per record a 2-byte key and a table; Kestrova's indexed
 //     assembler output ("DB 00H,05H" or "DW 0005H", then "DB 0CEH,0C2H" and 32 bytes, ...);
-//   - tables: 32 values each;
+//   - tables of 32 values;
 //   - keyed records without a count: "{ 0xCE, 0xC2, { ...32 } }" or "{ { 0xCE, 0xC2 },
 //     { ...32 } }" in C, or 34 values between breaks in assembler; in C also the key as
 //     one value of four hex digits before the braces of the bytes, as Kestrova writes it:
@@ -105,20 +107,31 @@ struct TableParseResult {
 // first two are 00H,0FH), the keyed reading is taken only when its keys rise strictly, as
 // Kestrova writes them; otherwise the values are tables. Breaks must fall between tables,
 // keys and counts, except that equal pieces that together make one table are one table:
-// "{ {0x00,0x00}, {0x01,0x80}, ... }" (16 rows of 2) or the two 16-value lines of a table with
-// a blank line between them. A group of two values alone is a count when the groups after
-// it hold that many keyed records and nothing else ("COUNT: DW 2" above "GLYPHS:", or one
-// label per record). A group mixes no keyed records and plain tables.
+// "{ {0x00,0x00}, {0x01,0x80}, ... }" (16 rows of 2; 24 rows of 3 at 72) or the two halves of
+// a table with a blank line between them. A group of two values alone is a count when the
+// groups after it hold that many keyed records and nothing else ("COUNT: DW 2" above
+// "GLYPHS:", or one label per record). A group mixes no keyed records and plain tables.
 //
 // Errors. Anything that is not a whole number of tables gives a message and no tables:
 //   "line 1: 33 values; a table has 32"        ("lines 3–4: ..." when they span lines)
+//   "line 4: 35 values; a keyed record has a 2-byte key and 32 values"
 //   "line 2: 'G0H' is not a number"
 //   "line 5: 300 is more than a byte holds"
 //   "line 9: the count is 5, but 4 keyed records follow"
 //   "line 7: '{' is not closed", "line 3: '}' without '{'", "line 2: '/*' is not closed"
 //   "the text holds no values; a table has 32"
-// The first error in text order is reported. Text longer than kTableTextMaxBytes is refused
-// unread. CR LF, LF and CR all end a line.
-TableParseResult ParseTables(std::string_view text);
+// The messages name the size that was asked for: "line 1: 33 values; a table has 72" when
+// tableBytes is 72. The first error in text order is reported. Text longer than
+// kTableTextMaxBytes is refused unread. CR LF, LF and CR all end a line. tableBytes is at
+// least 1.
+TableParseResult ParseTables(std::string_view text, int tableBytes = kGlyphBytes);
+
+// The tables of a glyph geometry in a layout that is not known: tables of
+// TableBytes(geometry, rows modes) values, or, where those do not read and the column modes
+// give another count (12 x 24: 48 by rows, 36 by columns), of that count. The tables of a
+// result all have one size, which says which scan modes can have made them. When neither
+// reads, the message is the one of the reading that came further into the text, the rows
+// reading's on a tie.
+TableParseResult ParseTables(std::string_view text, const GlyphGeometry& geometry);
 
 }  // namespace kestrova

@@ -11,6 +11,7 @@
 
 #include "support/glyphs.h"
 #include "table/table_generator.h"
+#include "table/table_layout.h"
 
 namespace kestrova {
 namespace {
@@ -712,6 +713,193 @@ TEST(TableParser, FirstErrorInTextOrder) {
     EXPECT_EQ(ParseTables(text).error, "line 1: 31 values; a table has 32");
     const std::string later = Lines({"A: DB G0H", "B: DB " + Values(kA, AsmHex, ",", 0, 31)});
     EXPECT_EQ(ParseTables(later).error, "line 1: 'G0H' is not a number");
+}
+
+// A table of any size: `count` values from `first` in steps of 37, as Pattern makes 32.
+std::vector<std::uint8_t> PatternOf(std::size_t count, unsigned first) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((first + 37 * i) & 0xFF);
+    }
+    return bytes;
+}
+
+// Values [from, from + count) of a table of any size, as Values spells them.
+std::string ValuesOf(const std::vector<std::uint8_t>& bytes, Speller spell, std::size_t from,
+                     std::size_t count, const std::string& separator = ",") {
+    std::string text;
+    for (std::size_t i = from; i < from + count; ++i) {
+        text += (i > from ? separator : "") + spell(bytes[i]);
+    }
+    return text;
+}
+
+std::string AllOf(const std::vector<std::uint8_t>& bytes, Speller spell = CHex) {
+    return ValuesOf(bytes, spell, 0, bytes.size());
+}
+
+// A table of each size that a glyph's geometry and scan mode give, with the piece a row of it
+// makes in braces: every heuristic that splits values into tables at 32 holds there too.
+TEST(TableParser, TablesOfEverySize) {
+    const struct {
+        const char* name;
+        GlyphGeometry geometry;
+        ScanMode mode;
+    } sizes[] = {
+        {"12 x 12", FullWidthGlyph(12), ScanMode::kModeABCD},
+        {"24 x 24", FullWidthGlyph(24), ScanMode::kModeABCD},
+        {"8 x 16, half width", HalfWidthGlyph(16), ScanMode::kModeABCD},
+        {"12 x 24 by rows", HalfWidthGlyph(24), ScanMode::kModeACBD},
+        {"12 x 24 by columns", HalfWidthGlyph(24), ScanMode::kModeColumns},
+        {"48 x 48", FullWidthGlyph(48), ScanMode::kModeColumnsSplit},
+        {"16 x 16", kGlyph, ScanMode::kModeABCD},
+    };
+    for (const auto& size : sizes) {
+        const int n = TableBytes(size.geometry, size.mode);
+        const auto count = static_cast<std::size_t>(n);
+        const std::size_t half = count / 2;
+        // A row of the table in braces of its own: the bytes of one row, or of one column.
+        const std::size_t piece = static_cast<std::size_t>(
+            size.mode == ScanMode::kModeColumns || size.mode == ScanMode::kModeColumnsSplit
+                ? size.geometry.ColumnBytes()
+                : size.geometry.RowBytes());
+        SCOPED_TRACE(std::string(size.name) + ", " + std::to_string(n) + " values");
+        const std::vector<std::uint8_t> a = PatternOf(count, 0x00);
+        const std::vector<std::uint8_t> b = PatternOf(count, 0xE0);
+        const std::string nine = "DB " + FormatTable(a, OutputSyntax::kAsm);
+        std::string rows = "unsigned char hz[] = {\n";
+        for (std::size_t at = 0; at < count; at += piece) {
+            rows += "  {" + ValuesOf(b, CHex, at, piece) + "},\n";
+        }
+        rows += "};\n";
+        const struct {
+            std::string name;
+            std::string text;
+            std::vector<std::vector<std::uint8_t>> tables;
+            std::vector<std::optional<std::uint32_t>> keys;
+        } cases[] = {
+            {"the window's DB text", nine, {a}, {std::nullopt}},
+            {"two C51 tables, no blank line between them",
+             FormatTable(a, OutputSyntax::kC51) + ",\r\n" + FormatTable(b, OutputSyntax::kC51),
+             {a, b},
+             {std::nullopt, std::nullopt}},
+            {"rows in braces of their own", rows, {b}, {std::nullopt}},
+            {"the two halves with a blank line between them",
+             Lines({"DB " + ValuesOf(a, AsmHex, 0, half), "",
+                    "DB " + ValuesOf(a, AsmHex, half, count - half)}),
+             {a},
+             {std::nullopt}},
+            {"a count and keyed records",
+             Lines({"GLYPHS:", "  DB 00H,02H", "", "  DB 0B0H,0A1H",
+                    "  DB " + ValuesOf(a, AsmHex, 0, half),
+                    "  DB " + ValuesOf(a, AsmHex, half, count - half), "", "  DB 0CEH,0C2H",
+                    "  DB " + AllOf(b, AsmHex)}),
+             {a, b},
+             {0xB0A1, 0xCEC2}},
+            {"C records with keys of four hex digits",
+             "g[] = {\n  {0x0041, {" + AllOf(a) + "}},\n  {0xB0A1, {" + AllOf(b) + "}}\n};\n",
+             {a, b},
+             {0x0041, 0xB0A1}},
+            {"C records keyed by code points",
+             "g[] = {\n  {0x005EA6ul, {" + AllOf(b) + "}},\n  {0x01F600ul, {" + AllOf(a) +
+                 "}}\n};\n",
+             {b, a},
+             {0x5EA6, 0x1F600}},
+            {"a unicode index in assembler",
+             Lines({"DB 00H,02H", "DB 00H,00H,00H,41H", "DB " + AllOf(a, AsmHex), "",
+                    "DB 00H,01H,0F6H,00H", "DB " + AllOf(b, AsmHex)}),
+             {a, b},
+             {0x41, 0x1F600}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + "\n" + c.text);
+            const TableParseResult result = ParseTables(c.text, n);
+            ASSERT_TRUE(result.Ok()) << result.error;
+            ASSERT_EQ(result.tables.size(), c.tables.size());
+            for (std::size_t i = 0; i < c.tables.size(); ++i) {
+                EXPECT_EQ(result.tables[i].bytes, c.tables[i]);
+                EXPECT_EQ(result.tables[i].key, c.keys[i]);
+            }
+        }
+        const std::string has = "a table has " + std::to_string(n);
+        const struct {
+            std::string name;
+            std::string text;
+            std::string error;
+        } errors[] = {
+            {"one value too many", "DB " + AllOf(a, AsmHex) + ",00H",
+             "line 1: " + std::to_string(n + 1) + " values; " + has},
+            {"one value short", Lines({"x: DB 1", "y: DB " + ValuesOf(a, AsmHex, 1, count - 1)}),
+             "line 1: 1 value; " + has},
+            {"a keyed record one value long",
+             "g[] = {\n  { 0xB0, 0xA1, " + AllOf(a) + " },\n  { 0xB0, 0xA2, " + AllOf(b) +
+                 ", 0x00 }\n};",
+             "line 3: " + std::to_string(n + 3) + " values; a keyed record has a 2-byte key and " +
+                 std::to_string(n) + " values"},
+            {"a count that disagrees",
+             Lines({"DB 00H,03H", "", "DB 0B0H,0A1H", "DB " + AllOf(a, AsmHex), "", "DB 0B0H,0A2H",
+                    "DB " + AllOf(b, AsmHex)}),
+             "line 1: the count is 3, but 2 keyed records follow"},
+            {"no values", "; nothing\n", "the text holds no values; " + has},
+        };
+        for (const auto& e : errors) {
+            SCOPED_TRACE(e.name);
+            const TableParseResult result = ParseTables(e.text, n);
+            EXPECT_EQ(result.error, e.error);
+            EXPECT_TRUE(result.tables.empty());
+        }
+    }
+}
+
+// A 16 x 16 table is not a table of another size: the size that is asked for is the one read.
+TEST(TableParser, ATableOfOneSizeIsRefusedAtAnother) {
+    const std::string text = "DB " + FormatTable(kA, OutputSyntax::kAsm);
+    EXPECT_EQ(ParseTables(text, 72).error, "lines 1–2: 32 values; a table has 72");
+    EXPECT_EQ(ParseTables(text, 24).error, "lines 1–2: 32 values; a table has 24");
+    // 32 is two tables of 16, as an 8 x 16 glyph's tables stand one after another.
+    const TableParseResult halves = ParseTables(text, 16);
+    ASSERT_TRUE(halves.Ok()) << halves.error;
+    EXPECT_EQ(halves.tables.size(), 2u);
+}
+
+// A reader that knows the geometry but not the layout takes the rows count or the columns
+// count, whichever reads; 12 x 24 has 48 by rows, 36 by columns.
+TEST(TableParser, AGeometryReadsByRowsOrByColumns) {
+    const GlyphGeometry tall = HalfWidthGlyph(24);
+    const std::vector<std::uint8_t> rows = PatternOf(48, 0x11);
+    const std::vector<std::uint8_t> columns = PatternOf(36, 0x22);
+    const struct {
+        std::string name;
+        std::string text;
+        std::size_t tables;  // 0: an error
+        std::size_t tableSize;
+        std::string error;
+    } cases[] = {
+        {"a table by rows", "DB " + AllOf(rows, AsmHex), 1, 48, ""},
+        {"tables by columns",
+         Lines({"A: DB " + AllOf(columns, AsmHex), "B: DB " + AllOf(columns, AsmHex)}), 2, 36, ""},
+        {"144 values, three tables by rows or four by columns: rows",
+         "DB " + AllOf(rows, AsmHex) + "," + AllOf(rows, AsmHex) + "," + AllOf(rows, AsmHex), 3, 48,
+         ""},
+        {"a broken table after tables by columns: the columns reading's message",
+         Lines({"A: DB " + AllOf(columns, AsmHex), "B: DB " + AllOf(columns, AsmHex),
+                "C: DB " + ValuesOf(columns, AsmHex, 0, 35)}),
+         0, 0, "line 3: 35 values; a table has 36"},
+        {"neither: the rows reading's message", "DB " + ValuesOf(rows, AsmHex, 0, 40), 0, 0,
+         "line 1: 40 values; a table has 48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableParseResult result = ParseTables(c.text, tall);
+        EXPECT_EQ(result.error, c.error);
+        ASSERT_EQ(result.tables.size(), c.tables);
+        for (const ParsedTable& table : result.tables) {
+            EXPECT_EQ(table.bytes.size(), c.tableSize);
+        }
+    }
+    // Where rows and columns have one count, the geometry reads as that count does.
+    const std::string square = "DB " + FormatTable(kA, OutputSyntax::kAsm) + ",00H";
+    EXPECT_EQ(ParseTables(square, kGlyph).error, ParseTables(square).error);
 }
 
 }  // namespace

@@ -386,8 +386,8 @@ void TableTextSeeds(const fs::path& folder) {
     Write(folder, "text_not_utf8_far_in", args({"\xE4\xB8\xAD\xE4\xB8\xAD\xC3("}, 3));
 }
 
-// Options in byte 0, the layout in byte 1, then 35 bytes a glyph; see
-// table_read_back_fuzzer.cpp.
+// Options in byte 0, the layout in byte 1, the glyphs' size in byte 2, then a glyph in three
+// bytes of its character and a rows record of the size; see table_read_back_fuzzer.cpp.
 void TableReadBackSeeds(const fs::path& folder) {
     // Three bytes of a character: ASCII, GB2312, any code point, none.
     const std::uint8_t ascii[] = {0, 0x21, 0};                 // 'A'
@@ -396,21 +396,29 @@ void TableReadBackSeeds(const fs::path& folder) {
     const std::uint8_t thai[] = {2, 0x0E, 0x01};               // U+0E01, not in code page 936
     const std::uint8_t astral[] = {2 | (1 << 2), 0xF6, 0x00};  // U+1F600
     const std::uint8_t none[] = {3, 0, 0};
-    const auto glyph = [](const std::uint8_t* character, unsigned seed) {
+    const auto glyph = [](const std::uint8_t* character, unsigned seed, unsigned recordSize) {
         Bytes out(character, character + 3);
-        for (unsigned i = 0; i < 32; ++i) {
+        for (unsigned i = 0; i < recordSize; ++i) {
             out.push_back(static_cast<std::uint8_t>((seed * 29 + i * 37) & 0xFF));
         }
         return out;
     };
     // Duplicates, each kind of character, and the keys out of text order.
-    const auto text = [&](std::initializer_list<const std::uint8_t*> characters) {
+    const auto text = [&](std::initializer_list<const std::uint8_t*> characters,
+                          unsigned recordSize = 32) {
         Bytes out;
         unsigned seed = 1;
         for (const std::uint8_t* c : characters) {
-            const Bytes g = glyph(c, seed++);
+            const Bytes g = glyph(c, seed++, recordSize);
             out.insert(out.end(), g.begin(), g.end());
         }
+        return out;
+    };
+    // The options, the layout and the size (0: 16 x 16), then the glyphs.
+    const auto input = [](std::uint8_t options, std::uint8_t layout, std::uint8_t size,
+                          const Bytes& glyphs) {
+        Bytes out{options, layout, size};
+        out.insert(out.end(), glyphs.begin(), glyphs.end());
         return out;
     };
     const Bytes latinAndHan = text({gb2312, ascii, gb2312, gbk});
@@ -427,12 +435,9 @@ void TableReadBackSeeds(const fs::path& folder) {
                 const std::string name = std::string(formats[f]) + "_" + indexes[i] +
                                          (art != 0 ? "_art" : "") + "_layout_" +
                                          std::to_string(layout);
-                const Bytes& glyphs = i == 2 ? everyKind : latinAndHan;
-                Bytes seed(2 + glyphs.size());
-                seed[0] = options;
-                seed[1] = static_cast<std::uint8_t>(layout++);
-                std::copy(glyphs.begin(), glyphs.end(), seed.begin() + 2);
-                Write(folder, name, seed);
+                Write(folder, name,
+                      input(options, static_cast<std::uint8_t>(layout++), 0,
+                            i == 2 ? everyKind : latinAndHan));
             }
         }
     }
@@ -440,24 +445,38 @@ void TableReadBackSeeds(const fs::path& folder) {
     // syntaxes and in C with pictures.
     for (unsigned at = 0; at < 32; ++at) {
         const std::uint8_t options = at % 2 == 0 ? 0x20 : 0x11;
-        Bytes seed(2 + latinAndHan.size());
-        seed[0] = options;
-        seed[1] = static_cast<std::uint8_t>(at);
-        std::copy(latinAndHan.begin(), latinAndHan.end(), seed.begin() + 2);
         Write(folder, "layout_" + std::to_string(at) + (at % 2 == 0 ? "_table_c51" : "_c_art"),
-              seed);
+              input(options, static_cast<std::uint8_t>(at), 0, latinAndHan));
+    }
+    // Other sizes (the size byte, its name, its rows record), each in every format: with an
+    // index and pictures in C, by code point in assembler, in a column mode (where 12 x 24 and
+    // 20 x 40 have fewer bytes than by rows) and in the table format.
+    const struct {
+        std::uint8_t pick;
+        const char* name;
+        unsigned recordSize;
+    } sizes[] = {
+        {10, "12x12", 24}, {2, "24x24", 72},  {1, "8x16", 16},  {3, "12x24", 48},
+        {8, "48x48", 288}, {9, "24x48", 144}, {13, "7x14", 14}, {7, "20x40", 120},
+    };
+    for (const auto& size : sizes) {
+        const std::string name = size.name;
+        const Bytes han = text({gb2312, ascii, gb2312, gbk}, size.recordSize);
+        const Bytes every = text({thai, astral, ascii, gb2312}, size.recordSize);
+        Write(folder, name + "_c_gb2312_art_rows", input(0x15, 0, size.pick, han));
+        Write(folder, name + "_asm_unicode_columns", input(0x0A, 16, size.pick, every));
+        Write(folder, name + "_sdas_none_pages_lsb", input(0x03, 22, size.pick, han));
+        Write(folder, name + "_table_c51_byte_columns", input(0x20, 8, size.pick, han));
     }
     // Tables with no character, as --decode writes them; a half glyph; no glyph at all.
     for (unsigned f = 0; f < 4; ++f) {
-        Bytes seed(2 + unkeyed.size());
-        seed[0] = static_cast<std::uint8_t>(f);
-        seed[1] = 5;
-        std::copy(unkeyed.begin(), unkeyed.end(), seed.begin() + 2);
-        Write(folder, std::string("unkeyed_") + formats[f], seed);
+        Write(folder, std::string("unkeyed_") + formats[f],
+              input(static_cast<std::uint8_t>(f), 5, 0, unkeyed));
     }
-    Bytes cut{0x05, 0};
-    cut.insert(cut.end(), latinAndHan.begin(), latinAndHan.begin() + 50);
-    Write(folder, "c_gb2312_cut_glyph", cut);
+    Write(folder, "c_gb2312_cut_glyph",
+          input(0x05, 0, 0, Bytes(latinAndHan.begin(), latinAndHan.begin() + 50)));
+    Write(folder, "24x24_c_gb2312_cut_glyph",
+          input(0x05, 0, 2, Bytes(latinAndHan.begin(), latinAndHan.begin() + 50)));
     Write(folder, "no_glyph", {0x05, 0});
 }
 

@@ -4,19 +4,25 @@
 // Input: byte 0 picks the options: bits 0-1 the format (table, c, asm, sdas), bits 2-3 the
 // index (none, gb2312, unicode; 3 is none too), bit 4 the pictures (--art), bit 5 the syntax
 // of the table format (asm, c51). Byte 1 picks the layout: modulo the 24 layouts and the
-// presets, the layouts first. Then each glyph in 35 bytes (missing bytes count as 0): three
-// that pick its character, 32 of dots as the glyph library stores them. A character that
-// stands again is the same glyph again, as the tool loads a text; at most 64 glyphs are read.
+// presets, the layouts first. Byte 2 picks the glyphs' size: modulo 14, the sizes of
+// kGlyphSizes from 16 on and then from 12, each at full width and then at half width (0 is
+// 16 x 16, 1 is 8 x 16, 2 is 24 x 24, ..., 10 is 12 x 12, 13 is 7 x 14). Then each glyph in
+// 3 + RecordSize bytes (missing bytes count as 0): three that pick its character, then its
+// dots as a rows record of the size (32 bytes at 16 x 16, as the glyph library stores them;
+// 72 at 24 x 24). A character that stands again is the same glyph again, as the tool loads a
+// text; at most 64 glyphs are read.
 // The character: byte 0 modulo 4 chooses printable ASCII (byte 1), a GB2312 double-byte code
 // (bytes 1 and 2), any code point (all three bytes) or none (the entry --decode makes for a
 // table without a key). A character the tool would refuse (a control, an invisible one, a
 // surrogate) becomes printable ASCII.
 //
-// What must hold: the writer writes, or refuses with one line; what it writes parses, into
-// exactly the records it wrote (one per character without an index, each distinct character
-// once in ascending key order with one), each with the bytes of its glyph in the layout,
-// which decode to the glyph's dots, and with its key and the key's kind (a code page 936 code
-// for gb2312, a code point for unicode), or no key without an index.
+// What must hold: the writer writes, or refuses with one line; what it writes parses, with the
+// table size of the glyphs' size in the layout's scan mode, into exactly the records it wrote
+// (one per character without an index, each distinct character once in ascending key order
+// with one), each with the bytes of its glyph in the layout, which decode at that size to the
+// glyph's dots, and with its key and the key's kind (a code page 936 code for gb2312, a code
+// point for unicode), or no key without an index. A reader that knows the size but not the
+// layout (ParseTables of the geometry) reads the same tables.
 
 #include <QByteArray>
 #include <QString>
@@ -39,8 +45,9 @@
 namespace kestrova {
 namespace {
 
-constexpr std::size_t kGlyphBytes = 35;
+constexpr std::size_t kCharacterBytes = 3;
 constexpr std::size_t kMaxGlyphs = 64;
+constexpr std::size_t kGeometryCount = 2 * kGlyphSizes.size();
 
 std::uint8_t At(const std::uint8_t* data, std::size_t size, std::size_t i) {
     return i < size ? data[i] : 0;
@@ -80,9 +87,18 @@ QString CharacterOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
     return QString::fromUcs4(&code, 1);
 }
 
-GlyphSequence GlyphsOf(const std::uint8_t* data, std::size_t size) {
+// The size byte's glyph: 0 16 x 16, 1 8 x 16, 2 24 x 24, ... (see the top of the file).
+GlyphGeometry GeometryOf(std::uint8_t pick) {
+    const std::size_t at = pick % kGeometryCount;
+    const int side = kGlyphSizes[(at / 2 + 2) % kGlyphSizes.size()];
+    return at % 2 == 0 ? FullWidthGlyph(side) : HalfWidthGlyph(side);
+}
+
+GlyphSequence GlyphsOf(const std::uint8_t* data, std::size_t size, const GlyphGeometry& geometry) {
     GlyphSequence glyphs;
-    for (std::size_t at = 2; at < size && glyphs.order.size() < kMaxGlyphs; at += kGlyphBytes) {
+    const auto recordSize = static_cast<std::size_t>(geometry.RecordSize());
+    const std::size_t glyphBytes = kCharacterBytes + recordSize;
+    for (std::size_t at = 3; at < size && glyphs.order.size() < kMaxGlyphs; at += glyphBytes) {
         const QString character =
             CharacterOf(At(data, size, at), At(data, size, at + 1), At(data, size, at + 2));
         std::uint32_t index = 0;
@@ -90,14 +106,13 @@ GlyphSequence GlyphsOf(const std::uint8_t* data, std::size_t size) {
             ++index;
         }
         if (index == glyphs.distinct.size()) {
-            GlyphRecord record{};
+            std::vector<std::uint8_t> record(recordSize);
             for (std::size_t i = 0; i < record.size(); ++i) {
-                record[i] = At(data, size, at + 3 + i);
+                record[i] = At(data, size, at + kCharacterBytes + i);
             }
-            GlyphEntry entry{character, character.isEmpty() ? "" : FirstCharacterBytes(character),
-                             DotMatrix()};
-            UnpackRecord(record, entry.dots);
-            glyphs.distinct.push_back(std::move(entry));
+            glyphs.distinct.push_back({character,
+                                       character.isEmpty() ? "" : FirstCharacterBytes(character),
+                                       UnpackRows(record, geometry)});
         }
         glyphs.order.push_back(index);
     }
@@ -116,7 +131,9 @@ void CheckReadBack(const GlyphSequence& glyphs, const WriterOptions& options) {
     FUZZ_CHECK(MakeRecords(glyphs,
                            options.format == OutputFormat::Table ? IndexKind::None : options.index,
                            records, error));
-    const TableParseResult parsed = ParseTables(sink.Text());
+    const GlyphGeometry geometry = GlyphsGeometry(glyphs);
+    const TableParseResult parsed =
+        ParseTables(sink.Text(), TableBytes(geometry, options.layout.scanMode));
     if (!parsed.Ok()) {
         std::fprintf(stderr, "the writer's text does not read back: %s\n", parsed.error.c_str());
     }
@@ -126,7 +143,7 @@ void CheckReadBack(const GlyphSequence& glyphs, const WriterOptions& options) {
         const ParsedTable& table = parsed.tables[i];
         const DotMatrix& dots = glyphs.distinct[records[i].glyph].dots;
         FUZZ_CHECK(std::ranges::equal(table.bytes, EncodeLayout(dots, options.layout)));
-        FUZZ_CHECK(DecodeLayout(table.bytes, options.layout) == dots);
+        FUZZ_CHECK(DecodeLayout(table.bytes, options.layout, geometry) == dots);
         switch (options.index) {
             case IndexKind::None:
                 FUZZ_CHECK(!table.key);
@@ -141,6 +158,7 @@ void CheckReadBack(const GlyphSequence& glyphs, const WriterOptions& options) {
                 break;
         }
     }
+    FUZZ_CHECK(ParseTables(sink.Text(), geometry).tables == parsed.tables);
 }
 
 }  // namespace
@@ -161,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.art = (data[0] & 0x10) != 0;
     options.syntax = (data[0] & 0x20) != 0 ? OutputSyntax::kC51 : OutputSyntax::kAsm;
     options.layout = LayoutOf(data[1]);
-    const GlyphSequence glyphs = GlyphsOf(data, size);
+    const GlyphSequence glyphs = GlyphsOf(data, size, GeometryOf(At(data, size, 2)));
     if (!glyphs.order.empty()) {
         CheckReadBack(glyphs, options);
     }
