@@ -353,8 +353,8 @@ Exit status: 0 done; 1 a character has no glyph (the library is missing or canno
 read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
 with no GB2312 key); 2 a bad command line, a --library file of another form than HZK16's or
 no characters; 3 the input cannot be read or is too large, the output cannot be written or
-is one of the files read. Every error in the text is found before anything is written; a failure while
-writing leaves a replaced file as it was.
+is one of the files read. Every error in the text is found before anything is written; a
+failure while writing leaves a replaced file as it was.
 )"),
     };
     table.insert(table.end(), output.begin(), output.end());
