@@ -544,6 +544,24 @@ TEST_F(LibraryFormTest, AFolderOrAFailedReadIsNoLibrary) {
     EXPECT_TRUE(glyph.rows.empty());
 }
 
+// The header's example: 一 as one bar in row 11 of 24 x 24, in columns and in rows.
+TEST(LibraryFormRecords, TheHeadersBarInBothOrders) {
+    std::vector<std::uint8_t> columns;
+    for (int c = 0; c < 24; ++c) {
+        columns.insert(columns.end(), {0x00, 0x10, 0x00});
+    }
+    std::vector<std::uint8_t> rows(72, 0);
+    rows[33] = rows[34] = rows[35] = 0xFF;
+    EXPECT_EQ(RecordAsRows(columns, *LibraryFormNamed("hzk24s")), rows);
+    EXPECT_EQ(RecordAsRows(rows, *LibraryFormNamed("hzk24")), rows);
+    // Read as rows, the column record is a vertical bar in column 11.
+    std::vector<std::uint8_t> vertical(72, 0);
+    for (int r = 0; r < 24; ++r) {
+        vertical[static_cast<std::size_t>(r * 3 + 1)] = 0x10;
+    }
+    EXPECT_EQ(RecordAsRows(columns, *LibraryFormNamed("hzk24")), vertical);
+}
+
 TEST(LibraryFormText, SaysSizeFormAndLayout) {
     LibraryFile library;
     library.form = LibraryFormNamed("hzk24s");
