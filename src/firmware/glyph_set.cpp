@@ -99,27 +99,7 @@ Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
         location = FindLibrary(entries, files);
         return {};
     }
-    // FindLibrary's rule over the paths: the first complete file, else the first ordinary one.
-    location = {};
-    LibraryLocation firstShort;
-    for (const std::string& path : paths) {
-        location.searched.push_back(path);
-        const std::optional<std::int64_t> size = files.RegularFileSize(path);
-        if (!size) {
-            continue;
-        }
-        if (*size >= kCompleteLibraryBytes) {
-            location.path = path;
-            location.size = *size;
-            return {};
-        }
-        if (!firstShort.Found()) {
-            firstShort.path = path;
-            firstShort.size = *size;
-        }
-    }
-    location.path = firstShort.path;
-    location.size = firstShort.size;
+    location = FindLibraryFile(paths, files);
     return {};
 }
 

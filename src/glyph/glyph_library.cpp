@@ -105,22 +105,30 @@ const LibraryFiles& RealLibraryFiles() {
 }
 
 LibraryLocation FindLibrary(const std::vector<std::string>& folders, const LibraryFiles& files) {
+    std::vector<std::string> paths;
+    paths.reserve(folders.size());
+    for (const std::string& folder : folders) {
+        paths.push_back(LibraryPath(folder));
+    }
+    return FindLibraryFile(paths, files);
+}
+
+LibraryLocation FindLibraryFile(const std::vector<std::string>& paths, const LibraryFiles& files) {
     LibraryLocation found;
     LibraryLocation firstShort;
-    for (const std::string& folder : folders) {
-        std::string path = LibraryPath(folder);
+    for (const std::string& path : paths) {
         found.searched.push_back(path);
         const std::optional<std::int64_t> size = files.RegularFileSize(path);
         if (!size) {
             continue;
         }
         if (*size >= kCompleteLibraryBytes) {
-            found.path = std::move(path);
+            found.path = path;
             found.size = *size;
             return found;
         }
         if (!firstShort.Found()) {
-            firstShort.path = std::move(path);
+            firstShort.path = path;
             firstShort.size = *size;
         }
     }

@@ -86,6 +86,10 @@ struct LibraryLocation {
 // file of the name, however short. Tests the folders in order and stops at a complete file.
 LibraryLocation FindLibrary(const std::vector<std::string>& folders,
                             const LibraryFiles& files = RealLibraryFiles());
+// The same rule over library files named by their paths (a folder's HZK16.dat, or a file
+// named itself): the first complete one, else the first ordinary file however short.
+LibraryLocation FindLibraryFile(const std::vector<std::string>& paths,
+                                const LibraryFiles& files = RealLibraryFiles());
 
 enum class LibraryStatus {
     Skipped,     // empty text or a single-byte character: nothing to do
