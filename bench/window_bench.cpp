@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "bench_support.h"
+#include "render/glyph_renderer.h"
 #include "window/form1.h"
 
 namespace kestrova::bench {
@@ -127,6 +128,31 @@ void BM_ShowGlyph(benchmark::State& state, const QString& text) {
 }
 BENCHMARK_CAPTURE(BM_ShowGlyph, Library, kAh)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ShowGlyph, Sampled, kA)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One character drawn and sampled at a size outside the window, as the tools draw it: the canvas
+// cleared, "A" printed wide and bold, then the 2 x 2 vote over the whole lattice (1,024 points
+// at 16 dots, 4,096 at 32). The font is made before the loop, as a run makes it once a style.
+void BM_DrawGlyph(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    GlyphRenderer renderer;
+    RenderStyle style;
+    style.wide = true;
+    int lit = 0;
+    for (auto _ : state) {
+        const std::optional<DotMatrix> dots = renderer.Draw(kA, style, FullWidthGlyph(size));
+        lit = dots ? dots->LitCount() : 0;
+        benchmark::DoNotOptimize(lit);
+    }
+    if (lit * 8 < size * size) {
+        state.SkipWithError("the drawn glyph has too little ink");
+    }
+}
+BENCHMARK(BM_DrawGlyph)
+    ->ArgName("size")
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // RefreshDotGrid after an inversion, which changes every cell: 256 fill colours and 256
 // cell updates. withPaint adds the flush that repaints them.

@@ -9,7 +9,10 @@
 #       [QT_MAIN]                   tests/support/test_main.cpp (a QApplication on the
 #                                   offscreen platform) instead of GoogleTest's own main
 #       [BUILT_LIBRARY]             KESTROVA_BUILT_LIBRARY names the HZK16.dat the build
-#                                   makes ("" when it makes none), built before the program
+#                                   makes ("" when it makes none), KESTROVA_BUILT_LIBRARY_DIR
+#                                   the folder of every library the build makes ("" when
+#                                   KESTROVA_BUILD_GLYPH_LIBRARY is OFF); all of them built
+#                                   before the program
 #       [TIMEOUT <seconds>] [DISCOVERY_TIMEOUT <seconds>])
 #
 # Every program is built in its own build folder, which KESTROVA_TEST_OUTPUT_DIR names, and
@@ -42,8 +45,13 @@ function(kestrova_add_test_suite)
             get_target_property(built_library kestrova_glyph_library GLYPH_LIBRARY_FILE)
             add_dependencies(${suite_NAME} kestrova_glyph_library)
         endif()
+        set(library_dir "")
+        if(TARGET kestrova_glyph_libraries)
+            get_target_property(library_dir kestrova_glyph_libraries GLYPH_LIBRARY_DIR)
+            add_dependencies(${suite_NAME} kestrova_glyph_libraries)
+        endif()
         target_compile_definitions(${suite_NAME} PRIVATE
-            KESTROVA_BUILT_LIBRARY="${built_library}")
+            KESTROVA_BUILT_LIBRARY="${built_library}" KESTROVA_BUILT_LIBRARY_DIR="${library_dir}")
     endif()
 
     set(properties LABELS "${suite_LABELS}")

@@ -37,9 +37,4 @@ struct RenderFontArguments {
 
 RenderFontArguments RenderFontFor(const RenderStyle& style);
 
-// The canvas's user scale over its inner area: two units a dot each way, for the 2 x 2 vote
-// (32 x 32 for 16 x 16).
-inline constexpr int kCanvasScale = 2 * kGlyphWidth;
-static_assert(kGlyphWidth == kGlyphHeight, "the canvas is square");
-
 }  // namespace kestrova

@@ -595,8 +595,8 @@ std::string PositionCode(std::size_t record, bool halfWidth) {
     if (halfWidth) {
         return kestrova::Hex(static_cast<unsigned long>(record), 2);
     }
-    const unsigned long zone = record / kPositions;
-    const unsigned long position = record % kPositions;
+    const auto zone = static_cast<unsigned long>(record / kPositions);
+    const auto position = static_cast<unsigned long>(record % kPositions);
     return kestrova::Hex((0xA1 + zone) << 8 | (0xA1 + position), 4);
 }
 

@@ -24,12 +24,21 @@ QSize CanvasImageSize() {
     return {side, side};
 }
 
+QSize CanvasImageSize(int size) {
+    const int side = kCanvasPixelsPerDot * size + 1 - 2 * kCanvasBorderPixels;
+    return {side, side};
+}
+
 void SetUpCanvas(platform::Canvas& canvas) {
-    canvas.Resize(CanvasImageSize());
+    SetUpCanvas(canvas, kGlyphHeight);
+}
+
+void SetUpCanvas(platform::Canvas& canvas, int size) {
+    canvas.Resize(CanvasImageSize(size));
     canvas.SetOwnFont(platform::SongFont(9, true));
     canvas.SetScaleMode(0);
-    canvas.SetScaleHeight(kCanvasScale);
-    canvas.SetScaleWidth(kCanvasScale);
+    canvas.SetScaleHeight(CanvasScale(size));
+    canvas.SetScaleWidth(CanvasScale(size));
 }
 
 QString FirstCharacter(const QString& text) {
@@ -62,22 +71,34 @@ InputStyle CharacterInputStyle(const QString& text) {
     return InputStyleFor(FirstCharacterBytes(character), wide);
 }
 
+RenderFontArguments RenderFontAt(const RenderStyle& style, int size) {
+    RenderFontArguments args = RenderFontFor(style);
+    // Both are multiples of 16 (-160, 80, 160), so every size gives whole pixels.
+    args.height = args.height * size / kGlyphHeight;
+    args.width = args.width * size / kGlyphHeight;
+    return args;
+}
+
 platform::HFONT CreateRenderFont(const RenderStyle& style) {
-    const RenderFontArguments a = RenderFontFor(style);
+    return CreateRenderFont(style, kGlyphHeight);
+}
+
+platform::HFONT CreateRenderFont(const RenderStyle& style, int size) {
+    const RenderFontArguments a = RenderFontAt(style, size);
     const QByteArray face = platform::ToCp936(QString::fromUtf8(a.faceName));
     return platform::CreateFontA(a.height, a.width, a.escapement, a.orientation, a.weight, a.italic,
                                  a.underline, a.strikeOut, a.charSet, a.outPrecision,
                                  a.clipPrecision, a.quality, a.pitchAndFamily, face.constData());
 }
 
-bool RenderFontSelection::Select(platform::Canvas& canvas, const RenderStyle& style) {
+bool RenderFontSelection::Select(platform::Canvas& canvas, const RenderStyle& style, int size) {
     if (hSavedFont != 0) {
         platform::SelectObject(hCanvasDC, hSavedFont);
     }
     if (hRenderFont != 0) {
         platform::DeleteObject(hRenderFont);
     }
-    hRenderFont = CreateRenderFont(style);
+    hRenderFont = CreateRenderFont(style, size);
     if (hCanvasDC == 0) {
         hCanvasDC = platform::GetDC(canvas.WindowHandle());
     }
@@ -115,7 +136,13 @@ void DrawCharacter(platform::Canvas& canvas, const QString& text) {
 
 void SampleCanvasDots(const platform::Canvas& canvas, DotMatrix& dots) {
     SampleDots([&canvas](int x, int y) { return canvas.Point(x, y); },
-               static_cast<int>(canvas.ScaleWidth()), dots);
+               static_cast<int>(canvas.ScaleHeight()), dots);
+}
+
+DotMatrix SampleCanvasDots(const platform::Canvas& canvas, GlyphGeometry geometry) {
+    DotMatrix dots(geometry);
+    SampleCanvasDots(canvas, dots);
+    return dots;
 }
 
 LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const LibraryReader& library,
@@ -131,8 +158,8 @@ LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const Lib
     return library(bytes);
 }
 
-GlyphRenderer::GlyphRenderer() {
-    SetUpCanvas(canvas_);
+GlyphRenderer::GlyphRenderer(int size) : size_(size) {
+    SetUpCanvas(canvas_, size_);
 }
 
 GlyphRenderer::~GlyphRenderer() {
@@ -140,15 +167,38 @@ GlyphRenderer::~GlyphRenderer() {
 }
 
 bool GlyphRenderer::SetStyle(const RenderStyle& style) {
+    return SetStyle(style, size_);
+}
+
+bool GlyphRenderer::SetStyle(const RenderStyle& style, int size) {
+    if (size < 1 || size > kMaxGlyphSide) {
+        return false;
+    }
+    if (size != size_) {
+        // The font of the old size is no font for the new canvas.
+        size_ = size;
+        SetUpCanvas(canvas_, size_);
+        style_.reset();
+    }
     if (style_ == style && font_.hRenderFont != 0) {
         return true;
     }
     style_.reset();
-    if (!font_.Select(canvas_, style)) {
+    if (!font_.Select(canvas_, style, size_)) {
         return false;
     }
     style_ = style;
     return true;
+}
+
+std::optional<DotMatrix> GlyphRenderer::Draw(const QString& text, const RenderStyle& style,
+                                             GlyphGeometry geometry) {
+    if (geometry.width < 1 || geometry.width > geometry.height ||
+        !SetStyle(style, geometry.height)) {
+        return std::nullopt;
+    }
+    DrawCharacter(canvas_, text);
+    return SampleCanvasDots(canvas_, geometry);
 }
 
 }  // namespace kestrova

@@ -15,14 +15,27 @@
 
 namespace kestrova {
 
-// The canvas is 2415 twips square, 161 pixels with its one-pixel border: its image is the
-// 159 x 159 pixels inside the border.
+// The canvas a glyph is drawn on has ten pixels a dot of the glyph's height each way, as a
+// picture box of 10 * size + 1 pixels with a one-pixel border: its image is the 10 * size - 1
+// pixels square inside the border. The window's canvas, for 16 dots, is 2415 twips square,
+// 161 pixels, an image of 159 x 159.
 inline constexpr int kCanvasTwips = 2415;
 inline constexpr int kCanvasBorderPixels = 1;
-QSize CanvasImageSize();
+inline constexpr int kCanvasPixelsPerDot = 10;
+QSize CanvasImageSize();  // the window's, 159 x 159
+// 119 x 119 for 12 dots, 239 x 239 for 24, 319 x 319 for 32.
+QSize CanvasImageSize(int size);
+// The user scale a canvas for glyphs `size` dots high is sampled on: two points a dot each way
+// (32 x 32 for 16 dots).
+constexpr int CanvasScale(int size) {
+    return 2 * size;
+}
 
-// Gives a canvas its size, its own font and the 32 x 32 user scale the dots are sampled on.
+// Gives a canvas its size, its own font and the user scale the dots are sampled on: the
+// window's (16 dots), or for glyphs `size` dots high. A half-width glyph of a size is drawn on
+// the same square canvas and read from its left half.
 void SetUpCanvas(platform::Canvas& canvas);
+void SetUpCanvas(platform::Canvas& canvas, int size);
 
 // The first character of a text: one whole code point (a surrogate pair stays together; a
 // lone surrogate is skipped).
@@ -35,9 +48,17 @@ bool OutsideCodePage(const QString& text);
 // How the input box styles the first character of a text (see InputStyleFor).
 InputStyle CharacterInputStyle(const QString& text);
 
-// The rendering font of a style: CreateFontA with the arguments of RenderFontFor, the face
-// name passed in code page 936. 0 when the font cannot be made.
+// The arguments of the rendering font of a style for glyphs `size` dots high: RenderFontFor's,
+// with the em and the average width in proportion to the size. At 16 they are RenderFontFor's
+// own: an em of 160 pixels, a width of 80 (natural) or 160 (wide); at 32 an em of 320 and a
+// width of 160 or 320: ten pixels of em a dot, so the em square covers the canvas.
+RenderFontArguments RenderFontAt(const RenderStyle& style, int size);
+
+// The rendering font of a style: CreateFontA with the arguments of RenderFontAt (RenderFontFor
+// for the window's 16 dots), the face name passed in code page 936. 0 when the font cannot be
+// made.
 platform::HFONT CreateRenderFont(const RenderStyle& style);
+platform::HFONT CreateRenderFont(const RenderStyle& style, int size);
 
 // A canvas's rendering font, in the life the desktop gives it: the canvas's device context is
 // obtained once; each new font is created and selected after the canvas's own font is put
@@ -48,9 +69,9 @@ struct RenderFontSelection {
     platform::HGDIOBJ hSavedFont = 0;
     platform::HDC hCanvasDC = 0;
 
-    // Replaces the rendering font by the style's. False when the font or the context cannot
-    // be had; the canvas then draws in its own font.
-    bool Select(platform::Canvas& canvas, const RenderStyle& style);
+    // Replaces the rendering font by the style's, for glyphs `size` dots high. False when the
+    // font or the context cannot be had; the canvas then draws in its own font.
+    bool Select(platform::Canvas& canvas, const RenderStyle& style, int size = kGlyphHeight);
     // Puts the canvas's own font back, deletes the rendering font and releases the context.
     void Release(platform::Canvas& canvas);
 };
@@ -59,8 +80,11 @@ struct RenderFontSelection {
 // the text there, in the font selected in the canvas's device context.
 void DrawCharacter(platform::Canvas& canvas, const QString& text);
 
-// Writes all 256 dots from what the canvas shows, by the 2 x 2 vote on its user scale.
+// Writes every dot of the glyph from what the canvas shows, by the 2 x 2 vote on its user scale
+// (SampleDots with the scale's height): all 256 of a 16 x 16 glyph on the window's canvas. A
+// canvas set up for the glyph's height gives the glyph at that size.
 void SampleCanvasDots(const platform::Canvas& canvas, DotMatrix& dots);
+DotMatrix SampleCanvasDots(const platform::Canvas& canvas, GlyphGeometry geometry);
 
 // Reads the library glyph of a code page 936 text into the caller's dots and says how it went.
 // The window's reader also tells the user about a missing or unreadable library.
@@ -71,22 +95,43 @@ using LibraryReader = std::function<LibraryStatus(const std::string& cp936Text)>
 // single-byte character, a GBK character outside GB2312, a character outside code page 936).
 // Returns what the library said: Skipped for a single-byte character, NotGb2312 for a
 // double-byte one that the canvas gave, else the reader's status; dots are unchanged on
-// NotFound and ReadFailed.
+// NotFound and ReadFailed. The canvas samples the glyph in the dots' geometry, so a canvas and
+// font set up for its height give a glyph of another size: a GlyphRenderer of that size.
 LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const LibraryReader& library,
                         DotMatrix& dots);
 
-// A canvas of its own, set up as the window's, with a rendering font selected into its device
-// context: draws and samples characters outside any window, under a QGuiApplication.
+// A canvas of its own, set up as the window's for glyphs of a size (16 dots unless told), with a
+// rendering font of that size selected into its device context: draws and samples characters
+// outside any window, under a QGuiApplication.
 class GlyphRenderer {
   public:
-    GlyphRenderer();
+    explicit GlyphRenderer(int size = kGlyphHeight);
     ~GlyphRenderer();
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;
 
-    // Makes and selects the rendering font of a style, unless that style's font is already
-    // selected. False when the font cannot be made.
+    // The height in dots of the glyphs the canvas and the font are set up for.
+    int Size() const { return size_; }
+
+    // Makes and selects the rendering font of a style at the renderer's size, unless that
+    // style's font is already selected. False when the font cannot be made.
     bool SetStyle(const RenderStyle& style);
+    // The same for glyphs `size` dots high, setting the canvas up for that size first when it
+    // is another. False, with no font selected, for a size outside 1..kMaxGlyphSide.
+    bool SetStyle(const RenderStyle& style, int size);
+
+    // A character drawn and sampled in a glyph of the geometry, whatever the library holds: the
+    // first character of the text drawn in the style at the geometry's height and read by the
+    // 2 x 2 vote. A full-width glyph reads the whole canvas; a half-width one (N / 2 x N) its
+    // left half, where a half-width character drawn at its natural width (not wide) stands
+    // whole. At 16 x 16 it is the glyph LoadGlyph samples in the window. Nothing when the
+    // rendering font cannot be made or the geometry is not one of 1..kMaxGlyphSide dots each
+    // way, at most as wide as high. The canvas keeps the drawing, for DrawsMissingGlyph.
+    //
+    //   Draw("H", wide, {32, 32})     the H over the whole 320-pixel em, 32 x 32 dots
+    //   Draw("H", natural, {16, 32})  the same H at half the width, 16 x 32 dots
+    std::optional<DotMatrix> Draw(const QString& text, const RenderStyle& style,
+                                  GlyphGeometry geometry);
 
     platform::Canvas& Canvas() { return canvas_; }
 
@@ -94,6 +139,7 @@ class GlyphRenderer {
     platform::Canvas canvas_;
     RenderFontSelection font_;
     std::optional<RenderStyle> style_;
+    int size_ = kGlyphHeight;
 };
 
 }  // namespace kestrova

@@ -171,7 +171,14 @@ void WindowMenu::mnuAbout_Click() {
              U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
                "许可证：MIT\r\n\r\n"
                "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
-               "16 × 16 宋体点阵字体 gb16st 生成。"),
+               "16 × 16 宋体点阵字体 gb16st 生成。\r\n\r\n"
+               "各点阵字库遵从其字体的许可：\r\n"
+               "HZK16.dat、HZK24.dat：宋体 gb16st、gb24st（中国科学院软件研究所 ISAS 的许可）\r\n"
+               "HZK12.dat：文泉驿点阵宋体 WenQuanYi Bitmap Song 12 像素"
+               "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
+               "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
+               "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
+               "许可全文在字库旁的 licences 文件夹中。"),
          platform::kMbIconInformation, U("关于 Kestrova"), QString()});
 }
 

@@ -2,11 +2,15 @@
 # Installs a build under a prefix of its own, as `cmake --install BUILD --prefix /opt/x` does,
 # and runs the installed kestrova-table with a home of its own and no other data folder: it
 # must find the library installed with it, and name that place once the library is gone.
-# usage: check_install.sh CMAKE BUILD_DIR WORK_DIR
+# DATA_FILE names what else must be installed, whole, in the library's folder: every glyph
+# library the build made and the fonts' notices (licences/NAME).
+# usage: check_install.sh CMAKE BUILD_DIR WORK_DIR [DATA_FILE...]
 set -euo pipefail
 cmake=$1
 build=$2
 work=$3
+shift 3
+data_files=("$@")
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/data"
@@ -18,8 +22,9 @@ fi
 
 failed=0
 for file in bin/kestrova bin/kestrova-table bin/kestrova-hzk16 share/kestrova/HZK16.dat \
-    share/doc/kestrova/LICENSE share/applications/kestrova.desktop; do
-    if [ ! -e "$prefix/$file" ]; then
+    share/doc/kestrova/LICENSE share/applications/kestrova.desktop \
+    "${data_files[@]/#/share/kestrova/}"; do
+    if [ ! -s "$prefix/$file" ]; then
         echo "install: $file is not under the prefix" >&2
         failed=1
     fi

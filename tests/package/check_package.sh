@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build, unpacks it into a throwaway folder and checks that every
 # file is where a desktop looks for it, and that the unpacked kestrova-table, wherever the tree
-# lies, finds the library unpacked with it.
+# lies, finds the library unpacked with it; that every glyph library the build made is in
+# the package, whole, beside the notices of its font, and has its own stanza in the copyright
+# file.
 # usage: check_package.sh BUILD_DIR WORK_DIR WITH_LIBRARY(0|1) BUILT_KESTROVA_TABLE
+#            LIBRARIES(comma-separated names) LICENCE_DIR
 set -euo pipefail
 build=$1
 work=$2
 with_library=$3
 built_table=$4
+libraries=$5
+licence_dir=$6
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
     if [ -z "$(command -v "$tool")" ]; then
@@ -73,6 +78,53 @@ if [ "$with_library" = 1 ]; then
     fi
 fi
 
+# Every library in its whole size: one record per GB2312 position (HZK) or per code 00 to FF
+# (ASC), of the glyph's rows in whole bytes.
+declare -A library_size=(
+    [HZK16.dat]=$((94 * 94 * 32)) [HZK12.dat]=$((94 * 94 * 24)) [HZK24.dat]=$((94 * 94 * 72))
+    [ASC12.dat]=$((256 * 12)) [ASC16.dat]=$((256 * 16)) [ASC24.dat]=$((256 * 48))
+)
+data=usr/share/kestrova
+copyright=$work/tree/usr/share/doc/kestrova/copyright
+IFS=, read -r -a made <<<"$libraries"
+for name in "${made[@]}"; do
+    if [ -z "${library_size[$name]:-}" ]; then
+        echo "package: the build names a library $name that this check does not know" >&2
+        failed=1
+        continue
+    fi
+    expect -s "$data/$name" "a glyph library"
+    if [ -f "$work/tree/$data/$name" ] &&
+        [ "$(stat -c %s "$work/tree/$data/$name")" -ne "${library_size[$name]}" ]; then
+        echo "package: $name holds $(stat -c %s "$work/tree/$data/$name") bytes," \
+            "not ${library_size[$name]}" >&2
+        failed=1
+    fi
+    # Its own stanza in the machine-readable copyright file, so that its font's terms are told.
+    if [ -f "$copyright" ] && ! grep -Eq "^(Files:)? +$data/$name\$" "$copyright"; then
+        echo "package: the copyright file has no Files: stanza for $data/$name" >&2
+        failed=1
+    fi
+done
+if [ ${#made[@]} -gt 0 ]; then
+    for notice in "$licence_dir"/*; do
+        expect -s "$data/licences/$(basename "$notice")" "a font's notice"
+        if [ -f "$work/tree/$data/licences/$(basename "$notice")" ] &&
+            ! cmp -s "$notice" "$work/tree/$data/licences/$(basename "$notice")"; then
+            echo "package: $data/licences/$(basename "$notice") is not data/licences'" >&2
+            failed=1
+        fi
+    done
+    # Nothing in the data folder but the libraries and the notices.
+    while IFS= read -r -d '' file; do
+        relative=${file#"$work/tree/$data/"}
+        if [[ $relative != licences/* ]] && [[ ",$libraries," != *",$relative,"* ]]; then
+            echo "package: $data/$relative is neither a library the build made nor a notice" >&2
+            failed=1
+        fi
+    done < <(find "$work/tree/$data" -type f -print0)
+fi
+
 desktop=$work/tree/usr/share/applications/kestrova.desktop
 if [ -f "$desktop" ]; then
     if [ -n "$(command -v desktop-file-validate)" ]; then
@@ -115,5 +167,5 @@ if [ $failed -ne 0 ]; then
     dpkg-deb -c "$deb" >&2
     exit 1
 fi
-echo "package: $(basename "$deb") holds the programs, the library, the licence, the desktop entry" \
-    "and the icon; lintian finds no error"
+echo "package: $(basename "$deb") holds the programs, the libraries (${libraries:-none}) with" \
+    "their fonts' notices, the licence, the desktop entry and the icon; lintian finds no error"

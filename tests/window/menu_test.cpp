@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "support/glyphs.h"
 #include "table_cli/target_fixture.h"
@@ -147,6 +149,25 @@ TEST_F(MenuTest, CopyExitAndAbout) {
     for (const char* part : {"Kestrova 0.", "MIT", "kestrova-hzk16", "xfonts-base", "gb16st"}) {
         EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(part))) << part;
     }
+    // Each glyph library with its font and that font's licence, on a line of its own.
+    const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
+    const std::vector<std::vector<const char*>> libraries = {
+        {"HZK16.dat", "gb16st", "ISAS"},
+        {"HZK24.dat", "gb24st", "ISAS"},
+        {"HZK12.dat", "WenQuanYi", "GPL-2", "字体嵌入例外"},
+        {"ASC12.dat", "6x12", "公有领域"},
+        {"ASC16.dat", "8x16", "Sony"},
+        {"ASC24.dat", "12x24", "Sony"},
+    };
+    for (const std::vector<const char*>& parts : libraries) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& text) {
+            return std::all_of(parts.begin(), parts.end(), [&](const char* part) {
+                return text.contains(QString::fromUtf8(part));
+            });
+        });
+        EXPECT_NE(line, lines.end()) << parts[0];
+    }
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("licences")));
 
     form->Menu()->mnuExit->trigger();
     EXPECT_FALSE(form->isVisible());

@@ -29,6 +29,9 @@ from x_session import Failure  # noqa: E402
 # lacks, inside and outside the Basic Multilingual Plane (drawn as themselves).
 MIXED = "Kestrova 汉字，丂é龦Ⅻ😀~"
 
+# The glyph libraries the build makes beside the programs.
+LIBRARIES = ["HZK16.dat", "HZK12.dat", "HZK24.dat", "ASC12.dat", "ASC16.dat", "ASC24.dat"]
+
 # Output formats and styles; each is run over the mixed text.
 FORMATS = [
     ["--format", "table"],
@@ -472,6 +475,23 @@ def programs(args, objdump, wrestool):
                                timeout=60).stdout.decode()
     if "--name='IDI_ICON1'" not in resources or "type=group_icon" not in resources:
         raise Failure("kestrova.exe has no icon IDI_ICON1 among its resources:\n%s" % resources)
+    # Beside the programs, as in the zip: the glyph libraries that kestrova-hzk16.exe made at
+    # build time, byte for byte those of the Linux build, and their fonts' notices.
+    linux_bin = os.path.dirname(args.linux_library)
+    for name in LIBRARIES:
+        made = os.path.join(args.windows_bin, name)
+        if not os.path.isfile(made):
+            raise Failure("%s is not beside the programs" % name)
+        with open(made, "rb") as f, open(os.path.join(linux_bin, name), "rb") as g:
+            windows_bytes, linux_bytes = f.read(), g.read()
+        if windows_bytes != linux_bytes:
+            raise Failure("%s of kestrova-hzk16.exe (%d bytes) differs from the Linux build's "
+                          "(%d bytes) at byte %d" % (name, len(windows_bytes), len(linux_bytes),
+                                                     first_difference(windows_bytes, linux_bytes)))
+    licences = os.path.join(HERE, "..", "..", "data", "licences")
+    for notice in sorted(os.listdir(licences)):
+        if not os.path.isfile(os.path.join(args.windows_bin, "licences", notice)):
+            raise Failure("licences\\%s is not beside the programs" % notice)
     print("windows programs: passed")
 
 
