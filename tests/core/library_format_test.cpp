@@ -332,6 +332,108 @@ TEST_F(LibraryFormTest, AnHzk16FileReadsThroughTheSixteenDotPath) {
     EXPECT_EQ(LoadLibraryGlyphAt("A", location, dots).status, LibraryStatus::Skipped);
 }
 
+// The libraries of the other sizes that the build makes beside HZK16.dat, as they are and
+// rewritten in the forms that circulate: the original column files split into HZK24S and
+// HZK24T, the converted copies with and without a trailer, the short ASCII files.
+TEST_F(LibraryFormTest, TheBuiltLibrariesInEveryForm) {
+    ASSERT_STRNE(KESTROVA_BUILT_LIBRARY_DIR, "") << "this build makes no glyph libraries";
+    const fs::path built = KESTROVA_BUILT_LIBRARY_DIR;
+    auto read = [&built](const char* name) {
+        std::ifstream in(built / name, std::ios::binary);
+        EXPECT_TRUE(in.good()) << "the build makes no " << (built / name).string();
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    };
+    // A glyph of a rows library, by its record.
+    auto rowsGlyph = [](const std::vector<std::uint8_t>& bytes, GlyphGeometry geometry,
+                        std::int64_t record) {
+        Glyph glyph = Clear(geometry);
+        const auto at = static_cast<std::size_t>(record * geometry.RecordSize());
+        for (int r = 0; r < geometry.height; ++r) {
+            for (int c = 0; c < geometry.width; ++c) {
+                const std::size_t byte =
+                    at + static_cast<std::size_t>(r * geometry.RowBytes() + c / 8);
+                if (byte < bytes.size() && ((bytes[byte] >> (7 - c % 8)) & 1) != 0) {
+                    glyph.Set(r, c);
+                }
+            }
+        }
+        return glyph;
+    };
+    auto gbRecord = [](int code) {
+        return std::int64_t{((code >> 8) - 0xA1) * 94 + (code & 0xFF) - 0xA1};
+    };
+    auto zoneOf = [](int code) { return (code >> 8) - 0xA0; };
+    const std::vector<std::uint8_t> hzk12 = read("HZK12.dat");
+    const std::vector<std::uint8_t> hzk24 = read("HZK24.dat");
+    const std::vector<std::uint8_t> asc12 = read("ASC12.dat");
+    const std::vector<std::uint8_t> asc16 = read("ASC16.dat");
+    const std::vector<std::uint8_t> asc24 = read("ASC24.dat");
+    ASSERT_FALSE(hzk12.empty() || hzk24.empty() || asc12.empty() || asc16.empty() || asc24.empty());
+    constexpr GlyphGeometry k12{12, 12};
+    constexpr GlyphGeometry k24{24, 24};
+    auto glyph24 = [&](int code) { return rowsGlyph(hzk24, k24, code < 0 ? 0 : gbRecord(code)); };
+    auto slice = [](const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count) {
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+    };
+    std::vector<std::uint8_t> converted = slice(hzk24, 0, 8334 * 72);
+    std::vector<std::uint8_t> convertedTrailer = converted;
+    convertedTrailer.insert(convertedTrailer.end(), 6, std::uint8_t{0});
+
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::vector<std::uint8_t> bytes;
+        const char* form;
+        std::vector<int> codes;
+        std::function<bool(int)> held;
+        std::function<Glyph(int)> glyph;
+    };
+    std::vector<int> ascii(256);
+    for (int code = 0; code < 256; ++code) {
+        ascii[static_cast<std::size_t>(code)] = code;
+    }
+    auto all = [](int) { return true; };
+    auto half = [&rowsGlyph](const std::vector<std::uint8_t>& bytes, int size) {
+        return [&bytes, &rowsGlyph, size](int code) {
+            return rowsGlyph(bytes, {size / 2, size}, code);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"HZK12 as built", "HZK12.dat", hzk12, "HZK12", Gb2312Codes(), all,
+         [&](int code) { return rowsGlyph(hzk12, k12, gbRecord(code)); }},
+        {"HZK24 as built", "HZK24.dat", hzk24, "HZK24", Gb2312Codes(), all, glyph24},
+        {"HZK24 converted, 8,334 records", "hzk24", converted, "HZK24", Gb2312Codes(),
+         [&](int code) { return gbRecord(code) < 8334; }, glyph24},
+        {"HZK24 converted, 6-byte trailer", "HZK24F.bin", convertedTrailer, "HZK24", Gb2312Codes(),
+         [&](int code) { return gbRecord(code) < 8334; }, glyph24},
+        {"HZK24S from it", "HZK24S",
+         FullWidthFile(16, 6924, [&](int code) { return glyph24(code).Columns(); }), "HZK24S",
+         Gb2312Codes(), [&](int code) { return zoneOf(code) >= 16 && zoneOf(code) <= 87; },
+         glyph24},
+        {"HZK24T from it", "HZK24T",
+         FullWidthFile(1, 1410, [&](int code) { return glyph24(code).Columns(); }), "HZK24T",
+         Gb2312Codes(), [&](int code) { return zoneOf(code) <= 15; }, glyph24},
+        {"ASC12 as built", "ASC12.dat", asc12, "ASC12", ascii, all, half(asc12, 12)},
+        {"ASC16 as built", "ASC16.dat", asc16, "ASC16", ascii, all, half(asc16, 16)},
+        {"ASC24 as built", "ASC24.dat", asc24, "ASC24", ascii, all, half(asc24, 24)},
+        {"ASC12 of 128 (1,536 bytes)", "asc12.fon", slice(asc12, 0, 128 * 12), "ASC12", ascii,
+         [](int code) { return code < 128; }, half(asc12, 12)},
+        {"ASC16 of 96 (1,536 bytes)", "ASC16", slice(asc16, 0x20 * 16, 96 * 16), "ASC16", ascii,
+         [](int code) { return code >= 0x20 && code < 0x80; }, half(asc16, 16)},
+        {"ASC24 of 95", "font", slice(asc24, 0x20 * 48, 95 * 48), "ASC24", ascii,
+         [](int code) { return code >= 0x20 && code < 0x7F; }, half(asc24, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LibraryFile library = OpenLibraryFile(Write(c.fileName, c.bytes));
+        ASSERT_EQ(library.status, LibraryFileStatus::kOpened) << LibraryFileMessage(library);
+        EXPECT_EQ(library.form->name, c.form);
+        ExpectGlyphs(library, c.codes, c.held, c.glyph);
+    }
+}
+
 TEST_F(LibraryFormTest, HalfWidthFilesStartAtTheCodeTheirCountGives) {
     struct Case {
         const char* name;
