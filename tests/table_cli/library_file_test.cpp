@@ -239,6 +239,37 @@ TEST_F(LibraryFileTest, FilesOfOtherFormsAreNamedAndRefused) {
     }
 }
 
+// The libraries of the other sizes that the build makes beside HZK16.dat, named where they lie.
+TEST_F(LibraryFileTest, TheBuiltLibrariesOfOtherSizesAreNamedAndRefused) {
+    ASSERT_STRNE(KESTROVA_BUILT_LIBRARY_DIR, "") << "this build makes no glyph libraries";
+    const QString folder = QString::fromUtf8(KESTROVA_BUILT_LIBRARY_DIR);
+    struct Case {
+        const char* file;
+        const char* holds;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"HZK12.dat", "12 x 12 glyphs (HZK12, rows from A1A1)"},
+             {"HZK24.dat", "24 x 24 glyphs (HZK24, rows from A1A1)"},
+             {"ASC12.dat", "6 x 12 glyphs (ASC12, 256 records from 00)"},
+             {"ASC16.dat", "8 x 16 glyphs (ASC16, 256 records from 00)"},
+             {"ASC24.dat", "12 x 24 glyphs (ASC24, 256 records from 00)"},
+         }) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
+        const RunResult run = RunTool({"--library", path, QString::fromUtf8("中")});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.toStdString(),
+                  ("kestrova-table: " + path + " holds " + QLatin1String(c.holds) +
+                   "; the tables here are 16 x 16\n")
+                      .toStdString());
+    }
+    // Their folder is searched for HZK16.dat as ever.
+    const RunResult run = RunTool({"--library", folder, kText});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, RunTool({"--library", Path("built"), kText}).out);
+}
+
 TEST_F(LibraryFileTest, ANamedFormSkipsTheTests) {
     // The fixture library has no 一, so its probe fails; named, it is read as it is.
     const QString file = Path(QStringLiteral("small.lib"));
