@@ -55,12 +55,64 @@ std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
 
 }  // namespace
 
-std::vector<std::string> LibrarySearchFolders(const GlyphRequest& options) {
-    return Folders(options);
+Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
+                       LibraryLocation& location) {
+    const std::vector<std::string> entries = Folders(options);
+    // Each entry's library path: a file's own, a folder's HZK16.dat.
+    std::vector<std::string> paths;
+    bool named = false;
+    for (const std::string& entry : entries) {
+        if (!files.RegularFileSize(entry)) {
+            paths.push_back(LibraryPath(entry));
+            continue;
+        }
+        named = true;
+        const LibraryFile file = OpenLibraryFile(entry, files, options.libraryForm);
+        if (!file.Opened()) {
+            std::string message = LibraryFileMessage(file);
+            int exitCode = kExitNoGlyph;
+            if (file.status == LibraryFileStatus::kAmbiguous) {
+                exitCode = kExitUsage;
+                message += "; give --library-format ";
+                for (std::size_t i = 0; i < file.matches.size(); ++i) {
+                    message += std::string(i == 0 ? "" : " or ") +
+                               std::string(file.matches[i]->optionName);
+                }
+            } else if (file.status == LibraryFileStatus::kProbeFailed) {
+                message += "; --library-format reads it as the form it names, untested";
+            }
+            return {exitCode, message};
+        }
+        // The tables here are of the 16 x 16 glyphs of HZK16.dat's form.
+        if (file.form != LibraryFormNamed("hzk16")) {
+            return {kExitUsage, entry + " holds " + LibraryFileText(file) +
+                                    "; the tables here are " + GeometryText(kGlyph)};
+        }
+        paths.push_back(entry);
+    }
+    if (!named) {
+        if (options.libraryForm != nullptr) {
+            return {kExitUsage, "--library-format " + std::string(options.libraryForm->optionName) +
+                                    " names the form of a library file, and no --library names "
+                                    "a file"};
+        }
+        location = FindLibrary(entries, files);
+        return {};
+    }
+    location = FindLibraryFile(paths, files);
+    return {};
 }
 
 std::string LibraryToRead(const GlyphRequest& options) {
-    return FindLibrary(Folders(options)).path;
+    LibraryLocation location;
+    if (FindRunLibrary(options, RealLibraryFiles(), location).Failed()) {
+        for (const std::string& entry : Folders(options)) {
+            if (RealLibraryFiles().RegularFileSize(entry)) {
+                return entry;
+            }
+        }
+    }
+    return location.path;
 }
 
 std::string ShortLibraryText(const std::string& path, std::int64_t size) {
@@ -82,8 +134,11 @@ bool NeedsCanvas(const std::vector<char32_t>& characters) {
 
 Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf) {
-    const std::vector<std::string> folders = Folders(options);
     const LibraryReadOnce library;
+    LibraryLocation location;
+    if (const Failure f = FindRunLibrary(options, library, location); f.Failed()) {
+        return f;
+    }
     std::optional<GlyphRenderer> renderer;
     std::unordered_map<char32_t, std::string> bytesOf;
     std::unordered_map<std::uint64_t, std::uint32_t> known;
@@ -106,7 +161,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         LibraryOutcome outcome;
         if (!drawn) {
             // The window draws such a character too, for the user to see; here no one would.
-            outcome = LoadLibraryGlyph(entry.cp936, folders, entry.dots, library);
+            outcome = LoadLibraryGlyphAt(entry.cp936, location, entry.dots, library);
         } else {
             if (!renderer) {
                 renderer.emplace();
@@ -117,7 +172,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             LoadGlyph(
                 renderer->Canvas(), entry.character,
                 [&](const std::string& cp936) {
-                    outcome = LoadLibraryGlyph(cp936, folders, entry.dots, library);
+                    outcome = LoadLibraryGlyphAt(cp936, location, entry.dots, library);
                     return outcome.status;
                 },
                 entry.dots);

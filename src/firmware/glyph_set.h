@@ -8,26 +8,39 @@
 
 #include "firmware/failure.h"
 #include "firmware/table_writer.h"
+#include "glyph/glyph_library.h"
+#include "glyph/library_format.h"
 
 namespace kestrova {
 
 // What the glyphs of a text are made with: the style of a drawn character (an option left
-// unset follows the window's input box, as CharacterInputStyle gives it) and the folders of
-// the library (none: the window's folders).
+// unset follows the window's input box, as CharacterInputStyle gives it) and where the library
+// is: folders that may hold HZK16.dat and library files (none: the window's folders), with the
+// form of the files when it is given rather than found (library_format.h).
 struct GlyphRequest {
     std::optional<bool> bold;
     std::optional<bool> italic;
     std::optional<bool> underline;
     std::optional<bool> strikeOut;
     std::optional<bool> wide;
-    std::vector<std::string> libraryFolders;
+    std::vector<std::string> libraryFolders;  // each a folder or a library file
+    const LibraryForm* libraryForm = nullptr;
 };
 
-// The folders a run looks for the library in: the request's, or the window's when it names none.
-std::vector<std::string> LibrarySearchFolders(const GlyphRequest& request);
+// The library a run reads. An entry of the request that is an ordinary file is a library file:
+// OpenLibraryFile tests its form (or takes the request's), and a file that holds other glyphs
+// than the HZK16 form's is an error, as is one that does not open:
+//   "/x/HZK24S holds 24 x 24 glyphs (HZK24S, columns from B0A1); the tables here are 16 x 16"
+// (kExitUsage, as is a size that two forms share and a form given without a file; a file
+// of no form, or one that fails its probe or its read, is kExitNoGlyph). Any other entry is a
+// folder that may hold HZK16.dat. The entries are then searched in order as FindLibrary
+// searches folders: the first complete library, else the first ordinary file however short.
+// With folders alone, the location is FindLibrary's.
+Failure FindRunLibrary(const GlyphRequest& request, const LibraryFiles& files,
+                       LibraryLocation& location);
 
-// The library file that a run would read: FindLibrary's choice among the folders (or the
-// window's folders when none is given); empty when none holds an ordinary HZK16.dat.
+// The library file that a run would read: FindRunLibrary's choice (the first library file
+// named when that fails); empty when none is found.
 std::string LibraryToRead(const GlyphRequest& request);
 
 // Why a library file shorter than kCompleteLibraryBytes gives no glyphs to a run: it would

@@ -137,7 +137,12 @@ Failure CheckRewritten(const ReadBackRequest& request, const GlyphSequence& glyp
 // window draws them. Without the library a table could name only ASCII characters, which
 // would misname every Chinese one: that is an error. Needs a GUI application.
 Failure LoadCandidateGlyphs(const ReadBackRequest& request, std::vector<CandidateGlyph>& glyphs) {
-    CandidateGlyphs set = BuildCandidateGlyphs(LibrarySearchFolders(request.table.glyphs));
+    LibraryLocation location;
+    if (const Failure f = FindRunLibrary(request.table.glyphs, RealLibraryFiles(), location);
+        f.Failed()) {
+        return f;
+    }
+    CandidateGlyphs set = BuildCandidateGlyphsFrom(location);
     const LibraryOutcome& library = set.library;
     if (library.status == LibraryStatus::NotFound) {
         std::string paths;

@@ -105,22 +105,30 @@ const LibraryFiles& RealLibraryFiles() {
 }
 
 LibraryLocation FindLibrary(const std::vector<std::string>& folders, const LibraryFiles& files) {
+    std::vector<std::string> paths;
+    paths.reserve(folders.size());
+    for (const std::string& folder : folders) {
+        paths.push_back(LibraryPath(folder));
+    }
+    return FindLibraryFile(paths, files);
+}
+
+LibraryLocation FindLibraryFile(const std::vector<std::string>& paths, const LibraryFiles& files) {
     LibraryLocation found;
     LibraryLocation firstShort;
-    for (const std::string& folder : folders) {
-        std::string path = LibraryPath(folder);
+    for (const std::string& path : paths) {
         found.searched.push_back(path);
         const std::optional<std::int64_t> size = files.RegularFileSize(path);
         if (!size) {
             continue;
         }
         if (*size >= kCompleteLibraryBytes) {
-            found.path = std::move(path);
+            found.path = path;
             found.size = *size;
             return found;
         }
         if (!firstShort.Found()) {
-            firstShort.path = std::move(path);
+            firstShort.path = path;
             firstShort.size = *size;
         }
     }
@@ -129,24 +137,45 @@ LibraryLocation FindLibrary(const std::vector<std::string>& folders, const Libra
     return found;
 }
 
-LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
-                                DotMatrix& dots, const LibraryFiles& files) {
-    LibraryOutcome outcome;
+namespace {
+
+// Whether the first character of a text has a record in a GB2312 library; when it has none,
+// the outcome says why (Skipped or NotGb2312).
+bool HasRecord(std::string_view cp936Text, LibraryOutcome& outcome) {
     const std::int16_t code = CharCode(cp936Text);
     if (cp936Text.empty() || code >= 0) {
-        return outcome;
+        return false;
     }
     // A GBK character outside GB2312 has no record; the address formula would read another
     // character's record or a position before the start of the file.
     if (!GlyphFromLibrary(cp936Text)) {
         outcome.status = LibraryStatus::NotGb2312;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
+                                DotMatrix& dots, const LibraryFiles& files) {
+    LibraryOutcome outcome;
+    if (!HasRecord(cp936Text, outcome)) {
         return outcome;
     }
-    const DoubleByte bytes = SplitCode(code);
-    LibraryLocation library = FindLibrary(folders, files);
-    outcome.path = std::move(library.path);
+    return LoadLibraryGlyphAt(cp936Text, FindLibrary(folders, files), dots, files);
+}
+
+LibraryOutcome LoadLibraryGlyphAt(std::string_view cp936Text, const LibraryLocation& library,
+                                  DotMatrix& dots, const LibraryFiles& files) {
+    LibraryOutcome outcome;
+    if (!HasRecord(cp936Text, outcome)) {
+        return outcome;
+    }
+    const DoubleByte bytes = SplitCode(CharCode(cp936Text));
+    outcome.path = library.path;
     outcome.size = library.size;
-    outcome.searched = std::move(library.searched);
+    outcome.searched = library.searched;
     if (outcome.path.empty()) {
         outcome.status = LibraryStatus::NotFound;
         return outcome;

@@ -86,6 +86,10 @@ struct LibraryLocation {
 // file of the name, however short. Tests the folders in order and stops at a complete file.
 LibraryLocation FindLibrary(const std::vector<std::string>& folders,
                             const LibraryFiles& files = RealLibraryFiles());
+// The same rule over library files named by their paths (a folder's HZK16.dat, or a file
+// named itself): the first complete one, else the first ordinary file however short.
+LibraryLocation FindLibraryFile(const std::vector<std::string>& paths,
+                                const LibraryFiles& files = RealLibraryFiles());
 
 enum class LibraryStatus {
     Skipped,     // empty text or a single-byte character: nothing to do
@@ -110,5 +114,11 @@ struct LibraryOutcome {
 // dots; a record beyond the end of a short file loads unlit.
 LibraryOutcome LoadLibraryGlyph(std::string_view cp936Text, const std::vector<std::string>& folders,
                                 DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
+
+// The same from a library already chosen: FindLibrary's, or a file of the HZK16 form that
+// the user named (library_format.h). Its path is read on every call; an empty path is
+// NotFound, with the library's paths tested as `searched`.
+LibraryOutcome LoadLibraryGlyphAt(std::string_view cp936Text, const LibraryLocation& library,
+                                  DotMatrix& dots, const LibraryFiles& files = RealLibraryFiles());
 
 }  // namespace kestrova

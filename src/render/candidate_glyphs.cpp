@@ -121,12 +121,16 @@ LibraryFiles::ReadResult ReadLibraryGlyphs(const std::string& path, const Librar
 
 CandidateGlyphs BuildCandidateGlyphs(const std::vector<std::string>& folders,
                                      const LibraryFiles& files) {
+    return BuildCandidateGlyphsFrom(FindLibrary(folders, files), files);
+}
+
+CandidateGlyphs BuildCandidateGlyphsFrom(const LibraryLocation& library,
+                                         const LibraryFiles& files) {
     CandidateGlyphs set;
     set.library.status = LibraryStatus::NotFound;
-    LibraryLocation library = FindLibrary(folders, files);
-    set.library.path = std::move(library.path);
+    set.library.path = library.path;
     set.library.size = library.size;
-    set.library.searched = std::move(library.searched);
+    set.library.searched = library.searched;
     if (!set.library.path.empty()) {
         const LibraryFiles::ReadResult read =
             ReadLibraryGlyphs(set.library.path, files, set.glyphs);

@@ -59,6 +59,9 @@ struct CandidateGlyphs {
 };
 CandidateGlyphs BuildCandidateGlyphs(const std::vector<std::string>& folders,
                                      const LibraryFiles& files = RealLibraryFiles());
+// The same from a library already chosen (an empty path: not found, with its `searched`).
+CandidateGlyphs BuildCandidateGlyphsFrom(const LibraryLocation& library,
+                                         const LibraryFiles& files = RealLibraryFiles());
 
 // The glyph of one known character, the first of a text, from its source as the window loads
 // it: the library record of a GB2312 character, else the character drawn on a canvas of its own

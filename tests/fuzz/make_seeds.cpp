@@ -70,6 +70,63 @@ void LibraryReaderSeeds(const fs::path& folder) {
     Write(folder, "b0a1_cut_record_odd_length", Join({0xB0, 0xA1}, Library(b0a1, 7)));
 }
 
+// The header of a library_format input: the size (0: the content's length; else 1 + an index
+// into the fuzzer's sizes, six a form in the forms' order: 95, 96, 128 and 256 records, the
+// least and the most; then 600,048 and 588,816), its signed delta, the name's index, the named
+// form (0: none, 1 + the form's index), the code to load. Then one record, repeated.
+Bytes FormInput(int sizeIndex, int delta, int name, int form, int code, const Bytes& record) {
+    Bytes input = {static_cast<std::uint8_t>(sizeIndex < 0 ? 0 : sizeIndex + 1),
+                   static_cast<std::uint8_t>(delta & 0xFF),
+                   static_cast<std::uint8_t>(name),
+                   static_cast<std::uint8_t>(form),
+                   static_cast<std::uint8_t>(code >> 8),
+                   static_cast<std::uint8_t>(code & 0xFF)};
+    input.insert(input.end(), record.begin(), record.end());
+    return input;
+}
+
+// A record of `width` x `height` dots, one bar across row `row`, in rows (`lineBytes` a row)
+// or in columns (`lineBytes` a column).
+Bytes BarRecord(int width, int height, int lineBytes, int row, bool columns) {
+    Bytes record(static_cast<std::size_t>(lineBytes * (columns ? width : height)));
+    for (int c = 0; c < width; ++c) {
+        const int line = columns ? c : row;
+        const int along = columns ? row : c;
+        record[static_cast<std::size_t>(line * lineBytes + along / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (along % 8));
+    }
+    return record;
+}
+
+void LibraryFormSeeds(const fs::path& folder) {
+    // Forms by index: 0 HZK12, 2 HZK16, 3 HZK24, 4 HZK24S, 5 HZK24T, 9 ASC12, 10 ASC16.
+    auto at = [](int form, int which) { return form * 6 + which; };
+    const Bytes bar16 = BarRecord(16, 16, 2, 7, false);
+    const Bytes bar24Rows = BarRecord(24, 24, 3, 11, false);
+    const Bytes bar24Columns = BarRecord(24, 24, 3, 11, true);
+    Write(folder, "hzk16_94_zones_of_bars", FormInput(at(2, 5), 0, 0, 0, 0xB0A1, bar16));
+    Write(folder, "hzk16_87_zones_6_byte_trailer", FormInput(at(2, 4), 6, 1, 0, 0xF7FE, bar16));
+    Write(folder, "hzk16_one_byte_short", FormInput(at(2, 4), -1, 0, 0, 0xA1A1, bar16));
+    Write(folder, "hzk16_clear_probe_fails", FormInput(at(2, 5), 0, 0, 0, 0xD2BB, {}));
+    Write(folder, "hzk12_bars",
+          FormInput(at(0, 5), 0, 9, 0, 0xA1A2, BarRecord(12, 12, 2, 5, false)));
+    Write(folder, "hzk24_converted", FormInput(84, 0, 0, 0, 0xD2BB, bar24Rows));
+    Write(folder, "hzk24_converted_read_as_columns", FormInput(84, 0, 0, 0, 0xD2BB, bar24Columns));
+    Write(folder, "hzk24s_original", FormInput(at(4, 5), 0, 6, 0, 0xA1A1, bar24Columns));
+    Write(folder, "hzk24s_rows_probe_fails", FormInput(at(4, 5), 0, 6, 0, 0xB0A1, bar24Rows));
+    Write(folder, "hzk24t_original", FormInput(at(5, 5), 0, 7, 0, 0xAFFE, bar24Columns));
+    Write(folder, "asc_1536_unnamed_ambiguous", FormInput(at(9, 2), 0, 1, 0, '-', {}));
+    Write(folder, "asc_1536_named_asc12",
+          FormInput(at(9, 2), 0, 2, 0, 'A', BarRecord(6, 12, 1, 6, false)));
+    Write(folder, "asc_1536_named_asc16",
+          FormInput(at(10, 1), 0, 3, 0, 0x1F, BarRecord(8, 16, 1, 8, false)));
+    Write(folder, "asc16_95_records",
+          FormInput(at(10, 0), 0, 1, 0, 0x7F, BarRecord(8, 16, 1, 8, false)));
+    Write(folder, "own_size_unknown", FormInput(-1, 0, 1, 0, 0, Bytes(100, 0x55)));
+    Write(folder, "own_size_named_hzk24s", FormInput(-1, 0, 1, 5, 0xB0A1, Bytes(200, 0xA5)));
+    Write(folder, "named_asc48_empty", FormInput(-1, 0, 1, 14, '-', {}));
+}
+
 // 32 bytes of dots, a syntax byte and a scan mode byte.
 Bytes Table(const Bytes& dots, std::uint8_t syntax, std::uint8_t mode) {
     Bytes input = dots;
@@ -469,13 +526,10 @@ int main(int argc, char** argv) {
         const char* target;
         void (*make)(const fs::path&);
     } targets[] = {
-        {"library_reader", LibraryReaderSeeds},
-        {"table_generator", TableGeneratorSeeds},
-        {"dot_grid", DotGridSeeds},
-        {"hzk16_font", Hzk16FontSeeds},
-        {"table_text", TableTextSeeds},
-        {"table_read_back", TableReadBackSeeds},
-        {"output_target", OutputTargetSeeds},
+        {"library_reader", LibraryReaderSeeds},   {"library_format", LibraryFormSeeds},
+        {"table_generator", TableGeneratorSeeds}, {"dot_grid", DotGridSeeds},
+        {"hzk16_font", Hzk16FontSeeds},           {"table_text", TableTextSeeds},
+        {"table_read_back", TableReadBackSeeds},  {"output_target", OutputTargetSeeds},
     };
     for (const auto& t : targets) {
         const fs::path folder = root / t.target;

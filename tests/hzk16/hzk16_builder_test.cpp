@@ -700,8 +700,9 @@ TEST_F(Hzk16Builder, EverySizeMakesItsLibrary) {
         const std::vector<std::uint8_t> record = Record(build, options, c.halfWidth ? 0x41 : 1410);
         const std::size_t rowBytes = c.top.size();
         ASSERT_EQ(record.size(), rowBytes * static_cast<std::size_t>(c.size));
-        EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + rowBytes), c.top);
-        EXPECT_EQ(std::vector<std::uint8_t>(record.end() - rowBytes, record.end()), c.bottom);
+        const auto row = static_cast<std::ptrdiff_t>(rowBytes);
+        EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + row), c.top);
+        EXPECT_EQ(std::vector<std::uint8_t>(record.end() - row, record.end()), c.bottom);
         const auto lit = std::count_if(build.bytes.begin(), build.bytes.end(),
                                        [](std::uint8_t b) { return b != 0; });
         EXPECT_EQ(static_cast<std::size_t>(lit), rowBytes + 1);

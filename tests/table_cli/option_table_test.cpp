@@ -98,6 +98,9 @@ std::string Described(const TableOptions& o) {
     for (const std::string& folder : o.libraryFolders) {
         out << " library " << folder;
     }
+    if (o.libraryForm != nullptr) {
+        out << " form " << o.libraryForm->name;
+    }
     for (const std::string& text : o.texts) {
         out << " text " << text;
     }
@@ -119,12 +122,19 @@ std::string SampleValue(const std::string& valueName) {
         }
     }
     const std::map<std::string, std::string> samples = {
-        {"FILE", "x.txt"},     {"FOLDER", "lib"},
-        {"MODE", "5"},         {"msb|lsb", "lsb"},
-        {"lit1|lit0", "lit0"}, {"NAME", preset == nullptr ? "" : preset->shortName},
-        {"asm|c51", "c51"},    {"FORMAT", "c"},
-        {"KEY", "unicode"},    {"utf-8|gb18030", "gb18030"},
-        {"C", "中"},           {"N", "2"},
+        {"FILE", "x.txt"},
+        {"PATH", "lib"},
+        {"FORM", "hzk24s"},
+        {"MODE", "5"},
+        {"msb|lsb", "lsb"},
+        {"lit1|lit0", "lit0"},
+        {"NAME", preset == nullptr ? "" : preset->shortName},
+        {"asm|c51", "c51"},
+        {"FORMAT", "c"},
+        {"KEY", "unicode"},
+        {"utf-8|gb18030", "gb18030"},
+        {"C", "中"},
+        {"N", "2"},
     };
     const auto sample = samples.find(valueName);
     return sample == samples.end() ? std::string() : sample->second;

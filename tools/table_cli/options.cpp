@@ -12,13 +12,6 @@ namespace kestrova {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 TableOption Prose(std::string text) {
     return TableOption::Prose(std::move(text));
 }
@@ -254,16 +247,37 @@ the character and its code, for c, asm and sdas)")
                    kRunOption})
             .Negatable(),
         TableOption::Named({"--library"})
-            .Value("FOLDER", cli::Takes::kNonEmptyValue)
-            .Help(R"(look for HZK16.dat in FOLDER; may be given more than once, searched
-in order (default: where the window looks: the program's folder,
-then the kestrova data folders such as )" +
-                  std::string(kDataFolders) + R"().
-The first complete file is read: one shorter than GB2312's zones
-1 to 87 (261,696 bytes) is passed over, and refused when no folder
-holds a complete one)")
+            .Value("PATH", cli::Takes::kNonEmptyValue)
+            .Help(R"(a folder to look for HZK16.dat in, or a library file; may be given
+more than once, searched in order (default: where the window looks:
+the program's folder, then the kestrova data folders such as
+)" + std::string(kDataFolders) +
+                  R"().
+The first complete library is read: one shorter than GB2312's zones
+1 to 87 (261,696 bytes) is passed over, and refused when no other is
+complete. A file is known by its size (and its name where two forms
+share a size) and checked on its glyph of 一; the tables here need
+HZK16's form (16 x 16, rows from A1A1). A file of another form
+(HZK12 to HZK48, HZK24S/F/H/K, HZK24T, ASC12 to ASC48) is named and
+refused)")
             .Does({[](OptionParse& parse, const std::string& value, bool) {
                        parse.options.libraryFolders.push_back(value);
+                       return Done();
+                   },
+                   kUseAnywhere}),
+        TableOption::Named({"--library-format"})
+            .Value("FORM", cli::Takes::kNonEmptyValue)
+            .Help(R"(the form of every --library file, taken as it is, without the
+checks of its size and glyph: hzk12, hzk14, hzk16, hzk24 (rows from
+A1A1), hzk24s (or hzk24f, hzk24h, hzk24k: columns from B0A1),
+hzk24t, hzk32, hzk40, hzk48, asc12, asc16, asc24, asc32, asc48)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       parse.options.libraryForm = LibraryFormNamed(value);
+                       if (parse.options.libraryForm == nullptr) {
+                           return "unknown library format '" + ShownName(value) + "': give " +
+                                  LibraryFormNames();
+                       }
                        return Done();
                    },
                    kUseAnywhere}),
@@ -338,10 +352,10 @@ byte offset from the start of the file)")
         Prose(R"(
 Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
 read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
-with no GB2312 key); 2 a bad command line or no characters;
-3 the input cannot be read or is too large, the output cannot be written or is one of the
-files read. Every error in the text is found before anything is written; a failure while
-writing leaves a replaced file as it was.
+with no GB2312 key); 2 a bad command line, a --library file of another form than HZK16's or
+no characters; 3 the input cannot be read or is too large, the output cannot be written or
+is one of the files read. Every error in the text is found before anything is written; a
+failure while writing leaves a replaced file as it was.
 )"),
     };
     table.insert(table.end(), output.begin(), output.end());

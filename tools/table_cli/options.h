@@ -8,6 +8,7 @@
 #include "firmware/failure.h"
 #include "firmware/table_writer.h"
 #include "firmware/text_input.h"
+#include "glyph/library_format.h"
 #include "layout_values.h"
 #include "option_table.h"
 #include "read_back_options.h"
@@ -34,8 +35,10 @@ struct TableOptions {
     std::optional<std::string> indexOutputFile;
     InputEncoding inputEncoding = InputEncoding::Utf8;
     bool listPresets = false;
-    std::vector<std::string> libraryFolders;  // empty: where the window looks
-    std::optional<std::string> inputFile;     // "-" is standard input
+    std::vector<std::string> libraryFolders;   // folders and library files; empty: where the
+                                               // window looks
+    const LibraryForm* libraryForm = nullptr;  // the form of the library files; nullptr: found
+    std::optional<std::string> inputFile;      // "-" is standard input
     std::optional<std::string> outputFile;
     std::vector<std::string> texts;  // raw bytes of the TEXT arguments
     bool help = false;

@@ -41,8 +41,8 @@ TextSource TextSourceOf(const TableOptions& options) {
 }
 
 GlyphRequest GlyphRequestOf(const TableOptions& options) {
-    return {options.bold,      options.italic, options.underline,
-            options.strikeOut, options.wide,   options.libraryFolders};
+    return {options.bold, options.italic,         options.underline,  options.strikeOut,
+            options.wide, options.libraryFolders, options.libraryForm};
 }
 
 TableRequest TableRequestOf(const TableOptions& options) {
