@@ -25,7 +25,7 @@ import argparse
 import itertools
 import json
 import os
-import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -98,9 +98,26 @@ def run(argv, folder, name):
     return seconds, usage.ru_maxrss * 1024
 
 
+# A child's ru_maxrss starts at this process's own peak (posix_spawn's child runs in this
+# process's memory until its exec, which carries that memory's peak over into the child's
+# figure), so nothing here reads a text or a table: the
+# characters are found and the records counted by processes of their own, and this one stays
+# near the interpreter's start-up size, which it prints as the floor of the figures.
+FIND_CHARACTERS = """
+import sys
+with open(sys.argv[1], encoding="utf-8") as file:
+    characters = sorted(set(file.read()) - set("\\r\\n"))
+with open(sys.argv[2], "w", encoding="utf-8") as file:
+    file.write("".join(characters))
+"""
+
+
 def count_in(path, pattern):
-    with open(path, encoding="utf-8", errors="replace") as file:
-        return len(re.findall(pattern, file.read(), re.MULTILINE))
+    """The lines of the file that match the extended regular expression."""
+    found = subprocess.run(["grep", "-c", "-E", pattern, path], capture_output=True, text=True)
+    if found.returncode > 1:
+        raise RuntimeError(f"grep cannot read {path}: {found.stderr.strip()}")
+    return int(found.stdout.strip() or 0)
 
 
 def alternate(programs, rounds, folder):
@@ -125,8 +142,10 @@ def text_case(kib, bin_folder, peers, rounds, folder):
     text = os.path.join(folder, f"mixed-{kib}.txt")
     subprocess.run([os.path.join(bin_folder, "kestrova-bench"), "--mixed-text", str(kib), text],
                    check=True)
-    with open(text, encoding="utf-8") as file:
-        characters = sorted(set(file.read()) - set("\r\n"))
+    found = os.path.join(folder, f"mixed-{kib}.characters")
+    subprocess.run([sys.executable, "-c", FIND_CHARACTERS, text, found], check=True)
+    with open(found, encoding="utf-8") as file:
+        characters = file.read()
     programs = {
         "tool": [os.path.join(bin_folder, "kestrova-table"), "--format", "c", "--index",
                  "gb2312", "--input", text, "--output", os.path.join(folder, "tool.c")],
@@ -138,23 +157,23 @@ def text_case(kib, bin_folder, peers, rounds, folder):
     if "lvgl" in peers:
         programs["lvgl"] = peers["lvgl"] + [
             "--bpp", "1", "--no-kerning", "--format", "lvgl", "--size", "16", "--font",
-            peers["font"], "--symbols", "".join(characters), "-o",
+            peers["font"], "--symbols", characters, "-o",
             os.path.join(folder, "lvgl.c")]
     figures = alternate(programs, rounds, folder)
 
     # Each made a table of the text's characters: the same count of records from the tool and
     # Pillow; lv_font_conv leaves out what the face lacks (its Latin letters and digits).
-    records = {"tool": count_in(os.path.join(folder, "tool.c"), r"^    \{0x[0-9A-F]{4}, \{$")}
+    records = {"tool": count_in(os.path.join(folder, "tool.c"), r"^    [{]0x[0-9A-F]{4}, [{]$")}
     if records["tool"] != len(characters):
         raise RuntimeError(f"kestrova-table wrote {records['tool']} records for "
                            f"{len(characters)} characters")
     if "pillow" in programs:
-        records["pillow"] = count_in(os.path.join(folder, "pillow.c"), r"^    \{0x[0-9A-F]{4}, \{$")
+        records["pillow"] = count_in(os.path.join(folder, "pillow.c"), r"^    [{]0x[0-9A-F]{4}, [{]$")
         if records["pillow"] != records["tool"]:
             raise RuntimeError(f"pillow_table.py wrote {records['pillow']} records, "
                                f"kestrova-table {records['tool']}")
     if "lvgl" in programs:
-        records["lvgl"] = count_in(os.path.join(folder, "lvgl.c"), r"^    /\* U\+[0-9A-F]+ ")
+        records["lvgl"] = count_in(os.path.join(folder, "lvgl.c"), r"^    /[*] U[+][0-9A-F]+ ")
         if not 0 < records["lvgl"] <= len(characters):
             raise RuntimeError(f"lv_font_conv wrote {records['lvgl']} glyphs")
     return {"kib": kib, "input_bytes": os.path.getsize(text), "characters": len(characters),
@@ -247,6 +266,9 @@ def main():
         print(f"  --format table 中                   {t['table'] * 1e3:7.1f} ms "
               f"{m['table']:5.1f} MB")
         print(f"  identify / table                   {t['identify'] / t['table']:7.2f}")
+        floor = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024 / 1e6
+        results["floor_mb"] = floor
+        print(f"\npeak memory is each child's ru_maxrss, at least this driver's own {floor:.0f} MB")
     except (RuntimeError, subprocess.CalledProcessError, OSError) as error:
         print(f"compare.py: {error}", file=sys.stderr)
         return 1
