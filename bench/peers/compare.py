@@ -123,7 +123,8 @@ def count_in(path, pattern):
 def alternate(programs, rounds, folder):
     """One unmeasured run of each program, then `rounds` rounds in changing orders.
 
-    `programs` maps a name to its argv. Returns name -> (median seconds, median peak bytes)."""
+    `programs` maps a name to its argv. Returns name -> (seconds of each round, peak bytes of
+    each round)."""
     for name, argv in programs.items():
         run(argv, folder, name)
     orders = list(itertools.permutations(programs))
@@ -134,8 +135,29 @@ def alternate(programs, rounds, folder):
             seconds, peak = run(programs[name], folder, name)
             times[name].append(seconds)
             peaks[name].append(peak)
-    return {name: (statistics.median(times[name]), statistics.median(peaks[name]))
-            for name in programs}
+    return {name: (times[name], peaks[name]) for name in programs}
+
+
+def summary(figures, ratios):
+    """Medians of the rounds, and each ratio (a over b) as the ratio of the medians with the
+    median and quartiles of the rounds' own ratios (a round runs both back to back)."""
+    result = {"median_s": {name: statistics.median(f[0]) for name, f in figures.items()},
+              "peak_mb": {name: statistics.median(f[1]) / 1e6 for name, f in figures.items()},
+              "ratios": {}}
+    for a, b in ratios:
+        if a in figures and b in figures:
+            rounds = [x / y for x, y in zip(figures[a][0], figures[b][0])]
+            quartiles = statistics.quantiles(rounds, n=4) if len(rounds) > 1 else rounds * 3
+            result["ratios"][f"{a}/{b}"] = {
+                "of_medians": result["median_s"][a] / result["median_s"][b],
+                "rounds_median": statistics.median(rounds),
+                "rounds_quartiles": [quartiles[0], quartiles[2]]}
+    return result
+
+
+def spread(ratio):
+    low, high = ratio["rounds_quartiles"]
+    return f"rounds {ratio['rounds_median']:.2f} ({low:.2f}-{high:.2f})"
 
 
 def text_case(kib, bin_folder, peers, rounds, folder):
@@ -178,8 +200,7 @@ def text_case(kib, bin_folder, peers, rounds, folder):
             raise RuntimeError(f"lv_font_conv wrote {records['lvgl']} glyphs")
     return {"kib": kib, "input_bytes": os.path.getsize(text), "characters": len(characters),
             "records": records,
-            "median_s": {name: f[0] for name, f in figures.items()},
-            "peak_mb": {name: f[1] / 1e6 for name, f in figures.items()}}
+            **summary(figures, [("tool", "pillow"), ("lvgl", "tool")])}
 
 
 def identify_case(bin_folder, rounds, folder):
@@ -192,8 +213,7 @@ def identify_case(bin_folder, rounds, folder):
         "table": [tool, "--format", "table", "中", "--output", os.path.join(folder, "one.txt")],
     }
     figures = alternate(programs, rounds, folder)
-    return {"median_s": {name: f[0] for name, f in figures.items()},
-            "peak_mb": {name: f[1] / 1e6 for name, f in figures.items()}}
+    return summary(figures, [("identify", "table")])
 
 
 def main():
@@ -249,13 +269,24 @@ def main():
                     return f"{'-':>17}"
                 return f"{t[name] * 1e3:8.0f} ms {m[name]:4.0f} MB"
 
-            tool_pillow = f"{t['tool'] / t['pillow']:11.2f}" if "pillow" in t else f"{'-':>11}"
-            lv_tool = f"{t['lvgl'] / t['tool']:7.1f}" if "lvgl" in t else f"{'-':>7}"
+            r = case["ratios"]
+            tool_pillow = f"{r['tool/pillow']['of_medians']:11.2f}" if "tool/pillow" in r \
+                else f"{'-':>11}"
+            lv_tool = f"{r['lvgl/tool']['of_medians']:7.1f}" if "lvgl/tool" in r else f"{'-':>7}"
             print(f"{kib:>5} KiB {case['characters']:>6}  {cell('tool')}  {cell('pillow')}  "
                   f"{cell('lvgl')}  {tool_pillow}  {lv_tool}", flush=True)
+        if len(peers) > 1:
+            print("the ratios of each round's runs: median (quartiles)")
+            for case in results["texts"]:
+                r = case["ratios"]
+                words = [f"{name} {spread(r[key])}" for key, name in
+                         [("tool/pillow", "tool/Pillow"), ("lvgl/tool", "lv/tool")] if key in r]
+                print(f"{case['kib']:>5} KiB  " + ", ".join(words))
         if "lvgl" in peers:
-            print(f"lv_font_conv's table leaves out the {case['characters'] - case['records']['lvgl']}"
-                  f" characters that {FONT_NAME} lacks; Pillow draws them as its missing-glyph box")
+            case = results["texts"][-1]
+            print(f"lv_font_conv's table leaves out the "
+                  f"{case['characters'] - case['records']['lvgl']} characters that "
+                  f"{FONT_NAME} lacks; Pillow draws them as its missing-glyph box")
 
         identify = identify_case(args.bin, args.identify_runs, folder)
         results["identify"] = identify
@@ -265,7 +296,9 @@ def main():
               f"{m['identify']:5.1f} MB")
         print(f"  --format table 中                   {t['table'] * 1e3:7.1f} ms "
               f"{m['table']:5.1f} MB")
-        print(f"  identify / table                   {t['identify'] / t['table']:7.2f}")
+        ratio = identify["ratios"]["identify/table"]
+        print(f"  identify / table                   {ratio['of_medians']:7.2f}, "
+              f"{spread(ratio)}")
         floor = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024 / 1e6
         results["floor_mb"] = floor
         print(f"\npeak memory is each child's ru_maxrss, at least this driver's own {floor:.0f} MB")
