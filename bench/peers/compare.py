@@ -12,7 +12,8 @@ three processes make a C table of the text's distinct characters:
 
 They run alternately: one unmeasured run each, then RUNS rounds, each round in another of the
 six orders. Each run is timed from just before its process is started to its end; its peak
-memory is the child's ru_maxrss. Printed: the medians, tool / pillow and lvgl / tool.
+memory is the child's ru_maxrss. Printed: the medians, tool / pillow and lvgl / tool as the
+ratio of the medians and as the median and quartiles of each round's own ratio.
 
 Then the start-up cost of --identify: `--identify --char 中` on one table of 中 against
 `--format table 中`, alternating, IDENTIFY_RUNS each.
