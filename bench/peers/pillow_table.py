@@ -56,7 +56,8 @@ def main():
         keyed = sorted((gbk_key(c), c) for c in characters)
     except UnicodeEncodeError as error:
         bad = error.object[error.start]
-        sys.exit(f"pillow_table.py: U+{ord(bad):04X} has no GBK code; give a text in GBK")
+        sys.exit(f"pillow_table.py: U+{ord(bad):04X} has no GBK code to key it by; "
+                 f"give a text of GBK characters")
 
     font = ImageFont.truetype(args.font, SIZE, layout_engine=ImageFont.Layout.BASIC)
     image = Image.new("1", (SIZE, SIZE), 0)
