@@ -15,6 +15,7 @@
 #include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
 #include "glyph/hex_text.h"
+#include "platform/desktop.h"
 #include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
@@ -212,20 +213,225 @@ Failure PrepareIdentify(const ReadBackRequest& request, const OutputPlan& plan,
     return {};
 }
 
+// The tables of one size as the text reads at it: the geometry, the library file its glyphs
+// come from (none at 16 x 16, whose library is the run's HZK16.dat) and the tables.
+struct SizeReading {
+    GlyphGeometry geometry = kGlyph;
+    std::optional<LibraryFile> library;
+    std::vector<NumberedTable> tables;
+};
+
+// The sizes a table may be read at: every full-width size, then every half-width one.
+std::vector<GlyphGeometry> ReadBackGeometries() {
+    std::vector<GlyphGeometry> geometries;
+    for (const int size : kGlyphSizes) {
+        geometries.push_back(FullWidthGlyph(size));
+    }
+    for (const int size : kGlyphSizes) {
+        geometries.push_back(HalfWidthGlyph(size));
+    }
+    return geometries;
+}
+
+bool IsHalfWidth(const GlyphGeometry& geometry) {
+    return geometry.width != geometry.height;
+}
+
+// The library of a size other than 16 x 16: the first entry of the request that is a library
+// file of that geometry, or the first folder whose HZK<N>.dat (full-width) or ASC<N>.dat
+// (half-width) opens as a file of that geometry. The folders are the window's when the request
+// names none.
+std::optional<LibraryFile> SizeLibrary(const GlyphRequest& glyphs, const GlyphGeometry& geometry) {
+    std::vector<std::string> entries = glyphs.libraryFolders;
+    if (entries.empty()) {
+        for (const QString& folder : platform::LibraryFolders()) {
+            entries.push_back(folder.toStdString());
+        }
+    }
+    const bool half = IsHalfWidth(geometry);
+    const std::string name =
+        std::string(half ? "ASC" : "HZK") + std::to_string(geometry.height) + ".dat";
+    const LibraryFiles& files = RealLibraryFiles();
+    for (const std::string& entry : entries) {
+        const bool file = files.RegularFileSize(entry).has_value();
+        std::string path = entry;
+        if (!file) {
+            path += (path.empty() || path.back() == '/' || path.back() == '\\') ? "" : "/";
+            path += name;
+        }
+        LibraryFile library = OpenLibraryFile(path, files, file ? glyphs.libraryForm : nullptr);
+        if (library.Opened() && library.form->geometry == geometry &&
+            (library.form->codes == LibraryCodes::kAscii) == half) {
+            return library;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text's tables at every size that reads them, for --identify. A text that reads as tables
+// of 16 x 16 glyphs is read at that size alone, as it always was; otherwise at each other
+// size whose library is found, by rows and by columns where those give two counts. None
+// reads: the 16 x 16 reading's message. `geometry`, when given, is the one size read.
+Failure ReadIdentifyTables(const ReadBackRequest& request, const std::string& utf8,
+                           std::vector<SizeReading>& readings) {
+    readings.clear();
+    std::optional<TableParseResult> first;
+    if (!request.geometry || *request.geometry == kGlyph) {
+        first = ParseTables(utf8, kGlyph);
+        if (first->Ok() || request.geometry) {
+            if (!first->Ok()) {
+                return {kExitNoGlyph, InputName(request.text) + ": " + first->error};
+            }
+            SizeReading reading;
+            if (const Failure f = SelectTables(first->tables, request.record, reading.tables);
+                f.Failed()) {
+                return f;
+            }
+            readings.push_back(std::move(reading));
+            return {};
+        }
+    }
+    std::optional<Failure> selectFailure;
+    for (const GlyphGeometry& geometry : ReadBackGeometries()) {
+        if (geometry == kGlyph || (request.geometry && *request.geometry != geometry)) {
+            continue;
+        }
+        std::optional<LibraryFile> library = SizeLibrary(request.table.glyphs, geometry);
+        if (!library) {
+            if (request.geometry) {
+                return {kExitNoGlyph, "--identify compares the tables with the glyph library of " +
+                                          GeometryText(geometry) + " glyphs (" +
+                                          (IsHalfWidth(geometry) ? "ASC" : "HZK") +
+                                          std::to_string(geometry.height) +
+                                          ".dat), which was not found"};
+            }
+            continue;
+        }
+        std::vector<int> counts = {TableBytes(geometry, ScanMode::kModeABCD)};
+        if (const int byColumns = TableBytes(geometry, ScanMode::kModeColumns);
+            byColumns != counts.front()) {
+            counts.push_back(byColumns);
+        }
+        for (const int count : counts) {
+            TableParseResult parsed = ParseTables(utf8, count);
+            if (!parsed.Ok()) {
+                if (!first) {
+                    first = std::move(parsed);
+                }
+                continue;
+            }
+            SizeReading reading{geometry, library, {}};
+            if (const Failure f = SelectTables(parsed.tables, request.record, reading.tables);
+                f.Failed()) {
+                selectFailure = selectFailure.value_or(f);
+                continue;
+            }
+            readings.push_back(std::move(reading));
+        }
+    }
+    if (readings.empty()) {
+        if (selectFailure) {
+            return *selectFailure;
+        }
+        return {kExitNoGlyph, InputName(request.text) + ": " + first->error};
+    }
+    return {};
+}
+
+// The glyphs of a size other than 16 x 16, and the --char glyph among them: the library's
+// record of that character. A character the library does not hold has no glyph at the size,
+// which no layout comes within reach of, so the whole set is searched.
+Failure PrepareSizeIdentify(const ReadBackRequest& request, const OutputPlan& plan,
+                            const SizeReading& reading, Identification& identification) {
+    const LibraryFile& library = *reading.library;
+    if (IsSameFile(plan, os::IdentityOfPath(library.path))) {
+        return {kExitFile, request.outputName + " is the glyph library " + ShownName(library.path) +
+                               " that the run reads; give another output"};
+    }
+    std::vector<CandidateGlyph> glyphs;
+    if (const LibraryFiles::ReadResult read = ReadFormGlyphs(library, RealLibraryFiles(), glyphs);
+        !read.ok) {
+        return {kExitNoGlyph, "--identify compares the tables with the glyph library, but " +
+                                  library.path + " cannot be read: " + read.description +
+                                  " (error " + std::to_string(read.errorNumber) + ")"};
+    }
+    if (request.character) {
+        GlyphEntry& known = identification.known.emplace();
+        known.character = QString::fromStdString(*request.character);
+        known.cp936 = FirstCharacterBytes(known.character);
+        const std::uint16_t code =
+            OutsideCodePage(known.character) ? 0 : CandidateCode(known.cp936);
+        const auto it = std::find_if(glyphs.begin(), glyphs.end(),
+                                     [code](const CandidateGlyph& g) { return g.code == code; });
+        if (code != 0 && it != glyphs.end()) {
+            identification.knownGlyph = *it;
+            known.dots = it->dots;
+        }
+    }
+    identification.set.emplace(std::move(glyphs));
+    return {};
+}
+
+LayoutRanking RankTable(const Identification& identification, const NumberedTable& table) {
+    return identification.known
+               ? RankLayouts(table.table.bytes, *identification.set, identification.knownGlyph)
+               : RankLayouts(table.table.bytes, *identification.set);
+}
+
+// How well a size's tables read: the mean of each table's best reading's differing dots as a
+// share of the glyph's dots; lower is better.
+double ReadingScore(const std::vector<LayoutRanking>& rankings, const GlyphGeometry& geometry) {
+    double total = 0;
+    for (const LayoutRanking& ranking : rankings) {
+        total +=
+            ranking.interpretations.empty()
+                ? 1.0
+                : static_cast<double>(ranking.interpretations.front().distance) / geometry.Dots();
+    }
+    return rankings.empty() ? 1.0 : total / static_cast<double>(rankings.size());
+}
+
 // Each table's report, written as it is ranked.
 void Identify(const Identification& identification, const std::vector<NumberedTable>& tables,
-              TextSink& sink) {
+              const GlyphGeometry& geometry, TextSink& sink) {
     const std::optional<GlyphEntry>& known = identification.known;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (i > 0) {
             sink.Put("\n");
         }
-        const LayoutRanking ranking =
-            known
-                ? RankLayouts(tables[i].table.bytes, *identification.set, identification.knownGlyph)
-                : RankLayouts(tables[i].table.bytes, *identification.set);
-        WriteIdentification(tables[i], ranking, known ? &*known : nullptr, sink);
+        WriteIdentification(tables[i], RankTable(identification, tables[i]),
+                            known ? &*known : nullptr, sink, geometry);
     }
+}
+
+// The tables of --decode: at the size given, or at 16 x 16 when the text reads so, as it
+// always was; otherwise at the size whose tables in the scan mode of --from-mode read the text
+// (the largest table where several do: a group of 72 values is one 24 x 24 table rather than
+// three of 12 x 12). None reads: the 16 x 16 reading's message.
+Failure ReadDecodeTables(const ReadBackRequest& request, const std::string& utf8,
+                         GlyphGeometry& geometry, std::vector<NumberedTable>& selected) {
+    const ScanMode mode = request.from.scanMode;
+    geometry = request.geometry.value_or(kGlyph);
+    TableParseResult parsed = ParseTables(utf8, TableBytes(geometry, mode));
+    if (!parsed.Ok() && !request.geometry) {
+        int best = 0;
+        for (const GlyphGeometry& other : ReadBackGeometries()) {
+            const int count = TableBytes(other, mode);
+            if (other == kGlyph || count <= best) {
+                continue;
+            }
+            TableParseResult at = ParseTables(utf8, count);
+            if (at.Ok()) {
+                best = count;
+                geometry = other;
+                parsed = std::move(at);
+            }
+        }
+    }
+    if (!parsed.Ok()) {
+        return {kExitNoGlyph, InputName(request.text) + ": " + parsed.error};
+    }
+    return SelectTables(parsed.tables, request.record, selected);
 }
 
 }  // namespace
@@ -234,9 +440,9 @@ std::string PictureText(const DotMatrix& dots) {
     return dots.ToArt();
 }
 
-std::string LayoutText(const TableLayout& layout) {
+std::string LayoutText(const TableLayout& layout, const GlyphGeometry& geometry) {
     std::string text = "mode " + std::to_string(ScanModeIndex(layout.scanMode)) + " \"" +
-                       ScanModeCaption(layout.scanMode) + "\", " +
+                       ScanModeCaption(layout.scanMode, geometry) + "\", " +
                        BitOrderShortName(layout.bitOrder) + " " + BitOrderCaption(layout.bitOrder) +
                        ", " + PolarityShortName(layout.polarity) + " " +
                        PolarityCaption(layout.polarity);
@@ -278,7 +484,7 @@ GlyphEntry EntryOfCode(std::uint16_t code) {
 }
 
 void WriteIdentification(const NumberedTable& table, const LayoutRanking& ranking,
-                         const GlyphEntry* known, TextSink& sink) {
+                         const GlyphEntry* known, TextSink& sink, const GlyphGeometry& geometry) {
     sink.Put(TableHeading(table) + ":\n");
     const bool namedByKnown = known != nullptr && !ranking.searchedWholeSet;
     if (known != nullptr && ranking.searchedWholeSet) {
@@ -300,8 +506,11 @@ void WriteIdentification(const NumberedTable& table, const LayoutRanking& rankin
         } else {
             line += "no glyph";
         }
+        if (geometry != kGlyph) {
+            line += "  " + GeometryText(geometry);
+        }
         for (std::size_t l = 0; l < reading.layouts.size(); ++l) {
-            line += (l == 0 ? "  " : "; ") + LayoutText(reading.layouts[l]);
+            line += (l == 0 ? "  " : "; ") + LayoutText(reading.layouts[l], geometry);
         }
         sink.Put(line + "\n");
     }
@@ -329,7 +538,7 @@ Failure SelectTables(const std::vector<ParsedTable>& tables, std::optional<std::
 }
 
 Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char* programName) {
-    std::vector<NumberedTable> selected;
+    std::string utf8;
     {
         QString text;
         std::optional<os::FileIdentity> source;
@@ -341,46 +550,92 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
             return {kExitFile, request.outputName +
                                    " is the file the tables are read from; give another output"};
         }
-        // A layout that is given says how many bytes a table has; --identify, which finds the
-        // layout, takes the count of the rows modes or of the column modes.
-        const std::string utf8 = text.toStdString();
-        const TableParseResult parsed =
-            request.kind == ReadBackKind::kIdentify
-                ? ParseTables(utf8, request.geometry)
-                : ParseTables(utf8, TableBytes(request.geometry, request.from.scanMode));
-        if (!parsed.Ok()) {
-            return {kExitNoGlyph, InputName(request.text) + ": " + parsed.error};
-        }
-        if (const Failure f = SelectTables(parsed.tables, request.record, selected); f.Failed()) {
-            return f;
-        }
+        utf8 = text.toStdString();
     }
 
     // Everything that can fail is done before the output is opened, so that its reader gets
     // either the whole report or nothing; the report then goes out as it is made.
+    GlyphGeometry geometry = kGlyph;
+    std::vector<NumberedTable> selected;
+    if (request.kind != ReadBackKind::kIdentify) {
+        if (const Failure f = ReadDecodeTables(request, utf8, geometry, selected); f.Failed()) {
+            return f;
+        }
+        utf8.clear();
+        if (request.kind == ReadBackKind::kRewrite) {
+            if (const Failure f = CheckKeysForIndex(selected, request.table.writer.index);
+                f.Failed()) {
+                return f;
+            }
+            const GlyphSequence decoded = DecodedGlyphs(selected, request.from, geometry);
+            if (const Failure f = CheckRewritten(request, decoded); f.Failed()) {
+                return f;
+            }
+            return WriteTables(decoded, request.table.writer, plan, nullptr);
+        }
+        OutputStream stream(plan);
+        std::string error;
+        if (!stream.Open(error)) {
+            return {kExitFile, error};
+        }
+        StreamSink out(stream);
+        WritePictures(selected, request.from, geometry, out);
+        if (!stream.Commit(error)) {
+            return {kExitFile, error};
+        }
+        return {};
+    }
+
+    std::vector<SizeReading> readings;
+    if (const Failure f = ReadIdentifyTables(request, utf8, readings); f.Failed()) {
+        return f;
+    }
+    utf8.clear();
+    // The ASCII glyphs are drawn on the canvas, which needs a GUI application on the tools'
+    // drawing platform; it sees none of the user's arguments.
     int appArgc = 1;
     char* appArgv[] = {programName, nullptr};
-    std::optional<QGuiApplication> guiApp;
-    Identification identification;
-    if (request.kind == ReadBackKind::kIdentify) {
-        // The ASCII glyphs are drawn on the canvas, which needs a GUI application on the
-        // tools' drawing platform; it sees none of the user's arguments.
-        platform::ChooseDrawingPlatform();
-        guiApp.emplace(appArgc, appArgv);
-        // The window's name, so that the library is looked for in the window's data folders.
-        QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-        if (const Failure f = PrepareIdentify(request, plan, identification); f.Failed()) {
+    platform::ChooseDrawingPlatform();
+    QGuiApplication guiApp(appArgc, appArgv);
+    // The window's name, so that the library is looked for in the window's data folders.
+    QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+
+    // One size: its reports go out as they are ranked. Several: each size's tables are
+    // ranked, and the size whose tables come closest to its glyphs is reported.
+    std::vector<Identification> prepared(readings.size());
+    for (std::size_t r = 0; r < readings.size(); ++r) {
+        const Failure f = readings[r].library
+                              ? PrepareSizeIdentify(request, plan, readings[r], prepared[r])
+                              : PrepareIdentify(request, plan, prepared[r]);
+        if (f.Failed()) {
             return f;
         }
-    } else if (request.kind == ReadBackKind::kRewrite) {
-        if (const Failure f = CheckKeysForIndex(selected, request.table.writer.index); f.Failed()) {
-            return f;
+    }
+    std::size_t chosen = 0;
+    std::vector<LayoutRanking> chosenRankings;
+    if (readings.size() > 1) {
+        // The larger tables first, so that they win a tie.
+        std::vector<std::size_t> order(readings.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            order[r] = r;
         }
-        const GlyphSequence decoded = DecodedGlyphs(selected, request.from, request.geometry);
-        if (const Failure f = CheckRewritten(request, decoded); f.Failed()) {
-            return f;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return readings[a].tables.front().table.bytes.size() >
+                   readings[b].tables.front().table.bytes.size();
+        });
+        double bestScore = 2.0;
+        for (const std::size_t r : order) {
+            std::vector<LayoutRanking> rankings;
+            for (const NumberedTable& table : readings[r].tables) {
+                rankings.push_back(RankTable(prepared[r], table));
+            }
+            const double score = ReadingScore(rankings, readings[r].geometry);
+            if (score < bestScore) {
+                bestScore = score;
+                chosen = r;
+                chosenRankings = std::move(rankings);
+            }
         }
-        return WriteTables(decoded, request.table.writer, plan, nullptr);
     }
 
     OutputStream stream(plan);
@@ -389,10 +644,18 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
         return {kExitFile, error};
     }
     StreamSink out(stream);
-    if (request.kind == ReadBackKind::kIdentify) {
-        Identify(identification, selected, out);
+    const SizeReading& reading = readings[chosen];
+    if (chosenRankings.empty()) {
+        Identify(prepared[chosen], reading.tables, reading.geometry, out);
     } else {
-        WritePictures(selected, request.from, request.geometry, out);
+        const std::optional<GlyphEntry>& known = prepared[chosen].known;
+        for (std::size_t i = 0; i < reading.tables.size(); ++i) {
+            if (i > 0) {
+                out.Put("\n");
+            }
+            WriteIdentification(reading.tables[i], chosenRankings[i], known ? &*known : nullptr,
+                                out, reading.geometry);
+        }
     }
     if (!stream.Commit(error)) {
         return {kExitFile, error};
