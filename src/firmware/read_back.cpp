@@ -189,6 +189,7 @@ struct Identification {
     std::optional<GlyphSet> set;
     std::optional<GlyphEntry> known;
     CandidateGlyph knownGlyph;
+    bool knownOnly = false;  // the set holds the known glyph alone (PrepareKnownOnly)
 };
 
 Failure PrepareIdentify(const ReadBackRequest& request, const OutputPlan& plan,
@@ -211,6 +212,53 @@ Failure PrepareIdentify(const ReadBackRequest& request, const OutputPlan& plan,
     }
     identification.set.emplace(std::move(candidates));
     return {};
+}
+
+// 16 x 16 with --char of a library character: the known glyph, and a set of that glyph alone,
+// which reads the tables in every layout without the library's whole set or the drawn ASCII
+// glyphs. False when that does not serve (a drawn character, a library that is missing, short,
+// unreadable or the output); the whole set's preparation then says what is wrong.
+bool PrepareKnownOnly(const ReadBackRequest& request, const OutputPlan& plan,
+                      Identification& identification) {
+    const QString text = QString::fromStdString(*request.character);
+    const std::vector<char32_t> code = {static_cast<char32_t>(text.toUcs4().value(0))};
+    if (NeedsCanvas(code)) {
+        return false;
+    }
+    const std::string library = LibraryToRead(request.table.glyphs);
+    if (library.empty() || IsSameFile(plan, os::IdentityOfPath(library))) {
+        return false;
+    }
+    LibraryLocation location;
+    if (FindRunLibrary(request.table.glyphs, RealLibraryFiles(), location).Failed() ||
+        !location.Complete()) {
+        return false;
+    }
+    GlyphEntry known;
+    if (LoadKnownGlyph(request, known).Failed()) {
+        return false;
+    }
+    identification.known = known;
+    identification.knownGlyph.dots = known.dots;
+    identification.set.emplace(std::vector<CandidateGlyph>{identification.knownGlyph});
+    identification.knownOnly = true;
+    return true;
+}
+
+// Whether a ranking against the known glyph alone is the one the whole set gives: the glyph is
+// within reach, and the first places hold no ties, which the whole set's prior would settle.
+bool SettledWithoutSet(const LayoutRanking& ranking) {
+    if (ranking.searchedWholeSet) {
+        return false;
+    }
+    const auto& readings = ranking.interpretations;
+    constexpr std::size_t kSettledPlaces = 3;
+    for (std::size_t i = 0; i + 1 < readings.size() && i < kSettledPlaces; ++i) {
+        if (readings[i].score == readings[i + 1].score) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The tables of one size as the text reads at it: the geometry, the library file its glyphs
@@ -591,24 +639,59 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
         return f;
     }
     utf8.clear();
-    // The ASCII glyphs are drawn on the canvas, which needs a GUI application on the tools'
-    // drawing platform; it sees none of the user's arguments.
+    // The ASCII glyphs of the 16 x 16 set are drawn on the canvas, which needs a GUI
+    // application on the tools' drawing platform; the other sizes and a --char of the library
+    // need only the data folders. The application sees none of the user's arguments.
     int appArgc = 1;
     char* appArgv[] = {programName, nullptr};
-    platform::ChooseDrawingPlatform();
-    QGuiApplication guiApp(appArgc, appArgv);
-    // The window's name, so that the library is looked for in the window's data folders.
-    QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+    std::optional<QCoreApplication> coreApp;
+    std::optional<QGuiApplication> guiApp;
+    const auto useGui = [&] {
+        if (!guiApp) {
+            coreApp.reset();
+            platform::ChooseDrawingPlatform();
+            guiApp.emplace(appArgc, appArgv);
+            // The window's name, so that the library is looked for in the window's data folders.
+            QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+        }
+    };
+    const bool at16 = !readings.front().library;
+    if (at16 && !request.character) {
+        useGui();
+    } else {
+        coreApp.emplace(appArgc, appArgv);
+        QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
+    }
 
     // One size: its reports go out as they are ranked. Several: each size's tables are
     // ranked, and the size whose tables come closest to its glyphs is reported.
     std::vector<Identification> prepared(readings.size());
     for (std::size_t r = 0; r < readings.size(); ++r) {
-        const Failure f = readings[r].library
-                              ? PrepareSizeIdentify(request, plan, readings[r], prepared[r])
-                              : PrepareIdentify(request, plan, prepared[r]);
+        Failure f;
+        if (readings[r].library) {
+            f = PrepareSizeIdentify(request, plan, readings[r], prepared[r]);
+        } else if (!request.character || !PrepareKnownOnly(request, plan, prepared[r])) {
+            useGui();
+            f = PrepareIdentify(request, plan, prepared[r]);
+        }
         if (f.Failed()) {
             return f;
+        }
+    }
+    // With the known glyph alone, the tables whose ranking the whole set would change (none
+    // within reach, or ties the prior settles) are ranked against the whole set, made once.
+    std::vector<bool> againstWholeSet;
+    Identification whole;
+    if (prepared.front().knownOnly) {
+        for (const NumberedTable& table : readings.front().tables) {
+            againstWholeSet.push_back(!SettledWithoutSet(RankTable(prepared.front(), table)));
+        }
+        if (std::find(againstWholeSet.begin(), againstWholeSet.end(), true) !=
+            againstWholeSet.end()) {
+            useGui();
+            if (const Failure f = PrepareIdentify(request, plan, whole); f.Failed()) {
+                return f;
+            }
         }
     }
     std::size_t chosen = 0;
@@ -645,7 +728,18 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
     }
     StreamSink out(stream);
     const SizeReading& reading = readings[chosen];
-    if (chosenRankings.empty()) {
+    if (!againstWholeSet.empty()) {
+        const std::optional<GlyphEntry>& known = prepared.front().known;
+        for (std::size_t i = 0; i < reading.tables.size(); ++i) {
+            if (i > 0) {
+                out.Put("\n");
+            }
+            WriteIdentification(
+                reading.tables[i],
+                RankTable(againstWholeSet[i] ? whole : prepared.front(), reading.tables[i]),
+                &*known, out);
+        }
+    } else if (chosenRankings.empty()) {
         Identify(prepared[chosen], reading.tables, reading.geometry, out);
     } else {
         const std::optional<GlyphEntry>& known = prepared[chosen].known;
