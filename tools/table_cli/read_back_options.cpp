@@ -93,7 +93,10 @@ order and polarity (all of them when several layouts give the same
 picture) and the preset of that layout; the first three are marked
 "*". Then the best picture in "#" and ".". The pictures are compared
 with every glyph of HZK16.dat and the 95 printable ASCII characters
-as the window draws them.)")
+as the window draws them. A text that holds no 16 x 16 tables is read
+at each size whose library is found (HZK12.dat, HZK24.dat, ASC16.dat
+...), and the size whose tables come closest to its glyphs is named
+on each line.)")
             .Does({[](OptionParse& parse, const std::string&, bool) {
                        parse.options.readBack.identify = true;
                        return Done();
@@ -134,7 +137,9 @@ command converts tables from one display's layout to another's. The
 key of an indexed record names the character; without one, the
 comments of --format c and asm say it is not known. With --index,
 each table keeps the key it brought, and tables without keys are
-refused.)")
+refused. Tables of 32 values in the scan mode of --from-mode are
+16 x 16; otherwise the size whose tables in that mode read the text,
+the largest where several do (72 values: 24 x 24).)")
             .Does({[](OptionParse& parse, const std::string&, bool) {
                        parse.options.readBack.decode = true;
                        return Done();
