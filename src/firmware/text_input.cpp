@@ -185,20 +185,26 @@ class ByteSource {
         return 0;
     }
 
-    // The bytes left to read, when the source can tell: a hint for what to reserve.
+    // The bytes left to read, when the source can tell (a regular file): a hint for what to
+    // reserve. The stream is left where it was.
     std::optional<std::size_t> Remaining() const {
         if (stream_ == nullptr) {
             return bytes_.size() - at_;
         }
         const long here = std::ftell(stream_);
-        if (here < 0 || std::fseek(stream_, 0, SEEK_END) != 0) {
+        if (here < 0) {
             return std::nullopt;
         }
-        const long end = std::ftell(stream_);
+        std::optional<std::size_t> remaining;
+        if (std::fseek(stream_, 0, SEEK_END) == 0) {
+            if (const long end = std::ftell(stream_); end >= here) {
+                remaining = static_cast<std::size_t>(end - here);
+            }
+        }
         if (std::fseek(stream_, here, SEEK_SET) != 0) {
             return std::nullopt;
         }
-        return end > here ? static_cast<std::size_t>(end - here) : 0;
+        return remaining;
     }
 
   private:
