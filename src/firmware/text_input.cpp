@@ -112,7 +112,16 @@ class CharacterSplitter {
         : characters_(characters), keepOrder_(keepOrder), bmp_(0x10000, 0) {}
 
     void Put(const char16_t* units, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
+        std::size_t i = 0;
+        // A byte order mark as the text's first unit, as DecodeText drops it: character 1.
+        if (atStart_ && size > 0) {
+            atStart_ = false;
+            if (units[0] == 0xFEFF) {
+                ++position_;
+                i = 1;
+            }
+        }
+        for (; i < size; ++i) {
             char32_t code = units[i];
             if (code >= 0xD800 && code <= 0xDFFF) {
                 if (code > 0xDBFF || i + 1 == size || units[i + 1] < 0xDC00 ||
@@ -131,9 +140,6 @@ class CharacterSplitter {
   private:
     void Add(char32_t code) {
         ++position_;
-        if (position_ == 1 && code == 0xFEFF) {
-            return;
-        }
         if (code == U'\r' || code == U'\n' || failure_.Failed()) {
             return;
         }
@@ -156,6 +162,7 @@ class CharacterSplitter {
 
     TextCharacters& characters_;
     const bool keepOrder_;
+    bool atStart_ = true;
     std::size_t position_ = 0;
     std::vector<std::uint32_t> bmp_;
     std::unordered_map<char32_t, std::uint32_t> astral_;
