@@ -16,7 +16,7 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     // once and, for a table in the text's order, every character's index among them. A table
     // keyed by the characters holds each distinct one once and needs no more.
     const bool keyed = request.table.writer.index != IndexKind::None;
-    TextCharacters characters;
+    TextCharacters text;
     CharacterReading how;
     how.keepOrder = !keyed;
     how.checkSource = [&outputs](const std::optional<os::FileIdentity>& source) -> Failure {
@@ -28,9 +28,11 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
         }
         return {};
     };
-    if (const Failure f = ReadCharacters(request.text, how, characters); f.Failed()) {
+    if (const Failure f = ReadCharacters(request.text, how, text); f.Failed()) {
         return f;
     }
+    // Each distinct character once, in the order of its first occurrence.
+    const std::vector<char32_t>& characters = text.distinct;
 
     // The canvas is an image: drawing needs a GUI application for its fonts, with no display
     // of its own. Characters that all come from the library need only the core of Qt, which
@@ -40,7 +42,7 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     char* appArgv[] = {programName, nullptr};
     std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
-    if (NeedsCanvas(characters.distinct)) {
+    if (NeedsCanvas(characters)) {
         platform::ChooseDrawingPlatform();
         guiApp.emplace(appArgc, appArgv);
     } else {
@@ -58,19 +60,16 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     }
 
     GlyphSequence glyphs;
-    const PositionOf positionOf = [&characters](std::size_t index) {
-        return characters.firstPosition[index];
-    };
-    // Each distinct character is loaded once, in the order of first occurrence, and so gives
-    // the glyph of the same index.
-    if (const Failure f = LoadGlyphs(request.table.glyphs, characters.distinct, glyphs, positionOf);
+    const PositionOf positionOf = [&text](std::size_t index) { return text.firstPosition[index]; };
+    if (const Failure f = LoadGlyphs(request.table.glyphs, characters, glyphs, positionOf);
         f.Failed()) {
         return f;
     }
+    // Each distinct character gave one glyph, of the same index.
     if (!keyed) {
-        glyphs.order = std::move(characters.order);
+        glyphs.order = std::move(text.order);
     }
-    characters = {};
+    text = {};
     // The output, and the keys to the index output when there is one, are created or opened
     // only now that every character has its glyph.
     return WriteTables(glyphs, request.table.writer, request.output.plan,

@@ -44,6 +44,15 @@ RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
     return style;
 }
 
+// A character and the style it is drawn in, as one key; a library glyph has no style.
+std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
+    const unsigned bits = drawn ? (style.wide ? 1u : 0u) | (style.bold ? 2u : 0u) |
+                                      (style.italic ? 4u : 0u) | (style.underline ? 8u : 0u) |
+                                      (style.strikeOut ? 16u : 0u) | 32u
+                                : 0u;
+    return std::uint64_t{code} << 8 | bits;
+}
+
 }  // namespace
 
 Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
@@ -131,8 +140,10 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         return f;
     }
     std::optional<GlyphRenderer> renderer;
+    std::unordered_map<char32_t, std::string> bytesOf;
+    std::unordered_map<std::uint64_t, std::uint32_t> known;
     // Everything about a character (its code page bytes, style, source and glyph) follows from
-    // its code point and the request, so each further occurrence is one look-up.
+    // its code point and the request: each further occurrence is one look-up.
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
     glyphs.order.clear();
     glyphs.order.reserve(characters.size());
@@ -142,11 +153,18 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             glyphs.order.push_back(it->second);
             continue;
         }
-        const QString character = QString::fromUcs4(&code, 1);
-        std::string bytes = FirstCharacterBytes(character);
-        const bool drawn = !GlyphFromLibrary(bytes);
-        const RenderStyle style = StyleFor(options, character);
-        GlyphEntry entry{character, std::move(bytes), DotMatrix()};
+        auto bytes = bytesOf.find(code);
+        if (bytes == bytesOf.end()) {
+            bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
+        }
+        const bool drawn = !GlyphFromLibrary(bytes->second);
+        const RenderStyle style = StyleFor(options, QString::fromUcs4(&code, 1));
+        const std::uint64_t key = Key(code, style, drawn);
+        if (const auto it = known.find(key); it != known.end()) {
+            glyphs.order.push_back(it->second);
+            continue;
+        }
+        GlyphEntry entry{QString::fromUcs4(&code, 1), bytes->second, DotMatrix()};
         LibraryOutcome outcome;
         if (!drawn) {
             // The window draws such a character too, for the user to see; here no one would.
@@ -195,6 +213,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));
+        known.emplace(key, index);
         glyphOf.emplace(code, index);
         glyphs.order.push_back(index);
     }
