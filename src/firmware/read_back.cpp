@@ -428,15 +428,16 @@ LayoutRanking RankTable(const Identification& identification, const NumberedTabl
 
 // How well a size's tables read: the mean of each table's best reading's differing dots as a
 // share of the glyph's dots; lower is better.
-double ReadingScore(const std::vector<LayoutRanking>& rankings, const GlyphGeometry& geometry) {
+double ReadingScore(const Identification& identification, const SizeReading& reading) {
     double total = 0;
-    for (const LayoutRanking& ranking : rankings) {
-        total +=
-            ranking.interpretations.empty()
-                ? 1.0
-                : static_cast<double>(ranking.interpretations.front().distance) / geometry.Dots();
+    for (const NumberedTable& table : reading.tables) {
+        const LayoutRanking ranking = RankTable(identification, table);
+        total += ranking.interpretations.empty()
+                     ? 1.0
+                     : static_cast<double>(ranking.interpretations.front().distance) /
+                           reading.geometry.Dots();
     }
-    return rankings.empty() ? 1.0 : total / static_cast<double>(rankings.size());
+    return total / static_cast<double>(reading.tables.size());
 }
 
 // Each table's report, written as it is ranked.
@@ -694,10 +695,11 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
             }
         }
     }
+    // Several sizes: the one whose tables come closest to its glyphs, the larger tables on a
+    // tie. Only the scores are kept; the chosen size's tables are ranked again as they are
+    // reported, so that a long text's rankings are never all held at once.
     std::size_t chosen = 0;
-    std::vector<LayoutRanking> chosenRankings;
     if (readings.size() > 1) {
-        // The larger tables first, so that they win a tie.
         std::vector<std::size_t> order(readings.size());
         for (std::size_t r = 0; r < order.size(); ++r) {
             order[r] = r;
@@ -708,15 +710,10 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
         });
         double bestScore = 2.0;
         for (const std::size_t r : order) {
-            std::vector<LayoutRanking> rankings;
-            for (const NumberedTable& table : readings[r].tables) {
-                rankings.push_back(RankTable(prepared[r], table));
-            }
-            const double score = ReadingScore(rankings, readings[r].geometry);
+            const double score = ReadingScore(prepared[r], readings[r]);
             if (score < bestScore) {
                 bestScore = score;
                 chosen = r;
-                chosenRankings = std::move(rankings);
             }
         }
     }
@@ -739,17 +736,8 @@ Failure RunReadBack(const ReadBackRequest& request, const OutputPlan& plan, char
                 RankTable(againstWholeSet[i] ? whole : prepared.front(), reading.tables[i]),
                 &*known, out);
         }
-    } else if (chosenRankings.empty()) {
-        Identify(prepared[chosen], reading.tables, reading.geometry, out);
     } else {
-        const std::optional<GlyphEntry>& known = prepared[chosen].known;
-        for (std::size_t i = 0; i < reading.tables.size(); ++i) {
-            if (i > 0) {
-                out.Put("\n");
-            }
-            WriteIdentification(reading.tables[i], chosenRankings[i], known ? &*known : nullptr,
-                                out, reading.geometry);
-        }
+        Identify(prepared[chosen], reading.tables, reading.geometry, out);
     }
     if (!stream.Commit(error)) {
         return {kExitFile, error};
