@@ -189,6 +189,24 @@ TEST_F(IdentifySizesTest, TheSizeWhoseTablesComeClosestIsReported) {
     EXPECT_TRUE(none.out.isEmpty());
 }
 
+// A library file serves its own size, and a size without a library is not read: with HZK24.dat
+// alone, a 24 x 24 table is named, and a 12 x 12 one gets the 16 x 16 reading's message.
+TEST_F(IdentifySizesTest, OnlySizesWithALibraryAreRead) {
+    const QString file = QDir(BuiltLibraries()).filePath(QStringLiteral("HZK24.dat"));
+    const QByteArray table24 = AsmLine(EncodeLayout(BuiltGlyph("HZK24.dat", 0xD6D0), kRows));
+    const RunResult named = RunTool({"--identify", "--library", file}, table24);
+    ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(
+        named.out.startsWith("table 1, line 1:\n*  1.   0 dots  \"中\" GB2312 D6D0  24 x 24  "))
+        << named.out.toStdString();
+
+    const QByteArray table12 = AsmLine(EncodeLayout(BuiltGlyph("HZK12.dat", 0xD6D0), kRows));
+    const RunResult none = RunTool({"--identify", "--library", file}, table12);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "kestrova-table: standard input: line 1: 24 values; a table has 32\n");
+    EXPECT_TRUE(none.out.isEmpty());
+}
+
 // --decode at 24 x 24: 72 values in the scan mode of --from-mode are one 24 x 24 table, shown
 // as its picture or written again in another layout at that size.
 TEST_F(IdentifySizesTest, DecodeReadsTheSizeThatTheScanModeGives) {
