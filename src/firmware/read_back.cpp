@@ -351,7 +351,8 @@ Failure ReadIdentifyTables(const ReadBackRequest& request, const std::string& ut
                                           GeometryText(geometry) + " glyphs (" +
                                           (IsHalfWidth(geometry) ? "ASC" : "HZK") +
                                           std::to_string(geometry.height) +
-                                          ".dat), which was not found"};
+                                          ".dat), which was not found; give --library a "
+                                          "folder that holds it or a file of that form"};
             }
             continue;
         }

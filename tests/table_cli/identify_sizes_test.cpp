@@ -207,6 +207,41 @@ TEST_F(IdentifySizesTest, OnlySizesWithALibraryAreRead) {
     EXPECT_TRUE(none.out.isEmpty());
 }
 
+// --size (and --half-width) names the one size read: 48 values that read best as two 12 x 12
+// tables are read as one 12 x 24 table when --size 24 --half-width says so; a size that does
+// not read the text, or whose library is missing, is an error.
+TEST_F(IdentifySizesTest, SizeNamesTheOneSizeRead) {
+    const DotMatrix zhong = BuiltGlyph("HZK12.dat", 0xD6D0);
+    std::vector<std::uint8_t> two = EncodeLayout(zhong, kRows);
+    two.insert(two.end(), two.begin(), two.end());
+    const QByteArray text = AsmLine(two);
+    const RunResult half = Identify({"--size", "24", "--half-width"}, text);
+    ASSERT_EQ(half.exitCode, 0) << half.err.toStdString();
+    EXPECT_TRUE(Lines(half.out)[1].contains(QStringLiteral("  12 x 24  mode 0 ")))
+        << half.out.toStdString();
+    EXPECT_FALSE(half.out.contains("table 2,"));
+    const RunResult twelve = Identify({"--size", "12"}, text);
+    ASSERT_EQ(twelve.exitCode, 0) << twelve.err.toStdString();
+    EXPECT_TRUE(
+        twelve.out.contains("\n\ntable 2, line 1:\n*  1.   0 dots  \"中\" GB2312 D6D0  12 x 12  "))
+        << twelve.out.toStdString();
+
+    const RunResult at16 = Identify({"--size", "16"}, text);
+    EXPECT_EQ(at16.exitCode, 1);
+    EXPECT_EQ(at16.err, "kestrova-table: standard input: line 1: 48 values; a table has 32\n");
+    const RunResult at32 = Identify({"--size", "32"}, text);
+    EXPECT_EQ(at32.exitCode, 1);
+    EXPECT_TRUE(at32.err.contains("32 x 32 glyphs (HZK32.dat), which was not found"))
+        << at32.err.toStdString();
+    EXPECT_TRUE(at32.out.isEmpty());
+
+    const RunResult decoded = RunTool({"--decode", "--size", "24", "--half-width"}, text);
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+    EXPECT_EQ(decoded.out,
+              QByteArray::fromStdString("table 1, line 1:\n" +
+                                        PictureText(DecodeLayout(two, kRows, {12, 24}))));
+}
+
 // --decode at 24 x 24: 72 values in the scan mode of --from-mode are one 24 x 24 table, shown
 // as its picture or written again in another layout at that size.
 TEST_F(IdentifySizesTest, DecodeReadsTheSizeThatTheScanModeGives) {
