@@ -300,6 +300,10 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     sink.Put("};\n");
 }
 
+// The last line of an Intel-syntax file: A51 and MCU 8051 IDE end the source there (MCU 8051
+// IDE warns of a file without it). sdas8051 needs none.
+constexpr std::string_view kAsmEnd = "\n        END\n";
+
 void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
     sink.Put("; " + Heading(glyphs.order.size(), options.layout, GlyphsGeometry(glyphs)) + "\n");
@@ -327,6 +331,9 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             sink.Put("GLYPH_" + std::to_string(i));
         }
         sink.Put(body);
+    }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
     }
 }
 
@@ -372,6 +379,9 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         AppendBytes(text, b.data() + first, b.size() - first, !sdas);
         text += '\n';
         sink.Put(text);
+    }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
     }
 }
 

@@ -118,6 +118,7 @@ TEST_F(ToolchainTest, AsmSourceAssembledByMcu8051ideHoldsTheGlyphs) {
                      {}, build);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("END")) << run.out.toStdString();  // "Missing `END'"
 
     // Without ORG the glyphs lie one after another from address 0, nothing else between.
     const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.hex"));
@@ -395,6 +396,7 @@ TEST_F(KeyedToolchainTest, IndexedAsmSourceAssembledByMcu8051ide) {
                          {}, build);
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("END")) << run.out.toStdString();  // "Missing `END'"
         const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.hex"));
         EXPECT_EQ(image.size(), expected.size());
         EXPECT_EQ(ImageFrom(image, 0, expected.size()), expected);
