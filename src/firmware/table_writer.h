@@ -190,7 +190,8 @@ bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
                       std::string& error);
 
 // Writes the table of the glyphs in a format: the main output to `main`, and with Bin and an
-// index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode). False, with a
+// index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode; in a mixed table
+// each followed by the record's width and offset, as OutputFormat says). False, with a
 // one-line message and nothing written to either sink, when the options do not fit together
 // (an index with Table, a Bin index with no index sink, more records than a two-byte count
 // holds in Asm or Sdas, offsets past a two-byte one there), the glyphs are of two sizes that
