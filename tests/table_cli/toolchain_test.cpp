@@ -241,6 +241,17 @@ class KeyedToolchainTest : public ToolchainTest {
         return m.captured(1).toUtf8();
     }
 
+    // The README's drawing of a character of a mixed table.
+    static QByteArray ReadmeDraw() {
+        const QString readme = QString::fromUtf8(Read(QStringLiteral(KESTROVA_README)));
+        const QRegularExpression block(
+            QStringLiteral("```c\n(unsigned char kestrova_draw\\(.*?)```"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = block.match(readme);
+        EXPECT_TRUE(m.hasMatch()) << "README.md shows no kestrova_draw";
+        return m.captured(1).toUtf8();
+    }
+
     void WriteFile(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -566,7 +577,16 @@ TEST_F(SizesToolchainTest, SdccBuildsTheCTableOfEverySize) {
                 }
                 program += "};\n";
             }
-            program += "void main(void) {}\n";
+            if (index != IndexKind::None && t.mixed) {
+                // The README's way of drawing a character of a mixed table, built for the 8051.
+                program +=
+                    "volatile unsigned int lit;\n"
+                    "void set_dot(unsigned int x, unsigned int y) { lit += x + y; }\n" +
+                    ReadmeLookup() + ReadmeDraw() +
+                    "void main(void) { lit = kestrova_draw(0x32, 0); }\n";
+            } else {
+                program += "void main(void) {}\n";
+            }
             WriteFile(build + "/main.c", program);
             const RunResult run = RunProgram(sdcc, {"-mmcs51", "main.c"}, {}, build);
             ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
