@@ -87,15 +87,48 @@ class MixedRendererTest : public ToolTest {
         ASSERT_FALSE(f.Failed()) << f.message;
     }
 
+    // The frame render_c draws of the keys, built with the table glyphs.c in `build` and the
+    // README's kestrova_find and kestrova_draw as lookup.c beside it.
+    std::string DrawnFromC(const QString& build, const QStringList& keys) {
+        QFile code(build + "/lookup.c");
+        EXPECT_TRUE(code.open(QIODevice::WriteOnly));
+        code.write(ReadmeCode(QStringLiteral("int kestrova_find(unsigned long key)")) +
+                   ReadmeCode(QStringLiteral("unsigned char kestrova_draw(")));
+        code.close();
+        RunResult run =
+            RunProgram(cc,
+                       kWarnings + QStringList{"-I", build, kRendererDir + "/render_c.c", "-o",
+                                               build + "/render_c"},
+                       {}, build);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = RunProgram(build + "/render_c", keys, {}, build);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out.toStdString();
+    }
+
+    // The frame render_bin draws of the keys from a bin table and its index.
+    std::string DrawnFromBin(int size, IndexKind index, const QString& bin, const QString& idx,
+                             const QStringList& keys) {
+        const QString renderer = Path(QStringLiteral("render_bin"));
+        if (!QFile::exists(renderer)) {
+            const RunResult built = RunProgram(
+                cc, kWarnings + QStringList{kRendererDir + "/render_bin.c", "-o", renderer});
+            EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
+        }
+        const RunResult run = RunProgram(
+            renderer,
+            QStringList{QString::number(size), index == IndexKind::Gb2312 ? "2" : "4", bin, idx} +
+                keys);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out.toStdString();
+    }
+
     QString cc;
 };
 
 TEST_F(MixedRendererTest, CTableDrawsTheTextAsTheLibrariesHaveIt) {
-    const QByteArray lookup = ReadmeCode(QStringLiteral("int kestrova_find(unsigned long key)")) +
-                              ReadmeCode(QStringLiteral("unsigned char kestrova_draw("));
     for (const int size : {12, 16, 24}) {
         const GlyphSequence glyphs = TextGlyphs(size);
-        const std::string expected = test::TextPicture(glyphs);
         for (const IndexKind index : {IndexKind::Gb2312, IndexKind::Unicode}) {
             SCOPED_TRACE("size " + std::to_string(size) + ", index " + IndexShortName(index));
             const QString build =
@@ -106,31 +139,14 @@ TEST_F(MixedRendererTest, CTableDrawsTheTextAsTheLibrariesHaveIt) {
             options.index = index;
             options.art = true;
             WriteTable(glyphs, options, build + "/glyphs.c");
-            QFile code(build + "/lookup.c");
-            ASSERT_TRUE(code.open(QIODevice::WriteOnly));
-            code.write(lookup);
-            code.close();
-            RunResult run =
-                RunProgram(cc,
-                           kWarnings + QStringList{"-I", build, kRendererDir + "/render_c.c", "-o",
-                                                   build + "/render_c"},
-                           {}, build);
-            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-            run = RunProgram(build + "/render_c", Keys(glyphs, index), {}, build);
-            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_EQ(run.out.toStdString(), expected);
+            EXPECT_EQ(DrawnFromC(build, Keys(glyphs, index)), test::TextPicture(glyphs));
         }
     }
 }
 
 TEST_F(MixedRendererTest, BinTableAndIndexDrawTheTextAsTheLibrariesHaveIt) {
-    const QString renderer = Path(QStringLiteral("render_bin"));
-    const RunResult built =
-        RunProgram(cc, kWarnings + QStringList{kRendererDir + "/render_bin.c", "-o", renderer});
-    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
     for (const int size : {12, 16, 24}) {
         const GlyphSequence glyphs = TextGlyphs(size);
-        const std::string expected = test::TextPicture(glyphs);
         for (const IndexKind index : {IndexKind::Gb2312, IndexKind::Unicode}) {
             SCOPED_TRACE("size " + std::to_string(size) + ", index " + IndexShortName(index));
             const QString bin = Path(QStringLiteral("glyphs-%1-%2.bin")
@@ -142,12 +158,8 @@ TEST_F(MixedRendererTest, BinTableAndIndexDrawTheTextAsTheLibrariesHaveIt) {
             options.format = OutputFormat::Bin;
             options.index = index;
             WriteTable(glyphs, options, bin, idx);
-            const RunResult run =
-                RunProgram(renderer, QStringList{QString::number(size),
-                                                 index == IndexKind::Gb2312 ? "2" : "4", bin, idx} +
-                                         Keys(glyphs, index));
-            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_EQ(run.out.toStdString(), expected);
+            EXPECT_EQ(DrawnFromBin(size, index, bin, idx, Keys(glyphs, index)),
+                      test::TextPicture(glyphs));
         }
     }
 }
