@@ -30,9 +30,10 @@ struct ReadBackRequest {
     std::optional<std::string> character;  // the character the tables are known to be, UTF-8
     std::optional<std::size_t> record;     // the one table to read, counted from 1
     TableLayout from;                      // the layout of the tables, for kPictures, kRewrite
-    GlyphGeometry geometry = kGlyph;       // the size of the tables' glyphs
-    TableRequest table;                    // the library and style of the glyphs; the writer
-                                           // options of kRewrite
+    // The size of the tables' glyphs; none: the size that reads the text (RunReadBack)
+    std::optional<GlyphGeometry> geometry;
+    TableRequest table;                          // the library and style of the glyphs; the writer
+                                                 // options of kRewrite
     std::string outputName = "standard output";  // "the output NAME", for the messages
 };
 
@@ -48,9 +49,11 @@ struct NumberedTable {
 //   ###..........###   row 0 of a 16 x 16 glyph whose first three and last three dots are lit
 std::string PictureText(const DotMatrix& dots);
 
-// A layout as the report names it, with the names the --from- options take:
+// A layout as the report names it, with the names the --from- options take, the scan mode's
+// caption that of the glyphs' size:
 //   mode 5 "竖排分离", lsb 低位在前, lit1 亮点为 1, preset ssd1306
-std::string LayoutText(const TableLayout& layout);
+//   mode 1 "rows-reversed", msb 高位在前, lit1 亮点为 1          (at 24 x 24)
+std::string LayoutText(const TableLayout& layout, const GlyphGeometry& geometry = kGlyph);
 
 // "table 2, line 5, label hz, key D6D0": which table of the text a report is about.
 std::string TableHeading(const NumberedTable& table);
@@ -62,8 +65,11 @@ GlyphEntry EntryOfCode(std::uint16_t code);
 // The report of one table's ranking: a heading, one line per interpretation, best first
 // (the first three marked "*"), and the best picture. `known` is the --char character's
 // entry when one was given; it names the interpretations unless the whole set was searched.
+// At another size than 16 x 16 each line names it after the character:
+//   *  1.   0 dots  "中" GB2312 D6D0  24 x 24  mode 0 "rows", msb 高位在前, lit1 亮点为 1
 void WriteIdentification(const NumberedTable& table, const LayoutRanking& ranking,
-                         const GlyphEntry* known, TextSink& sink);
+                         const GlyphEntry* known, TextSink& sink,
+                         const GlyphGeometry& geometry = kGlyph);
 
 // The tables of the text, or only the one --record picks; a number beyond the last is an
 // error.

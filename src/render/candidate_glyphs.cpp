@@ -119,6 +119,38 @@ LibraryFiles::ReadResult ReadLibraryGlyphs(const std::string& path, const Librar
     return read;
 }
 
+LibraryFiles::ReadResult ReadFormGlyphs(const LibraryFile& file, const LibraryFiles& files,
+                                        std::vector<CandidateGlyph>& glyphs) {
+    glyphs.clear();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size), 0);
+    const LibraryFiles::ReadResult read = files.ReadBytes(file.path, 0, bytes);
+    if (!read.ok || file.form == nullptr) {
+        return read;
+    }
+    const LibraryForm& form = *file.form;
+    const auto recordSize = static_cast<std::size_t>(form.geometry.RecordSize());
+    const auto add = [&](int code) {
+        const std::int64_t offset = FormRecordOffset(file, code);
+        if (offset < 0 || static_cast<std::size_t>(offset) + recordSize > bytes.size()) {
+            return;
+        }
+        const std::span<const std::uint8_t> record(bytes.data() + offset, recordSize);
+        glyphs.push_back({static_cast<std::uint16_t>(code),
+                          UnpackRows(RecordAsRows(record, form), form.geometry)});
+    };
+    if (form.codes == LibraryCodes::kAscii) {
+        for (int code = 0x20; code <= 0x7E; ++code) {
+            add(code);
+        }
+    } else {
+        glyphs.reserve(Gb2312Characters().size());
+        for (const DoubleByte& character : Gb2312Characters()) {
+            add(character.lead * 256 + character.trail);
+        }
+    }
+    return read;
+}
+
 CandidateGlyphs BuildCandidateGlyphs(const std::vector<std::string>& folders,
                                      const LibraryFiles& files) {
     return BuildCandidateGlyphsFrom(FindLibrary(folders, files), files);

@@ -9,6 +9,7 @@
 
 #include "glyph/char_code.h"
 #include "glyph/glyph_library.h"
+#include "glyph/library_format.h"
 #include "glyph/render_font.h"
 #include "render/glyph_renderer.h"
 #include "table/layout_ranking.h"
@@ -48,6 +49,13 @@ std::vector<CandidateGlyph> DrawAsciiGlyphs(GlyphRenderer& renderer);
 // read, glyphs are left empty.
 LibraryFiles::ReadResult ReadLibraryGlyphs(const std::string& path, const LibraryFiles& files,
                                            std::vector<CandidateGlyph>& glyphs);
+
+// The glyphs of an opened library file of any form (library_format.h), at its geometry and in
+// code order, from one read of the file: each GB2312 character that a full-width file holds, the
+// printable ASCII characters (20 to 7E) that a half-width one holds. On a failed read, glyphs are
+// left empty.
+LibraryFiles::ReadResult ReadFormGlyphs(const LibraryFile& file, const LibraryFiles& files,
+                                        std::vector<CandidateGlyph>& glyphs);
 
 // The whole set: the library's glyphs, from the file FindLibrary chooses among the folders,
 // then the 95 ASCII glyphs. Without a readable library the set holds the ASCII glyphs alone,

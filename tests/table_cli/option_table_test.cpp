@@ -94,7 +94,7 @@ std::string Described(const TableOptions& o) {
         << o.listPresets << ' ' << o.inputFile.value_or("-") << ' ' << o.outputFile.value_or("-")
         << ' ' << o.help << o.version << ' ' << r.identify << r.decode << ' '
         << r.character.value_or("-") << ' ' << r.record.value_or(0) << ' ' << LayoutIndex(r.from)
-        << ' ' << r.fromPreset << r.fromParts;
+        << ' ' << r.fromPreset << r.fromParts << ' ' << r.size.value_or(0) << r.halfWidth;
     for (const std::string& folder : o.libraryFolders) {
         out << " library " << folder;
     }
@@ -135,6 +135,7 @@ std::string SampleValue(const std::string& valueName) {
         {"utf-8|gb18030", "gb18030"},
         {"C", "中"},
         {"N", "2"},
+        {"DOTS", "24"},
     };
     const auto sample = samples.find(valueName);
     return sample == samples.end() ? std::string() : sample->second;

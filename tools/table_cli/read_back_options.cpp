@@ -93,7 +93,10 @@ order and polarity (all of them when several layouts give the same
 picture) and the preset of that layout; the first three are marked
 "*". Then the best picture in "#" and ".". The pictures are compared
 with every glyph of HZK16.dat and the 95 printable ASCII characters
-as the window draws them.)")
+as the window draws them. A text that holds no 16 x 16 tables is read
+at each size whose library is found (HZK12.dat, HZK24.dat, ASC16.dat
+...), and the size whose tables come closest to its glyphs is named
+on each line.)")
             .Does({[](OptionParse& parse, const std::string&, bool) {
                        parse.options.readBack.identify = true;
                        return Done();
@@ -126,6 +129,34 @@ it, the whole set is searched instead, and the output says so.)")
                        return Done();
                    },
                    kIdentifyOnly | kDecodeOnly}),
+        TableOption::Named({"--size"})
+            .Value("DOTS", cli::Takes::kNonEmptyValue)
+            .Help(R"(with --identify or --decode: only the size DOTS (12, 14, 16, 24,
+32, 40 or 48) is read, DOTS x DOTS glyphs, DOTS / 2 x DOTS with
+--half-width. Default: the size that reads the text (16 x 16 where
+its tables have 32 values))")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       const bool digits = !value.empty() && value.size() <= 2 &&
+                                           std::all_of(value.begin(), value.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+                       const int size = digits ? std::stoi(value) : 0;
+                       if (!IsGlyphSize(size)) {
+                           return "unknown size '" + ShownName(value) +
+                                  "': give 12, 14, 16, 24, 32, 40 or 48";
+                       }
+                       parse.options.readBack.size = size;
+                       return Done();
+                   },
+                   kIdentifyOnly | kDecodeOnly}),
+        TableOption::Named({"--half-width"})
+            .Help(R"(with --identify or --decode: the tables' glyphs are half as wide,
+DOTS / 2 x DOTS (8 x 16 without --size), compared with ASC<DOTS>.dat)")
+            .Does({[](OptionParse& parse, const std::string&, bool) {
+                       parse.options.readBack.halfWidth = true;
+                       return Done();
+                   },
+                   kIdentifyOnly | kDecodeOnly}),
         TableOption::Named({"--decode"})
             .Help(R"(the picture of each table in the layout that --from-* gives; with
 --format, the tables written again in the layout of --mode and the
@@ -134,7 +165,9 @@ command converts tables from one display's layout to another's. The
 key of an indexed record names the character; without one, the
 comments of --format c and asm say it is not known. With --index,
 each table keeps the key it brought, and tables without keys are
-refused.)")
+refused. Tables of 32 values in the scan mode of --from-mode are
+16 x 16; otherwise the size whose tables in that mode read the text,
+the largest where several do (72 values: 24 x 24).)")
             .Does({[](OptionParse& parse, const std::string&, bool) {
                        parse.options.readBack.decode = true;
                        return Done();

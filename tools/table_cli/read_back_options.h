@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph/glyph_geometry.h"
 #include "table/table_layout.h"
 
 namespace kestrova {
@@ -22,10 +23,22 @@ struct ReadBackOptions {
     TableLayout from;                      // --from-*: the start-up layout unless given
     bool fromPreset = false;               // --from-preset was given
     bool fromParts = false;                // --from-mode, --from-bit-order or --from-polarity
+    std::optional<int> size;               // --size: the tables' glyph size, one of kGlyphSizes
+    bool halfWidth = false;                // --half-width: N / 2 x N
     // The options of this group that were given, and the other options, by name and in the
     // order given, so that an option that would do nothing is refused rather than ignored.
     std::vector<std::string> given;
     std::vector<std::string> others;
+
+    // The one size the tables are read at: --size N (16 with --half-width alone), N x N or
+    // N / 2 x N; none when neither was given, so that the size that reads the text is taken.
+    std::optional<GlyphGeometry> Geometry() const {
+        if (!size && !halfWidth) {
+            return std::nullopt;
+        }
+        const int n = size.value_or(kGlyphHeight);
+        return halfWidth ? HalfWidthGlyph(n) : FullWidthGlyph(n);
+    }
 
     ReadBackAction Action() const {
         return identify ? ReadBackAction::kIdentify

@@ -69,6 +69,7 @@ ReadBackRequest ReadBackRequestOf(const TableOptions& options) {
     request.character = readBack.character;
     request.record = readBack.record;
     request.from = readBack.from;
+    request.geometry = readBack.Geometry();
     request.table = TableRequestOf(options);
     request.outputName = OutputName(options);
     return request;
