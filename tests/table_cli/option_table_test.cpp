@@ -87,6 +87,7 @@ std::string Described(const TableOptions& o) {
     for (const auto* style : {&o.bold, &o.italic, &o.underline, &o.strikeOut, &o.wide}) {
         flag(*style);
     }
+    out << o.size << ' ' << o.halfWidth << ' ';
     const ReadBackOptions& r = o.readBack;
     out << LayoutIndex(o.Layout()) << ' ' << static_cast<int>(o.outputSyntax) << ' '
         << static_cast<int>(o.format) << ' ' << static_cast<int>(o.index) << ' ' << o.art << ' '
@@ -135,6 +136,7 @@ std::string SampleValue(const std::string& valueName) {
         {"utf-8|gb18030", "gb18030"},
         {"C", "中"},
         {"N", "2"},
+        {"DOTS", "24"},
     };
     const auto sample = samples.find(valueName);
     return sample == samples.end() ? std::string() : sample->second;
