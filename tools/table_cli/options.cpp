@@ -139,8 +139,8 @@ the bytes of its glyphs' size: 72 at 24 x 24, 288 at 48 x 48)")
             .Help(R"(a single-byte character in a glyph half as wide, N / 2 x N (8 x 16
 at 16): from ASC<N>.dat or a --library file of that form (the
 build makes ASC12, ASC16 and ASC24), drawn at its natural width
-where there is none; by default it is drawn N x N, bold and wide,
-as the window draws it)")
+where there is none; by default (--no-half-width) it is drawn
+N x N, bold and wide, as the window draws it)")
             .Does({[](OptionParse& parse, const std::string&, bool on) {
                        parse.options.halfWidth = on;
                        return Done();
@@ -223,7 +223,8 @@ lsb, bit 0)")
                    kRunOption}),
         TableOption::Named({"--syntax"})
             .Value("asm|c51")
-            .Help("syntax of --format table (default asm); the other formats have their own")
+            .Help(R"(syntax of --format table (default asm); refused with the other
+formats, which have their own)")
             .Does({[](OptionParse& parse, const std::string& value,
                       bool) -> std::optional<std::string> {
                        parse.syntaxGiven = true;
