@@ -371,6 +371,26 @@ std::string CheckBdf(std::string_view text) {
 // How the face's character codes relate to GB2312 positions.
 enum class Charset { Gb2312, Iso10646 };
 
+// The charset a BDF or PCF font names, when it names one.
+bool BdfCharset(FT_Face face, const char*& encoding, const char*& registry) {
+    return FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry != nullptr &&
+           encoding != nullptr;
+}
+
+// "GB2312.1980-0", or "none" for a font that names no charset.
+std::string CharsetName(FT_Face face) {
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    return BdfCharset(face, encoding, registry) ? std::string(registry) + "-" + encoding
+                                                : std::string("none");
+}
+
+std::string NoUnicodeMap(const std::string& path) {
+    return path +
+           ": no usable encoding (no Unicode character map; a TrueType or OpenType font needs "
+           "one)";
+}
+
 std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std::string& error) {
     if (FT_IS_SFNT(face)) {
         // A TrueType or OpenType font finds its glyphs through its own character maps, whatever
@@ -379,17 +399,13 @@ std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std:
         if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
             return Charset::Iso10646;
         }
-        error = path +
-                ": no usable encoding (no Unicode character map; a TrueType or OpenType "
-                "font needs one)";
+        error = NoUnicodeMap(path);
         return std::nullopt;
     }
     const char* encoding = nullptr;
     const char* registry = nullptr;
-    const bool hasCharset = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 &&
-                            registry != nullptr && encoding != nullptr;
-    const std::string name =
-        hasCharset ? std::string(registry) + "-" + encoding : std::string("none");
+    const bool hasCharset = BdfCharset(face, encoding, registry);
+    const std::string name = CharsetName(face);
     if (hasCharset && EqualsIgnoringCase(registry, "GB2312.1980") &&
         std::string_view(encoding) == "0") {
         // FreeType gives such a font one charmap of its own, whose codes are the font's
@@ -415,17 +431,10 @@ std::optional<Charset> SelectHalfWidthCharmap(FT_Face face, const std::string& p
         return Charset::Iso10646;
     }
     if (FT_IS_SFNT(face)) {
-        error = path +
-                ": no usable encoding (no Unicode character map; a TrueType or OpenType "
-                "font needs one)";
+        error = NoUnicodeMap(path);
         return std::nullopt;
     }
-    const char* encoding = nullptr;
-    const char* registry = nullptr;
-    const bool hasCharset = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 &&
-                            registry != nullptr && encoding != nullptr;
-    error = path + ": no usable encoding (charset " +
-            (hasCharset ? std::string(registry) + "-" + encoding : std::string("none")) +
+    error = path + ": no usable encoding (charset " + CharsetName(face) +
             "; a half-width library needs ISO10646 or ISO8859-1)";
     return std::nullopt;
 }

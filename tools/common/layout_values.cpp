@@ -9,13 +9,6 @@
 namespace kestrova {
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::optional<std::string> UnknownValue(std::string_view what, const std::string& value,
                                         std::string_view choices) {
     return "unknown " + std::string(what) + " '" + ShownName(value) + "': give " +
@@ -23,6 +16,13 @@ std::optional<std::string> UnknownValue(std::string_view what, const std::string
 }
 
 }  // namespace
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
 
 std::optional<std::string> ScanModeValue(const std::string& value, ScanMode& mode) {
     if (ParseScanMode(value, mode)) {

@@ -10,6 +10,9 @@
 // --polarity, --preset), read the same way in each.
 namespace kestrova {
 
+// The value with its ASCII letters in lower case, as the options that take any case read it.
+std::string Lower(std::string_view text);
+
 // Each gives nothing when `value` names one (`anyCase`: in upper or lower case), otherwise the
 // message, which shows the value as given and ends in `choices`.
 // A scan mode by its index, its caption ("AB CD" in any case, "竖排分离") or its name

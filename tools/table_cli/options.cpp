@@ -12,13 +12,6 @@ namespace kestrova {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 TableOption Prose(std::string text) {
     return TableOption::Prose(std::move(text));
 }
