@@ -123,14 +123,15 @@ bool Complete(const LibraryFile& file) {
     return file.form->codes == LibraryCodes::kAscii || file.records >= file.form->minRecords;
 }
 
-// The library of one kind of glyph at a size other than 16: the first complete one among the
-// entries, each folder's HZK<N>.dat or ASC<N>.dat read in the form its name gives; else the
-// first one however short; nothing when there is none.
-std::optional<LibraryFile> ChooseLibrary(const std::vector<LibraryEntry>& entries,
+// The libraries of one kind of glyph at a size other than 16: the complete ones among the
+// entries in order, each folder's HZK<N>.dat or ASC<N>.dat read in the form its name gives;
+// when none is complete, the first one however short; none when there is none.
+std::vector<LibraryFile> ChooseLibraries(const std::vector<LibraryEntry>& entries,
                                          LibraryCodes codes, int size, const LibraryFiles& files) {
     const std::string name =
         (codes == LibraryCodes::kAscii ? "ASC" : "HZK") + std::to_string(size) + ".dat";
     const LibraryForm* folderForm = LibraryFormNamed(name.substr(0, name.size() - 4));
+    std::vector<LibraryFile> complete;
     std::optional<LibraryFile> firstShort;
     for (const LibraryEntry& entry : entries) {
         LibraryFile candidate;
@@ -149,13 +150,15 @@ std::optional<LibraryFile> ChooseLibrary(const std::vector<LibraryEntry>& entrie
             }
         }
         if (Complete(candidate)) {
-            return candidate;
-        }
-        if (!firstShort) {
+            complete.push_back(std::move(candidate));
+        } else if (!firstShort) {
             firstShort = std::move(candidate);
         }
     }
-    return firstShort;
+    if (complete.empty() && firstShort) {
+        complete.push_back(std::move(*firstShort));
+    }
+    return complete;
 }
 
 }  // namespace
@@ -178,10 +181,10 @@ Failure FindRunLibraries(const GlyphRequest& options, const LibraryFiles& files,
         }
         libraries.location = FindLibraryFile(paths, files);
     } else {
-        libraries.full = ChooseLibrary(entries, LibraryCodes::kGb2312, options.size, files);
+        libraries.full = ChooseLibraries(entries, LibraryCodes::kGb2312, options.size, files);
     }
     if (options.halfWidth) {
-        libraries.half = ChooseLibrary(entries, LibraryCodes::kAscii, options.size, files);
+        libraries.half = ChooseLibraries(entries, LibraryCodes::kAscii, options.size, files);
     }
     return {};
 }
@@ -220,9 +223,9 @@ std::vector<std::string> LibrariesToRead(const GlyphRequest& options) {
     if (libraries.location.Found()) {
         paths.push_back(libraries.location.path);
     }
-    for (const std::optional<LibraryFile>& file : {libraries.full, libraries.half}) {
-        if (file) {
-            paths.push_back(file->path);
+    for (const std::vector<LibraryFile>* files : {&libraries.full, &libraries.half}) {
+        for (const LibraryFile& file : *files) {
+            paths.push_back(file.path);
         }
     }
     return paths;
@@ -267,18 +270,22 @@ enum class GlyphSource {
     kDrawHalf,  // drawn N / 2 x N
 };
 
-// The record of a character in a library file, or -1.
-int CodeIn(const std::optional<LibraryFile>& file, const std::string& cp936) {
-    if (!file) {
-        return -1;
+// The first of the libraries that holds a record of a character, and the character's code
+// there; nullptr when none does.
+const LibraryFile* HolderOf(const std::vector<LibraryFile>& libraries, const std::string& cp936,
+                            int& code) {
+    for (const LibraryFile& file : libraries) {
+        code = -1;
+        if (file.form->codes == LibraryCodes::kAscii) {
+            code = cp936.size() == 1 ? static_cast<unsigned char>(cp936[0]) : -1;
+        } else if (cp936.size() == 2) {
+            code = static_cast<unsigned char>(cp936[0]) << 8 | static_cast<unsigned char>(cp936[1]);
+        }
+        if (code >= 0 && FormRecordOffset(file, code) >= 0) {
+            return &file;
+        }
     }
-    int code = -1;
-    if (file->form->codes == LibraryCodes::kAscii) {
-        code = cp936.size() == 1 ? static_cast<unsigned char>(cp936[0]) : -1;
-    } else if (cp936.size() == 2) {
-        code = static_cast<unsigned char>(cp936[0]) << 8 | static_cast<unsigned char>(cp936[1]);
-    }
-    return code >= 0 && FormRecordOffset(*file, code) >= 0 ? code : -1;
+    return nullptr;
 }
 
 }  // namespace
@@ -306,15 +313,19 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         const bool fromLibrary = GlyphFromLibrary(bytes->second);
         const bool half = options.halfWidth && CharacterInputStyle(character).singleByte;
         GlyphSource source = GlyphSource::kWindow;
+        const LibraryFile* holder = nullptr;
         int record = -1;
         if (half) {
-            record = CodeIn(libraries.half, bytes->second);
-            source = record >= 0 ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
+            holder = HolderOf(libraries.half, bytes->second, record);
+            source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
         } else if (options.size != kGlyphHeight) {
-            record = fromLibrary ? CodeIn(libraries.full, bytes->second) : -1;
             // A short library gives no glyphs, as at 16, rather than drawn ones.
-            const bool shortLibrary = fromLibrary && libraries.full && !Complete(*libraries.full);
-            source = record >= 0 || shortLibrary ? GlyphSource::kFullFile : GlyphSource::kDrawFull;
+            if (fromLibrary && !libraries.full.empty() && !Complete(libraries.full.front())) {
+                holder = &libraries.full.front();
+            } else if (fromLibrary) {
+                holder = HolderOf(libraries.full, bytes->second, record);
+            }
+            source = holder != nullptr ? GlyphSource::kFullFile : GlyphSource::kDrawFull;
         }
         const bool drawn = source == GlyphSource::kDrawFull || source == GlyphSource::kDrawHalf ||
                            (source == GlyphSource::kWindow && !fromLibrary);
@@ -328,8 +339,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         GlyphEntry entry{character, bytes->second, DotMatrix()};
         LibraryOutcome outcome;
         if (source == GlyphSource::kFullFile || source == GlyphSource::kHalfFile) {
-            const LibraryFile& file =
-                source == GlyphSource::kHalfFile ? *libraries.half : *libraries.full;
+            const LibraryFile& file = *holder;
             if (!Complete(file)) {
                 return {kExitNoGlyph, Describe(entry) + " has no glyph source: the glyph library " +
                                           ShortLibraryText(file)};

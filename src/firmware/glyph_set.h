@@ -47,16 +47,18 @@ struct GlyphRequest {
 // open. Any other entry is a folder that may hold HZK<N>.dat (HZK16.dat, HZK24.dat ...) and,
 // with --half-width, ASC<N>.dat, each read in the HZK<N> or ASC<N> form as its name says.
 //
-// For each kind of glyph the entries are searched in order as FindLibrary searches folders:
-// the first complete library (zones 1 to 87 of GB2312; any ASCII file), else the first one
-// however short. At 16 dots the full-width library is `location`, exactly as the window finds
-// HZK16.dat (a missing one is an error when a GB2312 character needs it); at every other size
-// it is `full`, and where there is none the GB2312 characters are drawn at the size. Where
-// `half` is missing the half-width glyphs are drawn.
+// At 16 dots the full-width library is `location`, exactly as the window finds HZK16.dat:
+// the first complete library of the entries (zones 1 to 87 of GB2312), else the first one
+// however short; a missing one is an error when a GB2312 character needs it. At every other
+// size, and for the half-width glyphs, the libraries are every complete one of the entries in
+// order (any ASCII file is complete), else the first one however short, and a character's
+// glyph comes from the first that holds it (an HZK24S before an HZK24T: zones 16 to 87 from
+// the one, 1 to 15 from the other). A character that none holds, or every character where
+// there is none, is drawn at the size.
 struct RunLibraries {
-    LibraryLocation location;         // 16 dots: the HZK16.dat of the full-width glyphs
-    std::optional<LibraryFile> full;  // other sizes: the library of the full-width glyphs
-    std::optional<LibraryFile> half;  // with --half-width: the library of the half-width ones
+    LibraryLocation location;       // 16 dots: the HZK16.dat of the full-width glyphs
+    std::vector<LibraryFile> full;  // other sizes: the libraries of the full-width glyphs
+    std::vector<LibraryFile> half;  // with --half-width: the libraries of the half-width ones
 };
 Failure FindRunLibraries(const GlyphRequest& request, const LibraryFiles& files,
                          RunLibraries& libraries);

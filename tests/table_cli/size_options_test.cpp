@@ -247,19 +247,31 @@ TEST_F(SizeOptionsTest, LibraryFilesServeTheGlyphsOfTheirForm) {
                       "--library", Path("fonts/song24.bin"), "g"},
                      "bin", 48),
               (std::vector<GlyphTable>{EncodeLayout(AscGlyph(asc24, 'g', 24), {})}));
-    // The original HZK24S form, columns from B0A1: its 中 is the rows file's; a character of
-    // the zones before 16, which it does not hold, is drawn.
-    QByteArray columns;
-    for (int record = 15 * 94; record < 87 * 94; ++record) {
-        const DotMatrix dots = RecordOf(hzk24, record, FullWidthGlyph(24));
-        const GlyphTable bytes = EncodeLayout(dots, {ScanMode::kModeColumns});
-        columns.append(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<qsizetype>(bytes.size()));
-    }
-    Write(QStringLiteral("fonts/HZK24S"), columns);
+    // The original HZK24S and HZK24T forms, columns from B0A1 and of zones 1 to 15: alone,
+    // HZK24S gives its 中 as the rows file has it, and draws 。 (A1A3), which it does not
+    // hold; with HZK24T after it, 。 is HZK24T's.
+    auto columnsOf = [&hzk24](int firstRecord, int endRecord) {
+        QByteArray columns;
+        for (int record = firstRecord; record < endRecord; ++record) {
+            const GlyphTable bytes =
+                EncodeLayout(RecordOf(hzk24, record, FullWidthGlyph(24)), {ScanMode::kModeColumns});
+            columns.append(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<qsizetype>(bytes.size()));
+        }
+        return columns;
+    };
+    Write(QStringLiteral("fonts/HZK24S"), columnsOf(15 * 94, 87 * 94));
+    Write(QStringLiteral("fonts/HZK24T"), columnsOf(0, 15 * 94));
+    const GlyphTable zhong = EncodeLayout(HzkGlyph(hzk24, "\xD6\xD0", 24), {});
+    const GlyphTable fullStop = EncodeLayout(HzkGlyph(hzk24, "\xA1\xA3", 24), {});
+    const GlyphTable drawnFullStop = EncodeLayout(Drawn("。", FullWidthGlyph(24)), {});
+    ASSERT_NE(fullStop, drawnFullStop);
     EXPECT_EQ(Tables({"--size", "24", "--library", Path("fonts/HZK24S"), "中。"}, "bin", 72),
-              (std::vector<GlyphTable>{EncodeLayout(HzkGlyph(hzk24, "\xD6\xD0", 24), {}),
-                                       EncodeLayout(Drawn("。", FullWidthGlyph(24)), {})}));
+              (std::vector<GlyphTable>{zhong, drawnFullStop}));
+    EXPECT_EQ(Tables({"--size", "24", "--library", Path("fonts/HZK24S"), "--library",
+                      Path("fonts/HZK24T"), "中。"},
+                     "bin", 72),
+              (std::vector<GlyphTable>{zhong, fullStop}));
 }
 
 // Where the folders hold no library of the size, the GB2312 characters are drawn at it, and the
