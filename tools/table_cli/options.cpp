@@ -299,7 +299,8 @@ the program's folder, then the kestrova data folders such as
                   R"().
 The first complete library is read: one shorter than GB2312's zones
 1 to 87 (261,696 bytes) is passed over, and refused when no other is
-complete. A file is known by its size (and its name where two forms
+complete; at another size, each character from the first complete
+one that holds it (HZK24S, then HZK24T for zones 1 to 15). A file is known by its size (and its name where two forms
 share a size) and checked on its glyph of 一. A file of GB2312
 glyphs (HZK12 to HZK48, HZK24S/F/H/K, HZK24T) gives the full-width
 glyphs and must be of the --size, an ASCII file (ASC12 to ASC48)
