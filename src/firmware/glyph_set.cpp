@@ -316,7 +316,10 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         const LibraryFile* holder = nullptr;
         int record = -1;
         if (half) {
-            holder = HolderOf(libraries.half, bytes->second, record);
+            // A narrow character outside code page 936 has only the "?" in its place there.
+            if (!OutsideCodePage936(bytes->second, code)) {
+                holder = HolderOf(libraries.half, bytes->second, record);
+            }
             source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
         } else if (options.size != kGlyphHeight) {
             // A short library gives no glyphs, as at 16, rather than drawn ones.

@@ -204,6 +204,13 @@ TEST_F(SizeOptionsTest, HalfWidthTakesTheAsciiGlyphs) {
             EXPECT_EQ(Tables(args, format, tableBytes), expected);
         }
     }
+    // A narrow character outside code page 936 is drawn half-width, not the ASCII library's
+    // "?" that the code page puts in its place.
+    const QByteArray asc24 = FileBytes(BuiltFolder() + QStringLiteral("/ASC24.dat"));
+    const GlyphTable drawnS = EncodeLayout(Drawn("ŝ", HalfWidthGlyph(24)), {});
+    ASSERT_NE(drawnS, EncodeLayout(AscGlyph(asc24, '?', 24), {}));
+    EXPECT_EQ(Tables({"--size", "24", "--half-width", "--library", BuiltFolder(), "ŝ?"}, "bin", 48),
+              (std::vector<GlyphTable>{drawnS, EncodeLayout(AscGlyph(asc24, '?', 24), {})}));
     // Without --half-width the same characters are drawn full-width, bold and wide, as at 16.
     const std::vector<GlyphTable> full =
         Tables({"--size", "24", "--library", BuiltFolder(), "A"}, "bin", 72);
