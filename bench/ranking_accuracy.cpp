@@ -3,7 +3,14 @@
 // every glyph of a library made from another face (FangSong), ranked against the library and
 // the 95 ASCII glyphs. Prints its figures; exits non-zero when a target is missed.
 //
-//   kestrova-ranking-accuracy [--library HZK16.dat] [--other-face HZK16.dat] [--threads N]
+// With --size N the library is one of N x N glyphs (the built HZK12.dat, HZK24.dat beside
+// HZK16.dat unless --library names another), without the ASCII glyphs, which are drawn
+// 16 x 16; the other face is then the built HZK16.dat scaled to N x N (nearest dot), or the
+// library --other-face names, of --other-size dots, scaled. The other face's targets hold at
+// 16 x 16 only.
+//
+//   kestrova-ranking-accuracy [--library F] [--other-face F] [--size N] [--other-size M]
+//                             [--threads N]
 #include <QApplication>
 #include <algorithm>
 #include <atomic>
@@ -70,7 +77,10 @@ bool Ambiguous(const Library& library, const DotMatrix& dots, const TableLayout&
     const auto table = EncodeLayout(dots, layout);
     const PackedDots own = PackDots(dots);
     for (const TableLayout& other : AllTableLayouts()) {
-        const PackedDots picture = PackDots(DecodeLayout(table, other));
+        if (TableBytes(dots.Geometry(), other.scanMode) != static_cast<int>(table.size())) {
+            continue;
+        }
+        const PackedDots picture = PackDots(DecodeLayout(table, other, dots.Geometry()));
         if (picture != own && library.IsGlyph(picture)) {
             return true;
         }
@@ -97,10 +107,11 @@ bool SameFace(const Library& library, const std::vector<char>& ambiguous, int fl
             DotMatrix dots = glyph.dots;
             std::set<int> chosen;
             while (static_cast<int>(chosen.size()) < flips) {
-                chosen.insert(static_cast<int>(random() % kGlyphDots));
+                chosen.insert(
+                    static_cast<int>(random() % static_cast<unsigned>(dots.Geometry().Dots())));
             }
             for (int dot : chosen) {
-                dots.ToggleDot(dot / kGlyphWidth, dot % kGlyphWidth);
+                dots.ToggleDot(dot / dots.Width(), dot % dots.Width());
             }
             const LayoutRanking ranking = RankLayouts(EncodeLayout(dots, layout), *library.set);
             // First, or behind only pictures of layouts that map the glyph onto itself.
@@ -111,11 +122,11 @@ bool SameFace(const Library& library, const std::vector<char>& ambiguous, int fl
                     first = true;
                     break;
                 }
-                const bool selfMaps =
-                    std::all_of(interpretation.layouts.begin(), interpretation.layouts.end(),
-                                [&](const TableLayout& other) {
-                                    return DecodeLayout(clean, other) == glyph.dots;
-                                });
+                const bool selfMaps = std::all_of(
+                    interpretation.layouts.begin(), interpretation.layouts.end(),
+                    [&](const TableLayout& other) {
+                        return DecodeLayout(clean, other, glyph.dots.Geometry()) == glyph.dots;
+                    });
                 if (!selfMaps) {
                     break;
                 }
@@ -209,20 +220,39 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const std::string libraryPath = Argument(argc, argv, "--library", BuiltLibraryPath());
-    const std::string facePath = Argument(argc, argv, "--other-face", KESTROVA_OTHER_FACE_LIBRARY);
+    const int size = std::stoi(Argument(argc, argv, "--size", std::to_string(kGlyphHeight)));
+    if (!IsGlyphSize(size)) {
+        std::fprintf(stderr,
+                     "kestrova-ranking-accuracy: --size takes 12, 14, 16, 24, 32, 40 or 48\n");
+        return 2;
+    }
+    const GlyphGeometry geometry = FullWidthGlyph(size);
+    const bool defaultSize = geometry == kGlyph;
+    const std::string libraryPath = Argument(
+        argc, argv, "--library", defaultSize ? BuiltLibraryPath() : BuiltLibraryPath(size));
+    const std::string facePath = Argument(
+        argc, argv, "--other-face", defaultSize ? KESTROVA_OTHER_FACE_LIBRARY : BuiltLibraryPath());
+    const int faceSize =
+        std::stoi(Argument(argc, argv, "--other-size", std::to_string(kGlyphHeight)));
+    if (!IsGlyphSize(faceSize)) {
+        std::fprintf(
+            stderr, "kestrova-ranking-accuracy: --other-size takes 12, 14, 16, 24, 32, 40 or 48\n");
+        return 2;
+    }
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const int threads =
         std::stoi(Argument(argc, argv, "--threads", std::to_string(std::min(6u, hardware))));
 
     Library library;
-    library.glyphs = LibraryGlyphs(libraryPath);
+    library.glyphs =
+        defaultSize ? LibraryGlyphs(libraryPath) : LibraryGlyphsAt(libraryPath, geometry);
     if (library.glyphs.empty()) {
         std::fprintf(stderr, "kestrova-ranking-accuracy: cannot read %s\n", libraryPath.c_str());
         return 1;
     }
     library.gb2312 = library.glyphs.size();
-    const std::vector<CandidateGlyph> ascii = AsciiGlyphs();
+    const std::vector<CandidateGlyph> ascii =
+        defaultSize ? AsciiGlyphs() : std::vector<CandidateGlyph>{};
     library.glyphs.insert(library.glyphs.end(), ascii.begin(), ascii.end());
     for (const CandidateGlyph& glyph : library.glyphs) {
         library.sortedPictures.push_back(PackDots(glyph.dots));
@@ -234,9 +264,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     std::printf(
-        "glyph set: %zu GB2312 glyphs of %s and %zu ASCII glyphs, prior learned in "
+        "glyph set: %zu GB2312 glyphs of %s (%s) and %zu ASCII glyphs, prior learned in "
         "%.1f ms\n",
-        library.gb2312, libraryPath.c_str(), ascii.size(), buildMs);
+        library.gb2312, libraryPath.c_str(), GeometryText(geometry).c_str(), ascii.size(), buildMs);
     const std::size_t layoutCount = static_cast<std::size_t>(kLayoutCount);
     std::vector<char> ambiguous(library.gb2312 * layoutCount, 0);
     Parallel(library.gb2312, threads, [&](std::size_t g) {
@@ -263,12 +293,20 @@ int main(int argc, char** argv) {
     for (int flips : {0, 2, 4, 8}) {
         ok = SameFace(library, ambiguous, flips, threads) && ok;
     }
-    std::vector<CandidateGlyph> face = LibraryGlyphs(facePath);
+    const GlyphGeometry faceGeometry = FullWidthGlyph(faceSize);
+    std::vector<CandidateGlyph> face =
+        faceGeometry == kGlyph ? LibraryGlyphs(facePath) : LibraryGlyphsAt(facePath, faceGeometry);
+    for (CandidateGlyph& glyph : face) {
+        if (faceGeometry != geometry) {
+            glyph.dots = Scaled(glyph.dots, geometry);
+        }
+    }
     if (face.empty()) {
         std::printf("another face: no library at '%s'\n", facePath.c_str());
     } else {
-        std::printf("another face (%s), each glyph in the 24 layouts:\n", facePath.c_str());
-        ok = OtherFace(library, face, *library.set, "with the prior", threads, true) && ok;
+        std::printf("another face (%s, %s%s), each glyph in the 24 layouts:\n", facePath.c_str(),
+                    GeometryText(faceGeometry).c_str(), faceGeometry != geometry ? " scaled" : "");
+        ok = OtherFace(library, face, *library.set, "with the prior", threads, defaultSize) && ok;
         const GlyphSet plain(library.glyphs, 0.0);
         OtherFace(library, face, plain, "differing dots alone", threads, false);
     }

@@ -18,47 +18,60 @@ struct RankingFixture {
     // Tables of every 97th glyph, each in a layout of its own, and the glyph they hold.
     std::vector<GlyphTable> tables;
     std::vector<CandidateGlyph> known;
-    // The same glyphs with 30 dots flipped: no layout comes near a glyph, as with a table from
-    // another face, so the prior is weighed for all 24 pictures.
+    // The same glyphs with 30 dots flipped (45 at 24 x 24): no layout comes near a glyph, as with a
+    // table from another face, so the prior is weighed for all 24 pictures.
     std::vector<GlyphTable> foreignTables;
 };
 
-// Made once per run, outside the timing: the library read, the ASCII glyphs drawn, the prior
-// learned.
-const RankingFixture& Fixture() {
-    static const RankingFixture fixture = [] {
-        RankingFixture f;
-        f.glyphs = LibraryGlyphs(BuiltLibraryPath());
-        if (f.glyphs.empty()) {
-            return f;
-        }
-        const std::vector<CandidateGlyph> ascii = AsciiGlyphs();
-        f.glyphs.insert(f.glyphs.end(), ascii.begin(), ascii.end());
-        f.set = std::make_unique<GlyphSet>(f.glyphs);
-        std::mt19937 random(97);
-        for (std::size_t g = 0; g < f.glyphs.size(); g += 97) {
-            const TableLayout& layout = AllTableLayouts()[random() % kLayoutCount];
-            f.tables.push_back(EncodeLayout(f.glyphs[g].dots, layout));
-            f.known.push_back(f.glyphs[g]);
-            DotMatrix edited = f.glyphs[g].dots;
-            for (int i = 0; i < 30; ++i) {
-                const int dot =
-                    static_cast<int>((g * 7 + static_cast<std::size_t>(i) * 37) % kGlyphDots);
-                edited.ToggleDot(dot / kGlyphWidth, dot % kGlyphWidth);
-            }
-            f.foreignTables.push_back(EncodeLayout(edited, layout));
-        }
+// Made once per run and size, outside the timing: the library read, the ASCII glyphs drawn,
+// both scaled to the size where it is not 16 x 16, the prior learned.
+RankingFixture MakeFixture(GlyphGeometry geometry) {
+    RankingFixture f;
+    f.glyphs = LibraryGlyphs(BuiltLibraryPath());
+    if (f.glyphs.empty()) {
         return f;
-    }();
+    }
+    const std::vector<CandidateGlyph> ascii = AsciiGlyphs();
+    f.glyphs.insert(f.glyphs.end(), ascii.begin(), ascii.end());
+    if (geometry != kGlyph) {
+        for (CandidateGlyph& glyph : f.glyphs) {
+            glyph.dots = Scaled(glyph.dots, geometry);
+        }
+    }
+    f.set = std::make_unique<GlyphSet>(f.glyphs);
+    // As many flips as at 16 x 16 for each of the dots' side: 30 there, 45 at 24 x 24.
+    const int flips = 30 * geometry.height / kGlyphHeight;
+    std::mt19937 random(97);
+    for (std::size_t g = 0; g < f.glyphs.size(); g += 97) {
+        const TableLayout& layout = AllTableLayouts()[random() % kLayoutCount];
+        f.tables.push_back(EncodeLayout(f.glyphs[g].dots, layout));
+        f.known.push_back(f.glyphs[g]);
+        DotMatrix edited = f.glyphs[g].dots;
+        for (int i = 0; i < flips; ++i) {
+            const int dot = static_cast<int>((g * 7 + static_cast<std::size_t>(i) * 37) %
+                                             static_cast<std::size_t>(geometry.Dots()));
+            edited.ToggleDot(dot / geometry.width, dot % geometry.width);
+        }
+        f.foreignTables.push_back(EncodeLayout(edited, layout));
+    }
+    return f;
+}
+
+const RankingFixture& Fixture(int size) {
+    if (size == kGlyphHeight) {
+        static const RankingFixture fixture = MakeFixture(kGlyph);
+        return fixture;
+    }
+    static const RankingFixture fixture = MakeFixture(FullWidthGlyph(24));
     return fixture;
 }
 
 // known:0 against the whole set, known:1 against the character's own glyph; foreign:1 with
-// tables that no glyph comes near.
-void BM_RankLayouts(benchmark::State& state) {
+// tables that no glyph comes near. `size` dots a side: 16, or the library scaled to 24.
+void RankLayoutsCase(benchmark::State& state, int size) {
     const bool withKnown = state.range(0) != 0;
     const bool foreign = state.range(1) != 0;
-    const RankingFixture& f = Fixture();
+    const RankingFixture& f = Fixture(size);
     if (!f.set) {
         state.SkipWithError("no glyph library was built");
         return;
@@ -85,14 +98,27 @@ void BM_RankLayouts(benchmark::State& state) {
     }
     state.counters["glyphs"] = static_cast<double>(f.set->Size());
 }
+
+void BM_RankLayouts(benchmark::State& state) {
+    RankLayoutsCase(state, kGlyphHeight);
+}
 BENCHMARK(BM_RankLayouts)
     ->ArgNames({"known", "foreign"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The same glyphs scaled to 24 x 24: nine words a glyph where 16 x 16 takes four.
+void BM_RankLayouts24(benchmark::State& state) {
+    RankLayoutsCase(state, 24);
+}
+BENCHMARK(BM_RankLayouts24)
+    ->ArgNames({"known", "foreign"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // Learning the prior and packing the set: what a program pays once before its first ranking.
-void BM_BuildGlyphSet(benchmark::State& state) {
-    const RankingFixture& f = Fixture();
+void BuildGlyphSetCase(benchmark::State& state, int size) {
+    const RankingFixture& f = Fixture(size);
     if (!f.set) {
         state.SkipWithError("no glyph library was built");
         return;
@@ -102,7 +128,16 @@ void BM_BuildGlyphSet(benchmark::State& state) {
         benchmark::DoNotOptimize(set);
     }
 }
+
+void BM_BuildGlyphSet(benchmark::State& state) {
+    BuildGlyphSetCase(state, kGlyphHeight);
+}
 BENCHMARK(BM_BuildGlyphSet)->Unit(benchmark::kMillisecond);
+
+void BM_BuildGlyphSet24(benchmark::State& state) {
+    BuildGlyphSetCase(state, 24);
+}
+BENCHMARK(BM_BuildGlyphSet24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrova::bench

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// GroupedDigits, which the messages give their numbers in.
+#include "glyph/hex_text.h"
+
 namespace kestrova {
 
 // Why a step of the pipeline stopped. The code is the exit status kestrova-table gives for it;
@@ -19,8 +22,5 @@ struct Failure {
 
     bool Failed() const { return exitCode != kExitOk; }
 };
-
-// A number as the messages give it, its digits in groups of three: 67,108,864.
-std::string GroupedDigits(std::int64_t value);
 
 }  // namespace kestrova

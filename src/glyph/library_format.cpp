@@ -1,5 +1,7 @@
 #include "glyph/library_format.h"
 
+#include "glyph/hex_text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -85,14 +87,6 @@ std::string Lower(std::string_view text) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-std::string Grouped(std::int64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return digits;
 }
 
 std::string Hex2(int value) {
@@ -288,7 +282,7 @@ std::string LibraryFileText(const LibraryFile& library) {
     const LibraryForm& form = *library.form;
     std::string text = GeometryText(form.geometry) + " glyphs (" + std::string(form.name) + ", ";
     if (form.codes == LibraryCodes::kAscii) {
-        text += Grouped(library.records) + " records from " + Hex2(library.firstCode);
+        text += GroupedDigits(library.records) + " records from " + Hex2(library.firstCode);
     } else {
         text += form.layout;
     }
@@ -296,7 +290,8 @@ std::string LibraryFileText(const LibraryFile& library) {
 }
 
 std::string LibraryFileMessage(const LibraryFile& library) {
-    const std::string bytes = Grouped(library.size) + (library.size == 1 ? " byte" : " bytes");
+    const std::string bytes =
+        GroupedDigits(library.size) + (library.size == 1 ? " byte" : " bytes");
     switch (library.status) {
         case LibraryFileStatus::kOpened:
             return {};
@@ -312,7 +307,7 @@ std::string LibraryFileMessage(const LibraryFile& library) {
             std::string halfRecords;
             std::string others;
             for (const LibraryForm& form : kForms) {
-                const std::string recordSize = Grouped(form.geometry.RecordSize());
+                const std::string recordSize = GroupedDigits(form.geometry.RecordSize());
                 if (form.codes == LibraryCodes::kAscii) {
                     half += (half.empty() ? "" : ", ") + std::string(form.name);
                     halfRecords += (halfRecords.empty() ? "" : ", ") + recordSize;
@@ -323,14 +318,14 @@ std::string LibraryFileMessage(const LibraryFile& library) {
                     const std::int64_t least = form.minRecords * form.geometry.RecordSize();
                     const std::int64_t most = form.maxRecords * form.geometry.RecordSize();
                     others += ", " + std::string(form.name) + " (" +
-                              (least == most ? "" : Grouped(least) + " to ") + Grouped(most) +
-                              " bytes)";
+                              (least == most ? "" : GroupedDigits(least) + " to ") +
+                              GroupedDigits(most) + " bytes)";
                 }
             }
             return library.path + " holds " + bytes +
                    ", the size of no library form known here: " + full + " (" +
-                   Grouped(kCompleteRecords) + " to " + Grouped(kAllRecords) + " records of " +
-                   fullRecords + " bytes)" + others + ", " + half +
+                   GroupedDigits(kCompleteRecords) + " to " + GroupedDigits(kAllRecords) +
+                   " records of " + fullRecords + " bytes)" + others + ", " + half +
                    " (95, 96, 128 or 256 records of " + halfRecords + " bytes)";
         }
         case LibraryFileStatus::kAmbiguous: {
@@ -338,7 +333,7 @@ std::string LibraryFileMessage(const LibraryFile& library) {
             for (std::size_t i = 0; i < library.matches.size(); ++i) {
                 const LibraryForm& form = *library.matches[i];
                 forms += std::string(i == 0 ? "" : " and ") + std::string(form.name) + " (" +
-                         Grouped(RecordsOfSize(form, library.size)) + " records)";
+                         GroupedDigits(RecordsOfSize(form, library.size)) + " records)";
             }
             return library.path + " holds " + bytes + ", the size of both " + forms +
                    "; its name says neither";
