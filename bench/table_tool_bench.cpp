@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -211,8 +212,9 @@ BENCHMARK(BM_KeyedTableProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The built kestrova-table on the file `input` holding `text`, with `options` before the
 // input and output, to a file; one run per iteration. Its peak resident memory is the
-// counter peak_MB.
-void RunOnText(benchmark::State& state, const QByteArray& text, const QString& inputName,
+// counter peak_MB. The text is let go before the runs: a child's peak counts what it shared
+// with this process between fork and exec, which a 64 MiB text would dominate.
+void RunOnText(benchmark::State& state, QByteArray text, const QString& inputName,
                const std::vector<std::string>& options) {
     const QDir folder(LibraryFolder());
     const std::string input = folder.filePath(inputName).toStdString();
@@ -221,6 +223,8 @@ void RunOnText(benchmark::State& state, const QByteArray& text, const QString& i
         state.SkipWithError("cannot write the text file");
         return;
     }
+    const qsizetype textBytes = text.size();
+    text = QByteArray();
     std::vector<std::string> words = {KESTROVA_TABLE_PROGRAM, "--library",
                                       LibraryFolder().toStdString()};
     words.insert(words.end(), options.begin(), options.end());
@@ -235,7 +239,7 @@ void RunOnText(benchmark::State& state, const QByteArray& text, const QString& i
     const qint64 written = QFile(QString::fromStdString(output)).size();
     QFile::remove(QString::fromStdString(output));
     QFile::remove(QString::fromStdString(input));
-    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["input_MB"] = static_cast<double>(textBytes) / 1e6;
     state.counters["output_MB"] = static_cast<double>(written) / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
@@ -265,6 +269,22 @@ void BM_BinToolLargeText(benchmark::State& state) {
 }
 BENCHMARK(BM_BinToolLargeText)
     ->Arg(64)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// The same texts as a C table keyed by GB2312, which holds each distinct character once: the
+// text's reading, decoding and splitting, and the distinct characters' glyphs, with next to
+// no output.
+void BM_KeyedToolLargeText(benchmark::State& state) {
+    RunOnText(state, MixedText(static_cast<std::size_t>(state.range(0)) * 1024),
+              QStringLiteral("mixed-keyed.txt"), {"--format", "c", "--index", "gb2312"});
+}
+BENCHMARK(BM_KeyedToolLargeText)
+    ->Arg(64)
+    ->Arg(10240)
     ->Arg(65536)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -302,12 +322,12 @@ QByteArray TableText(std::size_t bytes) {
 // it reads): every table ranked against the whole candidate set, each report written as it is
 // made.
 void BM_IdentifyLargeText(benchmark::State& state) {
-    const QByteArray text = TableText(static_cast<std::size_t>(state.range(0)) * 1024);
+    QByteArray text = TableText(static_cast<std::size_t>(state.range(0)) * 1024);
     if (text.isEmpty()) {
         state.SkipWithError("cannot make the table text");
         return;
     }
-    RunOnText(state, text, QStringLiteral("identify.txt"), {"--identify"});
+    RunOnText(state, std::move(text), QStringLiteral("identify.txt"), {"--identify"});
     state.counters["tables"] = static_cast<double>(text.count("DB "));
 }
 BENCHMARK(BM_IdentifyLargeText)

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QString>
 #include <cstddef>
 #include <vector>
 
@@ -13,27 +12,27 @@ namespace kestrova {
 
 Failure ConvertText(const ConversionRequest& request, char* programName, TableSize& size) {
     const std::vector<const NamedOutput*> outputs = request.Outputs();
-    std::vector<char32_t> characters;
-    // The text is kept until its glyphs are loaded, for the position of a character that has
-    // none.
-    QString text;
-    TextReading reading;
-    {
-        std::optional<os::FileIdentity> source;
-        if (const Failure f = ReadText(request.text, text, source, kTextLimit, &reading);
-            f.Failed()) {
-            return f;
-        }
+    // The text is read, decoded and split as it comes; what is kept is each distinct character
+    // once and, for a table in the text's order, every character's index among them. A table
+    // keyed by the characters holds each distinct one once and needs no more.
+    const bool keyed = request.table.writer.index != IndexKind::None;
+    TextCharacters text;
+    CharacterReading how;
+    how.keepOrder = !keyed;
+    how.checkSource = [&outputs](const std::optional<os::FileIdentity>& source) -> Failure {
         for (const NamedOutput* o : outputs) {
             if (IsSameFile(o->plan, source)) {
                 return {kExitFile,
                         o->name + " is the file the text is read from; give another output"};
             }
         }
-        if (const Failure f = SplitCharacters(text, characters, reading.dropped + 1); f.Failed()) {
-            return f;
-        }
+        return {};
+    };
+    if (const Failure f = ReadCharacters(request.text, how, text); f.Failed()) {
+        return f;
     }
+    // Each distinct character once, in the order of its first occurrence.
+    const std::vector<char32_t>& characters = text.distinct;
 
     // The canvas is an image: drawing needs a GUI application for its fonts, with no display
     // of its own. Characters that all come from the library need only the core of Qt, which
@@ -61,14 +60,15 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     }
 
     GlyphSequence glyphs;
-    const PositionOf positionOf = [&text, &reading](std::size_t index) {
-        return CharacterPosition(text, reading.dropped + 1, index);
-    };
+    const PositionOf positionOf = [&text](std::size_t index) { return text.firstPosition[index]; };
     if (const Failure f = LoadGlyphs(request.table.glyphs, characters, glyphs, positionOf);
         f.Failed()) {
         return f;
     }
-    characters = {};
+    // Each distinct character gave one glyph, of the same index.
+    if (!keyed) {
+        glyphs.order = std::move(text.order);
+    }
     text = {};
     // The output, and the keys to the index output when there is one, are created or opened
     // only now that every character has its glyph.

@@ -301,10 +301,17 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
     std::optional<GlyphRenderer> renderer;
     std::unordered_map<char32_t, std::string> bytesOf;
     std::unordered_map<std::uint64_t, std::uint32_t> known;
+    // Everything about a character (its code page bytes, style, source and glyph) follows from
+    // its code point and the request: each further occurrence is one look-up.
+    std::unordered_map<char32_t, std::uint32_t> glyphOf;
     glyphs.order.clear();
     glyphs.order.reserve(characters.size());
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t code = characters[at];
+        if (const auto it = glyphOf.find(code); it != glyphOf.end()) {
+            glyphs.order.push_back(it->second);
+            continue;
+        }
         auto bytes = bytesOf.find(code);
         if (bytes == bytesOf.end()) {
             bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
@@ -413,6 +420,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));
         known.emplace(key, index);
+        glyphOf.emplace(code, index);
         glyphs.order.push_back(index);
     }
     return {};

@@ -13,7 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace kestrova {
 namespace {
@@ -59,6 +61,164 @@ int ReadAll(std::FILE* stream, QByteArray& bytes, std::size_t limit, bool& tooLa
 std::string CodePoint(char32_t code) {
     return CodePointNotation(code);
 }
+
+// How many of the first `size` bytes of UTF-8 end on a whole sequence: all but a sequence that
+// the end of the bytes cuts short, which waits for the rest. Malformed bytes count as whole, for
+// the decoder to find where they are.
+std::size_t WholeUtf8(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        const unsigned char c = bytes[size - back];
+        if ((c & 0xC0) == 0x80) {
+            continue;  // a continuation byte: its lead is further back
+        }
+        const std::size_t length = c >= 0xF8   ? 1
+                                   : c >= 0xF0 ? 4
+                                   : c >= 0xE0 ? 3
+                                   : c >= 0xC0 ? 2
+                                               : 1;
+        return back < length ? size - back : size;
+    }
+    return size;
+}
+
+// The same for GB18030, which cannot be read backwards (its trail bytes are lead bytes too): a
+// lead byte 81..FE starts four bytes when a digit follows it, else two.
+std::size_t WholeGb18030(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size) {
+        const unsigned char c = bytes[at];
+        std::size_t length = 1;
+        if (c >= 0x81 && c <= 0xFE) {
+            if (at + 1 == size) {
+                break;
+            }
+            length = bytes[at + 1] >= 0x30 && bytes[at + 1] <= 0x39 ? 4 : 2;
+        }
+        if (at + length > size) {
+            break;
+        }
+        at += length;
+    }
+    return at;
+}
+
+// Splits decoded text into the characters of TextCharacters as it comes, by SplitCharacters'
+// rules: lone surrogates are dropped, line breaks counted and skipped, a byte order mark at the
+// very start dropped and counted; the first code point with no glyph is kept as the failure, and
+// nothing after it is split. What a code point is, is worked out at its first occurrence.
+class CharacterSplitter {
+  public:
+    CharacterSplitter(TextCharacters& characters, bool keepOrder)
+        : characters_(characters), keepOrder_(keepOrder), bmp_(0x10000, 0) {}
+
+    void Put(const char16_t* units, std::size_t size) {
+        std::size_t i = 0;
+        // A byte order mark as the text's first unit, as DecodeText drops it: character 1.
+        if (atStart_ && size > 0) {
+            atStart_ = false;
+            if (units[0] == 0xFEFF) {
+                ++position_;
+                i = 1;
+            }
+        }
+        for (; i < size; ++i) {
+            char32_t code = units[i];
+            if (code >= 0xD800 && code <= 0xDFFF) {
+                if (code > 0xDBFF || i + 1 == size || units[i + 1] < 0xDC00 ||
+                    units[i + 1] > 0xDFFF) {
+                    continue;
+                }
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            }
+            Add(code);
+        }
+    }
+
+    const Failure& failure() const { return failure_; }
+
+  private:
+    void Add(char32_t code) {
+        ++position_;
+        if (code == U'\r' || code == U'\n' || failure_.Failed()) {
+            return;
+        }
+        // The index of the code point's distinct character, plus 1; 0 for a new one.
+        std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
+        if (slot == 0) {
+            if (const std::optional<std::string> reason = UndrawableReason(code)) {
+                failure_ = {kExitNoGlyph, NoGlyphMessage(position_, code, *reason)};
+                return;
+            }
+            characters_.distinct.push_back(code);
+            characters_.firstPosition.push_back(position_);
+            slot = static_cast<std::uint32_t>(characters_.distinct.size());
+        }
+        if (keepOrder_) {
+            characters_.order.push_back(slot - 1);
+        }
+        ++characters_.count;
+    }
+
+    TextCharacters& characters_;
+    const bool keepOrder_;
+    bool atStart_ = true;
+    std::size_t position_ = 0;
+    std::vector<std::uint32_t> bmp_;
+    std::unordered_map<char32_t, std::uint32_t> astral_;
+    Failure failure_;
+};
+
+// Where ReadCharacters' bytes come from: a stream, or the texts given, joined.
+class ByteSource {
+  public:
+    explicit ByteSource(std::FILE* stream) : stream_(stream) {}
+    explicit ByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    // Reads up to `size` bytes; fewer only at the end. Returns 0 or the error number of a
+    // failed read.
+    int Read(char* into, std::size_t size, std::size_t& got) {
+        if (stream_ == nullptr) {
+            got = std::min(size, bytes_.size() - at_);
+            std::memcpy(into, bytes_.data() + at_, got);
+            at_ += got;
+            return 0;
+        }
+        errno = 0;
+        got = std::fread(into, 1, size, stream_);
+        if (got < size && std::ferror(stream_) != 0) {
+            return errno != 0 ? errno : EIO;
+        }
+        return 0;
+    }
+
+    // The bytes left to read, when the source can tell (a regular file): a hint for what to
+    // reserve. The stream is left where it was.
+    std::optional<std::size_t> Remaining() const {
+        if (stream_ == nullptr) {
+            return bytes_.size() - at_;
+        }
+        const long here = std::ftell(stream_);
+        if (here < 0) {
+            return std::nullopt;
+        }
+        std::optional<std::size_t> remaining;
+        if (std::fseek(stream_, 0, SEEK_END) == 0) {
+            if (const long end = std::ftell(stream_); end >= here) {
+                remaining = static_cast<std::size_t>(end - here);
+            }
+        }
+        if (std::fseek(stream_, here, SEEK_SET) != 0) {
+            return std::nullopt;
+        }
+        return remaining;
+    }
+
+  private:
+    std::FILE* stream_ = nullptr;
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -238,6 +398,140 @@ std::size_t CharacterPosition(const QString& text, std::size_t first, std::size_
         }
     }
     return position;
+}
+
+Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
+                       TextCharacters& characters) {
+    characters = {};
+    std::optional<os::FileIdentity> source;
+    std::string name = "standard input";
+    bool fromFile = true;
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::optional<ByteSource> bytes;
+    if (!input.inputFile && !input.texts.empty()) {
+        std::string joined;
+        for (const std::string& t : input.texts) {
+            joined += t;
+        }
+        if (joined.size() > how.limit) {
+            return {kExitFile, "the text of TEXT is larger than " + LimitText(how.limit) +
+                                   ", the most one run converts"};
+        }
+        bytes.emplace(std::move(joined));
+        fromFile = false;
+        name = "TEXT";
+    } else if (!input.inputFile || *input.inputFile == "-") {
+        source = os::IdentityOfDescriptor(0);
+        bytes.emplace(stdin);
+    } else {
+        name = ShownName(*input.inputFile);
+        int openError = 0;
+        file.reset(os::OpenForReading(*input.inputFile, openError));
+        if (!file) {
+            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
+        }
+        source = os::IdentityOfDescriptor(fileno(file.get()));
+        bytes.emplace(file.get());
+    }
+    const InputEncoding encoding = fromFile ? input.inputEncoding : InputEncoding::Utf8;
+    const bool utf8 = encoding == InputEncoding::Utf8;
+    const char* encodingName = utf8 ? "UTF-8" : "GB18030";
+    // No character takes less than a byte: a text of known size needs no more room than its
+    // bytes, and reserving it (untouched until used) spares copying the order as it grows.
+    if (how.keepOrder && (!fromFile || (source && source->regular))) {
+        if (const std::optional<std::size_t> remaining = bytes->Remaining()) {
+            characters.order.reserve(std::min(*remaining, how.limit));
+        }
+    }
+
+    CharacterSplitter splitter(characters, how.keepOrder);
+    // Every byte order mark is kept as U+FEFF, as DecodeText keeps it; each chunk ends on a
+    // whole sequence, so that a stateless decoder sees the text as one piece would.
+    QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless |
+                                             QStringConverter::Flag::ConvertInitialBom);
+    std::u16string decoded;
+    std::optional<Failure> malformed;
+    if (utf8 && !decoder.isValid()) {
+        malformed = Failure{kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
+    }
+    const std::size_t chunk = std::max<std::size_t>(how.chunkBytes, 1);
+    std::vector<char> buffer(chunk + 4);
+    std::size_t carried = 0;  // the start of a sequence that the last read cut short
+    std::size_t offset = 0;   // the source's byte offset of buffer[0]
+    std::size_t total = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (const int error = bytes->Read(buffer.data() + carried, chunk, got); error != 0) {
+            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(error)};
+        }
+        total += got;
+        if (total > how.limit) {
+            return {kExitFile, "the text of " + name + " is larger than " + LimitText(how.limit) +
+                                   ", the most one run converts"};
+        }
+        const bool last = got < chunk;
+        // After malformed bytes the rest is only read, for its size and its read errors.
+        if (!malformed) {
+            const std::size_t size = carried + got;
+            const auto* raw = reinterpret_cast<const unsigned char*>(buffer.data());
+            const std::size_t whole =
+                last ? size : (utf8 ? WholeUtf8(raw, size) : WholeGb18030(raw, size));
+            const std::string_view view(buffer.data(), whole);
+            std::optional<std::size_t> malformedAt;
+            bool bad = false;
+            if (utf8) {
+                const QString piece = decoder.decode(QByteArrayView(view.data(), view.size()));
+                bad = decoder.hasError();
+                if (bad) {
+                    malformedAt = MalformedOffset(view, encodingName);
+                } else {
+                    splitter.Put(reinterpret_cast<const char16_t*>(piece.utf16()),
+                                 static_cast<std::size_t>(piece.size()));
+                }
+            } else {
+                malformedAt = platform::DecodeGb18030(view, decoded);
+                bad = malformedAt.has_value();
+                if (!bad) {
+                    splitter.Put(decoded.data(), decoded.size());
+                }
+            }
+            if (bad) {
+                std::string where;
+                if (malformedAt) {
+                    where = " (at byte " + std::to_string(offset + *malformedAt) + ")";
+                }
+                malformed = Failure{kExitNoGlyph,
+                                    "the text of " + name + " is not " + encodingName + where};
+                // A file that is not UTF-8 is most often a GBK one, which the input encoding
+                // reads.
+                if (fromFile && utf8) {
+                    malformed->message += how.notUtf8Hint;
+                }
+            }
+            std::memmove(buffer.data(), buffer.data() + whole, size - whole);
+            carried = size - whole;
+            offset += whole;
+        }
+        if (last) {
+            break;
+        }
+    }
+    if (malformed) {
+        characters = {};
+        return *malformed;
+    }
+    if (how.checkSource) {
+        if (Failure f = how.checkSource(source); f.Failed()) {
+            return f;
+        }
+    }
+    if (splitter.failure().Failed()) {
+        return splitter.failure();
+    }
+    if (characters.count == 0) {
+        return {kExitUsage, "no characters to convert"};
+    }
+    return {};
 }
 
 }  // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,5 +83,39 @@ Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters,
 // SplitCharacters gave for the text: found again when an error needs it, so that no run holds
 // a position for every character.
 std::size_t CharacterPosition(const QString& text, std::size_t first, std::size_t index);
+
+// The characters of a text as a run converts them: each distinct one once, in the order of its
+// first occurrence, with that occurrence's position (counted as SplitCharacters counts it), and
+// for every character of the text the index of its distinct character, so that what is worked
+// out about a character is worked out once.
+//   "A\n中A" -> distinct {A, 中}, firstPosition {1, 3}, order {0, 1, 0}, count 3
+struct TextCharacters {
+    std::vector<char32_t> distinct;
+    std::vector<std::size_t> firstPosition;
+    std::vector<std::uint32_t> order;  // empty unless CharacterReading::keepOrder
+    std::size_t count = 0;             // the characters of the text, line breaks not counted
+};
+
+// How ReadCharacters reads a text.
+struct CharacterReading {
+    // Every character's index in TextCharacters::order; a table keyed by the characters needs
+    // only the distinct ones.
+    bool keepOrder = true;
+    std::size_t limit = kTextLimit;
+    // The bytes read, decoded and split at a time.
+    std::size_t chunkBytes = std::size_t{64} << 10;
+    // As TextReading's.
+    std::string notUtf8Hint = TextReading{}.notUtf8Hint;
+    // Called with the file the text came from, when it did, once the whole text is read and
+    // decoded and before a character is refused: a failure it gives is ReadCharacters' own.
+    std::function<Failure(const std::optional<os::FileIdentity>& source)> checkSource;
+};
+
+// ReadText and SplitCharacters in one pass over the source, a chunk at a time, so that a run
+// holds neither the text's bytes nor its decoded text: the same characters, and the same
+// failure for any text, in the same order (reading and its size, then malformed bytes, then
+// `checkSource`, then a character with no glyph or no character at all).
+Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
+                       TextCharacters& characters);
 
 }  // namespace kestrova

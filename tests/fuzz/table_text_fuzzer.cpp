@@ -95,6 +95,34 @@ const char* TextFile() {
     return textFile;
 }
 
+// The one-pass reading gives what reading the whole text and splitting it give, whatever the
+// chunks it reads in.
+void CheckStreamed(const TextSource& options) {
+    QString text;
+    std::optional<os::FileIdentity> source;
+    TextReading reading;
+    Failure whole = ReadText(options, text, source, 1 << 16, &reading);
+    std::vector<char32_t> expected;
+    if (!whole.Failed()) {
+        whole = SplitCharacters(text, expected, reading.dropped + 1);
+    }
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+        CharacterReading how;
+        how.limit = 1 << 16;
+        how.chunkBytes = chunk;
+        TextCharacters characters;
+        const Failure streamed = ReadCharacters(options, how, characters);
+        FUZZ_CHECK(streamed.message == whole.message && streamed.exitCode == whole.exitCode);
+        if (streamed.Failed()) {
+            continue;
+        }
+        FUZZ_CHECK(characters.order.size() == expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            FUZZ_CHECK(characters.distinct[characters.order[i]] == expected[i]);
+        }
+    }
+}
+
 void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
     TextSource options;
     if (fromFile && gb18030) {
@@ -110,6 +138,7 @@ void CheckText(const std::string& bytes, bool fromFile, bool gb18030) {
     } else {
         options.texts = {bytes};
     }
+    CheckStreamed(options);
     QString text;
     std::optional<os::FileIdentity> source;
     TextReading reading;

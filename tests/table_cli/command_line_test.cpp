@@ -147,6 +147,23 @@ TEST_F(CommandLineTest, ErrorsSayOneLineExitNonZeroAndWriteNothing) {
          1,
          "character 5 (U+0E01) has no glyph source: " + face +
              " and the faces that stand in for it have no glyph for it"},
+        // Past the first chunk that the text is read in (64 KiB), and across its end.
+        {"a character with no glyph past the first chunk",
+         {"--library", lib},
+         QByteArray("\xE4\xB8\xAD").repeated(30000) + "\r\n\xE2\x80\x8B",
+         1,
+         "character 30003 (U+200B) has no glyph source: an invisible character is not drawn"},
+        {"malformed past the first chunk, a character cut by its end",
+         {"--library", lib},
+         QByteArray(65535, 'A') + "\xE4\xB8\xAD\xFF",
+         1,
+         "the text of standard input is not UTF-8 (at byte 65538); for GBK or GB18030 text give "
+         "--input-encoding gb18030"},
+        {"GB18030 malformed past the first chunk, a character cut by its end",
+         {"--library", lib, "--input-encoding", "gb18030"},
+         QByteArray(65535, 'A') + "\xD6\xD0\x81\x30\x81",
+         1,
+         "the text of standard input is not GB18030 (at byte 65537)"},
         {"input missing",
          {"--input", "absent.txt"},
          {},

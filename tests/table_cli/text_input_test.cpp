@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "firmware/glyph_set.h"
@@ -275,6 +276,159 @@ TEST(TextInput, TextOverTheLimitIsRefusedAtItsSource) {
     options.texts = {std::string(kTextLimit / 2, 'a'), std::string(kTextLimit / 2 + 1, 'b')};
     EXPECT_NE(ReadText(options, text, source).message.find("larger than 64 MiB (67,108,864 bytes)"),
               std::string::npos);
+}
+
+// What a run reads in one pass: for every text and every chunk size (a sequence cut by a
+// chunk's end, at every place), the characters and the failure that ReadText and
+// SplitCharacters give, with each distinct character once at its first position.
+TEST(TextInput, CharactersReadInChunksAreTheWholeTextsCharacters) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string longUtf8 = QByteArray("\xE6\xB8\xA9").repeated(3000).toStdString();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        InputEncoding encoding;
+    };
+    const Case cases[] = {
+        {"mixed UTF-8", "A\xE6\xB8\xA9\r\nA\xF0\x9F\x98\x80\xE6\xB8\xA9\xC3\xA9",
+         InputEncoding::Utf8},
+        {"byte order marks", bom + bom + "A", InputEncoding::Utf8},
+        {"one byte order mark", bom + "A\n\xE4\xB8\xAD", InputEncoding::Utf8},
+        {"a late invisible character", "AB\xE6\xB8\xA9\n\xE2\x80\x8B", InputEncoding::Utf8},
+        {"only line breaks", "\r\n\n", InputEncoding::Utf8},
+        {"empty", "", InputEncoding::Utf8},
+        {"cut short at the end", "A\xE6\xB8", InputEncoding::Utf8},
+        {"a stray continuation byte late", longUtf8 + "\x80", InputEncoding::Utf8},
+        {"an overlong form after good text", "AB\xE6\xB8\xA9\xC0\x80", InputEncoding::Utf8},
+        {"a four-byte lead with too few",
+         "A\xF0\x9F\x98"
+         "A",
+         InputEncoding::Utf8},
+        {"malformed after an invisible character",
+         "A\xE2\x80\x8B"
+         "B\xFF",
+         InputEncoding::Utf8},
+        {"GB18030, two and four bytes", "A\xCE\xC2\x81\x30\x81\x30\x81\x40\x94\x39\xFC\x36\n",
+         InputEncoding::Gb18030},
+        {"GB18030 byte order marks", "\x84\x31\x95\x33\x84\x31\x95\x33", InputEncoding::Gb18030},
+        {"GB18030, a bad trail byte", "\xCE\xC2\xCE\x20", InputEncoding::Gb18030},
+        {"GB18030 cut short in four bytes", "A\x81\x30\x81", InputEncoding::Gb18030},
+        {"GB18030, trail bytes that are leads", "\xB0\xA1\xB0\xA1\xA1\xA1\xFF",
+         InputEncoding::Gb18030},
+    };
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+        file.close();
+        for (const bool fromFile : {true, false}) {
+            TextSource source;
+            if (fromFile) {
+                source.inputFile = path.toStdString();
+                source.inputEncoding = c.encoding;
+            } else if (c.encoding == InputEncoding::Utf8) {
+                source.texts = {c.bytes};
+            } else {
+                continue;
+            }
+            QString text;
+            std::optional<os::FileIdentity> identity;
+            TextReading reading;
+            Failure whole = ReadText(source, text, identity, kTextLimit, &reading);
+            std::vector<char32_t> expected;
+            if (!whole.Failed()) {
+                whole = SplitCharacters(text, expected, reading.dropped + 1);
+            }
+            for (const std::size_t chunk : {1, 2, 3, 4, 5, 7, 65536}) {
+                SCOPED_TRACE(std::string(c.name) + (fromFile ? ", file" : ", TEXT") +
+                             ", chunks of " + std::to_string(chunk));
+                CharacterReading how;
+                how.chunkBytes = chunk;
+                TextCharacters characters;
+                const Failure f = ReadCharacters(source, how, characters);
+                EXPECT_EQ(f.message, whole.message);
+                EXPECT_EQ(f.exitCode, whole.exitCode);
+                if (f.Failed()) {
+                    continue;
+                }
+                std::vector<char32_t> read;
+                for (std::size_t i = 0; i < characters.order.size(); ++i) {
+                    const std::uint32_t d = characters.order[i];
+                    read.push_back(characters.distinct[d]);
+                    // The first occurrence of each distinct character is where it was found.
+                    if (std::find(characters.order.begin(), characters.order.end(), d) ==
+                        characters.order.begin() + static_cast<std::ptrdiff_t>(i)) {
+                        EXPECT_EQ(characters.firstPosition[d],
+                                  CharacterPosition(text, reading.dropped + 1, i));
+                    }
+                }
+                EXPECT_EQ(read, expected);
+                EXPECT_EQ(characters.count, expected.size());
+            }
+        }
+    }
+}
+
+// The distinct characters and the order, and what comes before what: a read error and the size
+// before malformed bytes, malformed bytes before the source's check, the check before a
+// character with no glyph and before a text without characters.
+TEST(TextInput, CharactersReadInOnePassFailInTheWholeTextsOrder) {
+    TextSource source;
+    source.texts = {
+        "A\n\xE4\xB8\xAD"
+        "A\r\n\xE4\xB8\xAD"
+        "B"};
+    TextCharacters characters;
+    ASSERT_FALSE(ReadCharacters(source, {}, characters).Failed());
+    EXPECT_EQ(characters.distinct, (std::vector<char32_t>{U'A', U'中', U'B'}));
+    EXPECT_EQ(characters.firstPosition, (std::vector<std::size_t>{1, 3, 8}));
+    EXPECT_EQ(characters.order, (std::vector<std::uint32_t>{0, 1, 0, 1, 2}));
+    EXPECT_EQ(characters.count, 5u);
+    CharacterReading distinctOnly;
+    distinctOnly.keepOrder = false;
+    ASSERT_FALSE(ReadCharacters(source, distinctOnly, characters).Failed());
+    EXPECT_EQ(characters.distinct.size(), 3u);
+    EXPECT_TRUE(characters.order.empty());
+    EXPECT_EQ(characters.count, 5u);
+
+    const Failure refused{kExitFile, "the source is refused"};
+    struct Case {
+        const char* name;
+        std::string text;
+        bool refuseSource;
+        std::size_t limit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"too large before malformed",
+         "\xFF"
+         "AB",
+         false, 2, "the text of TEXT is larger than 0 MiB (2 bytes), the most one run converts"},
+        {"malformed before the check", "A\xE2\x80\x8B\xFF", true, 100,
+         "the text of TEXT is not UTF-8 (at byte 4)"},
+        {"the check before a character with no glyph", "A\xE2\x80\x8B", true, 100, refused.message},
+        {"the check before no characters", "\n", true, 100, refused.message},
+        {"a character with no glyph", "A\xE2\x80\x8B", false, 100,
+         "character 2 (U+200B) has no glyph source: an invisible character is not drawn"},
+        {"no characters", "\r\n", false, 100, "no characters to convert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.texts = {c.text};
+        CharacterReading how;
+        how.limit = c.limit;
+        how.chunkBytes = 1;
+        if (c.refuseSource) {
+            how.checkSource = [&refused](const std::optional<os::FileIdentity>& identity) {
+                EXPECT_FALSE(identity.has_value());
+                return refused;
+            };
+        }
+        EXPECT_EQ(ReadCharacters(source, how, characters).message, c.message);
+    }
 }
 
 class GlyphSetTest : public ToolTest {};
