@@ -44,19 +44,6 @@ RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
     return style;
 }
 
-// A character and the style it is drawn in, as one key; a library glyph has no style.
-std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
-    const unsigned bits = drawn ? (style.wide ? 1u : 0u) | (style.bold ? 2u : 0u) |
-                                      (style.italic ? 4u : 0u) | (style.underline ? 8u : 0u) |
-                                      (style.strikeOut ? 16u : 0u) | 32u
-                                : 0u;
-    return std::uint64_t{code} << 8 | bits;
-}
-
-}  // namespace
-
-namespace {
-
 // An entry of the request: a library file, opened, or a folder.
 struct LibraryEntry {
     std::string path;
@@ -299,8 +286,6 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
     }
     const LibraryLocation& location = libraries.location;
     std::optional<GlyphRenderer> renderer;
-    std::unordered_map<char32_t, std::string> bytesOf;
-    std::unordered_map<std::uint64_t, std::uint32_t> known;
     // Everything about a character (its code page bytes, style, source and glyph) follows from
     // its code point and the request: each further occurrence is one look-up.
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
@@ -312,20 +297,17 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             glyphs.order.push_back(it->second);
             continue;
         }
-        auto bytes = bytesOf.find(code);
-        if (bytes == bytesOf.end()) {
-            bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
-        }
         const QString character = QString::fromUcs4(&code, 1);
-        const bool fromLibrary = GlyphFromLibrary(bytes->second);
+        std::string bytes = FirstCharacterBytes(character);
+        const bool fromLibrary = GlyphFromLibrary(bytes);
         const bool half = options.halfWidth && CharacterInputStyle(character).singleByte;
         GlyphSource source = GlyphSource::kWindow;
         const LibraryFile* holder = nullptr;
         int record = -1;
         if (half) {
             // A narrow character outside code page 936 has only the "?" in its place there.
-            if (!OutsideCodePage936(bytes->second, code)) {
-                holder = HolderOf(libraries.half, bytes->second, record);
+            if (!OutsideCodePage936(bytes, code)) {
+                holder = HolderOf(libraries.half, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
         } else if (options.size != kGlyphHeight) {
@@ -333,7 +315,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             if (fromLibrary && !libraries.full.empty() && !Complete(libraries.full.front())) {
                 holder = &libraries.full.front();
             } else if (fromLibrary) {
-                holder = HolderOf(libraries.full, bytes->second, record);
+                holder = HolderOf(libraries.full, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kFullFile : GlyphSource::kDrawFull;
         }
@@ -341,12 +323,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                            (source == GlyphSource::kWindow && !fromLibrary);
         RenderStyle style = StyleFor(options, character);
         style.wide = style.wide && !half;
-        const std::uint64_t key = Key(code, style, drawn);
-        if (const auto it = known.find(key); it != known.end()) {
-            glyphs.order.push_back(it->second);
-            continue;
-        }
-        GlyphEntry entry{character, bytes->second, DotMatrix()};
+        GlyphEntry entry{character, std::move(bytes), DotMatrix()};
         LibraryOutcome outcome;
         if (source == GlyphSource::kFullFile || source == GlyphSource::kHalfFile) {
             const LibraryFile& file = *holder;
@@ -419,7 +396,6 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));
-        known.emplace(key, index);
         glyphOf.emplace(code, index);
         glyphs.order.push_back(index);
     }
