@@ -153,6 +153,14 @@ void AppendArt(std::string& text, const DotMatrix& dots, std::string_view prefix
     }
 }
 
+// The sizes of glyphs that Prepare has accepted.
+TableGeometry CheckedGeometry(const GlyphSequence& glyphs) {
+    TableGeometry geometry;
+    std::string error;
+    GlyphsTableGeometry(glyphs, geometry, error);
+    return geometry;
+}
+
 // Each distinct glyph's bytes in the layout, made once.
 std::vector<GlyphBytes> EncodeAll(const GlyphSequence& glyphs, const TableLayout& layout) {
     std::vector<GlyphBytes> bytes;
@@ -300,6 +308,10 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
     sink.Put("};\n");
 }
 
+// The last line of an Intel-syntax file: A51 and MCU 8051 IDE end the source there (MCU 8051
+// IDE warns of a file without it). sdas8051 needs none.
+constexpr std::string_view kAsmEnd = "\n        END\n";
+
 void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
     sink.Put("; " + Heading(glyphs.order.size(), options.layout, GlyphsGeometry(glyphs)) + "\n");
@@ -327,6 +339,9 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
             sink.Put("GLYPH_" + std::to_string(i));
         }
         sink.Put(body);
+    }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
     }
 }
 
@@ -373,6 +388,9 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         text += '\n';
         sink.Put(text);
     }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
+    }
 }
 
 // Collects bytes into pieces of a fixed size for a sink, so that a file of any length is
@@ -403,10 +421,307 @@ class ChunkedPut {
     std::string buffer_;
 };
 
+// A mixed table: full-width glyphs beside half-width ones, each record with its width.
+
+// "6 glyphs: 4 of 24 x 24 dots, 72 bytes each, and 2 of 12 x 24 dots, 36 bytes each".
+std::string MixedSizeNote(std::size_t full, std::size_t half, const TableGeometry& geometry,
+                          const TableLayout& layout) {
+    const std::size_t count = full + half;
+    return std::to_string(count) + (count == 1 ? " glyph: " : " glyphs: ") + std::to_string(full) +
+           " of " + GlyphSizeNote(geometry.full, layout) + ", and " + std::to_string(half) +
+           " of " + GlyphSizeNote(*geometry.half, layout);
+}
+
+bool IsHalfWidth(const GlyphEntry& entry, const TableGeometry& geometry) {
+    return entry.dots.Geometry() == geometry.half;
+}
+
+// The full-width and half-width glyphs among the records (the characters of the text
+// without an index).
+std::pair<std::size_t, std::size_t> CountWidths(const GlyphSequence& glyphs,
+                                                const std::vector<std::uint32_t>& glyphOrder,
+                                                const TableGeometry& geometry) {
+    std::size_t half = 0;
+    for (const std::uint32_t g : glyphOrder) {
+        half += IsHalfWidth(glyphs.distinct[g], geometry) ? 1 : 0;
+    }
+    return {glyphOrder.size() - half, half};
+}
+
+std::vector<std::uint32_t> RecordGlyphs(const std::vector<TableRecord>& records) {
+    std::vector<std::uint32_t> order;
+    order.reserve(records.size());
+    for (const TableRecord& r : records) {
+        order.push_back(r.glyph);
+    }
+    return order;
+}
+
+// Where each record's bytes begin, counted from the first record's, and after the last.
+std::vector<std::size_t> Offsets(const std::vector<TableRecord>& records,
+                                 const std::vector<GlyphBytes>& bytes) {
+    std::vector<std::size_t> offsets;
+    offsets.reserve(records.size() + 1);
+    std::size_t at = 0;
+    for (const TableRecord& r : records) {
+        offsets.push_back(at);
+        at += bytes[r.glyph].size();
+    }
+    offsets.push_back(at);
+    return offsets;
+}
+
+// The offset of a record of an assembler table is two bytes, of a C table an unsigned short
+// unless a record's bytes begin past it.
+constexpr std::size_t kShortOffset = 0xFFFF;
+
+// The index lines of a mixed table's heading: how a record is found and how wide it is.
+std::vector<std::string> MixedIndexedHeading(std::size_t full, std::size_t half,
+                                             const WriterOptions& options,
+                                             const TableGeometry& geometry) {
+    std::vector<std::string> heading = IndexedHeading(full + half, options, geometry.full);
+    heading.back() = MixedSizeNote(full, half, geometry, options.layout) +
+                     ", one per character, in ascending order of the key";
+    return heading;
+}
+
+// A table's bytes on two lines after `indent`, as FormatTable splits them; in a C initializer
+// (`cArray`) each line ends with a comma but the table's last.
+void AppendTwoLines(std::string& text, const GlyphBytes& b, std::string_view indent, bool asmTokens,
+                    bool cArray, bool last) {
+    const std::size_t first = FirstLineBytes(b);
+    text += indent;
+    AppendBytes(text, b.data(), first, asmTokens);
+    text += cArray ? ",\n" : "\n";
+    text += indent;
+    AppendBytes(text, b.data() + first, b.size() - first, asmTokens);
+    text += cArray && !last ? ",\n" : "\n";
+}
+
+void WriteCPlainMixed(const GlyphSequence& glyphs, const WriterOptions& options,
+                      const TableGeometry& geometry, const std::vector<GlyphBytes>& bytes,
+                      TextSink& sink) {
+    const auto [full, half] = CountWidths(glyphs, glyphs.order, geometry);
+    sink.Put("/* " + MixedSizeNote(full, half, geometry, options.layout) + ", " +
+             LayoutNote(options.layout, geometry.full, false) +
+             "; made by kestrova-table.\n"
+             "   Each array is one glyph of the text, GLYPH_<n>_WIDTH its width in dots. */\n\n");
+    sink.Put(CodeMacro(""));
+    sink.Put("\n#define KESTROVA_GLYPH_HEIGHT " + std::to_string(geometry.full.height) + "u\n");
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        const std::uint32_t g = glyphs.order[i];
+        auto& [note, body] = parts[g];
+        if (note.empty()) {
+            note = "\n";
+            AppendCComment(note, glyphs.distinct[g], options.art, "");
+            body = "[" + std::to_string(bytes[g].size()) + "] = {\n";
+            AppendTwoLines(body, bytes[g], "    ", false, true, true);
+            body += "};\n";
+        }
+        const std::string n = std::to_string(i);
+        sink.Put(note);
+        sink.Put("#define GLYPH_" + n + "_WIDTH " +
+                 std::to_string(glyphs.distinct[g].dots.Width()) +
+                 "u\nconst unsigned char KESTROVA_CODE glyph_" + n);
+        sink.Put(body);
+    }
+}
+
+void WriteCIndexedMixed(const GlyphSequence& glyphs, const WriterOptions& options,
+                        const TableGeometry& geometry, const std::vector<TableRecord>& records,
+                        const std::vector<GlyphBytes>& bytes, TextSink& sink) {
+    const bool gb = options.index == IndexKind::Gb2312;
+    const auto [full, half] = CountWidths(glyphs, RecordGlyphs(records), geometry);
+    const std::vector<std::string> heading = MixedIndexedHeading(full, half, options, geometry);
+    for (std::size_t i = 0; i < heading.size(); ++i) {
+        sink.Put((i == 0 ? "/* " : "   ") + heading[i] +
+                 (i + 1 < heading.size() ? "\n" : " */\n\n"));
+    }
+    const std::vector<std::size_t> offsets = Offsets(records, bytes);
+    const bool shortOffsets = records.empty() || offsets[records.size() - 1] <= kShortOffset;
+    const std::string fullWidth = std::to_string(geometry.full.width);
+    const std::string halfWidth = std::to_string(geometry.half->width);
+    sink.Put(CodeMacro("const"));
+    sink.Put("\n/* One glyph: its key, its width in dots (" + fullWidth + ", or " + halfWidth +
+             " for a half-width glyph) and where its bytes\n"
+             "   begin in kestrova_bits (" +
+             std::to_string(BytesPerGlyph(geometry.full, options.layout)) +
+             " bytes at a width of " + fullWidth + ", " +
+             std::to_string(BytesPerGlyph(*geometry.half, options.layout)) + " at " + halfWidth +
+             "). */\n"
+             "typedef struct {\n    " +
+             (gb ? "unsigned short" : "unsigned long") +
+             " key;\n"
+             "    unsigned char width;\n    " +
+             (shortOffsets ? "unsigned short" : "unsigned long") +
+             " offset;\n"
+             "} kestrova_glyph;\n\n"
+             "#define KESTROVA_GLYPH_COUNT " +
+             std::to_string(records.size()) +
+             "u\n"
+             "#define KESTROVA_GLYPH_HEIGHT " +
+             std::to_string(geometry.full.height) +
+             "u\n"
+             "#define KESTROVA_FULL_WIDTH " +
+             fullWidth +
+             "u\n"
+             "#define KESTROVA_HALF_WIDTH " +
+             halfWidth +
+             "u\n\n"
+             "KESTROVA_CODE unsigned int kestrova_glyph_count = KESTROVA_GLYPH_COUNT;\n\n"
+             "KESTROVA_CODE kestrova_glyph kestrova_glyphs[KESTROVA_GLYPH_COUNT] = {\n");
+    std::string text;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TableRecord& r = records[i];
+        text.clear();
+        AppendCComment(text, glyphs.distinct[r.glyph], false, "    ");
+        text += "    {0x";
+        text += Hex(r.key, gb ? 4 : 6);
+        text += gb ? ", " : "ul, ";
+        text += std::to_string(glyphs.distinct[r.glyph].dots.Width());
+        text += ", ";
+        text += std::to_string(offsets[i]);
+        text += i + 1 < records.size() ? "},\n" : "}\n";
+        sink.Put(text);
+    }
+    sink.Put(
+        "};\n\n/* The glyphs' bytes, in the order of their records. */\n"
+        "KESTROVA_CODE unsigned char kestrova_bits[" +
+        std::to_string(std::max<std::size_t>(offsets.back(), 1)) + "] = {\n");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TableRecord& r = records[i];
+        text.clear();
+        AppendCComment(text, glyphs.distinct[r.glyph], options.art, "    ");
+        AppendTwoLines(text, bytes[r.glyph], "    ", false, true, i + 1 == records.size());
+        sink.Put(text);
+    }
+    sink.Put(records.empty() ? "    0\n};\n" : "};\n");
+}
+
+void WriteAsmPlainMixed(const GlyphSequence& glyphs, const WriterOptions& options,
+                        const TableGeometry& geometry, const std::vector<GlyphBytes>& bytes,
+                        bool sdas, TextSink& sink) {
+    const auto [full, half] = CountWidths(glyphs, glyphs.order, geometry);
+    sink.Put("; " + MixedSizeNote(full, half, geometry, options.layout) + ", " +
+             LayoutNote(options.layout, geometry.full, false) +
+             "; made by kestrova-table.\n"
+             "; Each glyph: at its label its width in dots in one byte, then its bytes.\n");
+    const std::string db = sdas ? "        .db     " : "        DB      ";
+    if (sdas) {
+        sink.Put("\n        .module kestrova_glyphs\n        .area   CSEG    (CODE)\n");
+    }
+    std::vector<std::pair<std::string, std::string>> parts(glyphs.distinct.size());
+    for (std::size_t i = 0; i < glyphs.order.size(); ++i) {
+        const std::uint32_t g = glyphs.order[i];
+        auto& [note, body] = parts[g];
+        if (note.empty()) {
+            note = "\n";
+            AppendAsmComment(note, glyphs.distinct[g], options.art);
+            const auto width = static_cast<std::uint8_t>(glyphs.distinct[g].dots.Width());
+            body = ":\n" + db + ByteList(&width, 1, !sdas) + "\n";
+            AppendTwoLines(body, bytes[g], db, !sdas, false, true);
+        }
+        sink.Put(note);
+        if (sdas) {
+            const std::string label = "_glyph_" + std::to_string(i);
+            sink.Put("        .globl  " + label + "\n" + label);
+        } else {
+            sink.Put("GLYPH_" + std::to_string(i));
+        }
+        sink.Put(body);
+    }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
+    }
+}
+
+void WriteAsmIndexedMixed(const GlyphSequence& glyphs, const WriterOptions& options,
+                          const TableGeometry& geometry, const std::vector<TableRecord>& records,
+                          const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
+    const std::string db = sdas ? "        .db     " : "        DB      ";
+    const std::string bitsLabel = sdas ? "_kestrova_bits" : "KESTROVA_BITS";
+    const auto [full, half] = CountWidths(glyphs, RecordGlyphs(records), geometry);
+    for (const std::string& line : MixedIndexedHeading(full, half, options, geometry)) {
+        sink.Put("; " + line + "\n");
+    }
+    sink.Put(
+        "; The count in two bytes, high byte first; then for each glyph its key, high byte "
+        "first,\n; its width in dots in one byte (" +
+        std::to_string(geometry.full.width) + ", or " + std::to_string(geometry.half->width) +
+        " for a half-width glyph) and where its bytes begin, counted\n; from " + bitsLabel +
+        ", in two bytes, high byte first (" +
+        std::to_string(BytesPerGlyph(geometry.full, options.layout)) + " bytes at a width of " +
+        std::to_string(geometry.full.width) + ", " +
+        std::to_string(BytesPerGlyph(*geometry.half, options.layout)) + " at " +
+        std::to_string(geometry.half->width) + ").\n\n");
+    const auto count = static_cast<std::uint16_t>(records.size());
+    const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
+                                        static_cast<std::uint8_t>(count)};
+    if (sdas) {
+        sink.Put(
+            "        .module kestrova_glyphs\n"
+            "        .area   CSEG    (CODE)\n"
+            "        .globl  _kestrova_glyphs\n"
+            "        .globl  _kestrova_bits\n"
+            "_kestrova_glyphs:\n");
+    } else {
+        sink.Put("KESTROVA_GLYPHS:\n");
+    }
+    sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+    const std::vector<std::size_t> offsets = Offsets(records, bytes);
+    std::string text;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TableRecord& r = records[i];
+        const std::vector<std::uint8_t> key = KeyBytes(r.key, options.index);
+        const std::uint8_t place[3] = {
+            static_cast<std::uint8_t>(glyphs.distinct[r.glyph].dots.Width()),
+            static_cast<std::uint8_t>(offsets[i] >> 8), static_cast<std::uint8_t>(offsets[i])};
+        text.assign("\n");
+        AppendAsmComment(text, glyphs.distinct[r.glyph], false);
+        text += db;
+        AppendBytes(text, key.data(), key.size(), !sdas);
+        text += '\n';
+        text += db;
+        AppendBytes(text, place, 3, !sdas);
+        text += '\n';
+        sink.Put(text);
+    }
+    sink.Put("\n" + bitsLabel + ":\n");
+    for (const TableRecord& r : records) {
+        text.assign("\n");
+        AppendAsmComment(text, glyphs.distinct[r.glyph], options.art);
+        AppendTwoLines(text, bytes[r.glyph], db, !sdas, false, true);
+        sink.Put(text);
+    }
+    if (!sdas) {
+        sink.Put(kAsmEnd);
+    }
+}
+
+// A mixed binary table's index: per record its key, its width and the offset of its bytes
+// in the glyph file, four bytes high first.
+void WriteBinMixedIndex(const GlyphSequence& glyphs, const std::vector<TableRecord>& records,
+                        const std::vector<GlyphBytes>& bytes, IndexKind index, TextSink& keys) {
+    const std::vector<std::size_t> offsets = Offsets(records, bytes);
+    ChunkedPut keyData(keys);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TableRecord& r = records[i];
+        const std::vector<std::uint8_t> key = KeyBytes(r.key, index);
+        keyData.Append(key.data(), key.size());
+        const std::uint64_t at = offsets[i];
+        const std::uint8_t place[5] = {
+            static_cast<std::uint8_t>(glyphs.distinct[r.glyph].dots.Width()),
+            static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16),
+            static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)};
+        keyData.Append(place, 5);
+    }
+}
+
 // The glyphs' bytes in text order, or with an index in the records' order and their keys to
 // `keys`.
 void WriteBin(const GlyphSequence& glyphs, const std::vector<TableRecord>& records,
-              const std::vector<GlyphBytes>& bytes, IndexKind index, TextSink& main,
+              const std::vector<GlyphBytes>& bytes, IndexKind index, bool mixed, TextSink& main,
               TextSink* keys) {
     {
         ChunkedPut glyphData(main);
@@ -420,7 +735,9 @@ void WriteBin(const GlyphSequence& glyphs, const std::vector<TableRecord>& recor
             }
         }
     }
-    if (keys != nullptr && index != IndexKind::None) {
+    if (keys != nullptr && index != IndexKind::None && mixed) {
+        WriteBinMixedIndex(glyphs, records, bytes, index, *keys);
+    } else if (keys != nullptr && index != IndexKind::None) {
         ChunkedPut keyData(*keys);
         for (const TableRecord& r : records) {
             const std::vector<std::uint8_t> key = KeyBytes(r.key, index);
@@ -438,7 +755,12 @@ void WriteTable(const GlyphSequence& glyphs, const WriterOptions& options,
 void WriteC(const GlyphSequence& glyphs, const WriterOptions& options,
             const std::vector<TableRecord>& records, TextSink& main, TextSink*) {
     const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
-    if (options.index != IndexKind::None) {
+    const TableGeometry geometry = CheckedGeometry(glyphs);
+    if (geometry.Mixed() && options.index != IndexKind::None) {
+        WriteCIndexedMixed(glyphs, options, geometry, records, bytes, main);
+    } else if (geometry.Mixed()) {
+        WriteCPlainMixed(glyphs, options, geometry, bytes, main);
+    } else if (options.index != IndexKind::None) {
         WriteCIndexed(glyphs, options, records, bytes, main);
     } else {
         WriteCPlain(glyphs, options, bytes, main);
@@ -449,7 +771,12 @@ template <bool sdas>
 void WriteAssembler(const GlyphSequence& glyphs, const WriterOptions& options,
                     const std::vector<TableRecord>& records, TextSink& main, TextSink*) {
     const std::vector<GlyphBytes> bytes = EncodeAll(glyphs, options.layout);
-    if (options.index != IndexKind::None) {
+    const TableGeometry geometry = CheckedGeometry(glyphs);
+    if (geometry.Mixed() && options.index != IndexKind::None) {
+        WriteAsmIndexedMixed(glyphs, options, geometry, records, bytes, sdas, main);
+    } else if (geometry.Mixed()) {
+        WriteAsmPlainMixed(glyphs, options, geometry, bytes, sdas, main);
+    } else if (options.index != IndexKind::None) {
         WriteAsmIndexed(glyphs, options, records, bytes, sdas, main);
     } else {
         WriteAsmPlain(glyphs, options, bytes, sdas, main);
@@ -458,7 +785,8 @@ void WriteAssembler(const GlyphSequence& glyphs, const WriterOptions& options,
 
 void WriteBinary(const GlyphSequence& glyphs, const WriterOptions& options,
                  const std::vector<TableRecord>& records, TextSink& main, TextSink* index) {
-    WriteBin(glyphs, records, EncodeAll(glyphs, options.layout), options.index, main, index);
+    WriteBin(glyphs, records, EncodeAll(glyphs, options.layout), options.index,
+             CheckedGeometry(glyphs).Mixed(), main, index);
 }
 
 // An assembler table's count of records is two bytes.
@@ -608,6 +936,32 @@ GlyphGeometry GlyphsGeometry(const GlyphSequence& glyphs) {
     return glyphs.distinct.empty() ? kGlyph : glyphs.distinct.front().dots.Geometry();
 }
 
+bool GlyphsTableGeometry(const GlyphSequence& glyphs, TableGeometry& geometry, std::string& error) {
+    const GlyphGeometry first = GlyphsGeometry(glyphs);
+    geometry = {first, std::nullopt};
+    for (const GlyphEntry& entry : glyphs.distinct) {
+        const GlyphGeometry g = entry.dots.Geometry();
+        if (g == geometry.full || g == geometry.half) {
+            continue;
+        }
+        // A second size pairs with the first as N x N and N/2 x N, whichever came first.
+        const auto halfOf = [](const GlyphGeometry& full, const GlyphGeometry& half) {
+            return full.width == full.height && half.height == full.height &&
+                   2 * half.width == full.width;
+        };
+        if (!geometry.half && halfOf(first, g)) {
+            geometry.half = g;
+        } else if (!geometry.half && halfOf(g, first)) {
+            geometry = {g, first};
+        } else {
+            error = "the glyphs are of two sizes, " + GeometryText(first) + " and " +
+                    GeometryText(g) + "; a table holds glyphs of one size";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
                  std::string& error) {
     records.clear();
@@ -683,6 +1037,47 @@ TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options,
     return size;
 }
 
+TableSize MeasureGlyphTable(const GlyphSequence& glyphs, const WriterOptions& options) {
+    TableGeometry geometry;
+    std::string error;
+    GlyphsTableGeometry(glyphs, geometry, error);
+    const OutputFormatInfo& format = FormatInfo(options.format);
+    const bool indexed = options.index != IndexKind::None && format.takesIndex;
+    std::vector<TableRecord> records;
+    if (indexed) {
+        MakeRecords(glyphs, options.index, records, error);
+    }
+    if (!geometry.Mixed()) {
+        return MeasureTable(indexed ? records.size() : glyphs.order.size(), options, geometry.full);
+    }
+    const auto [full, half] = indexed ? CountWidths(glyphs, RecordGlyphs(records), geometry)
+                                      : CountWidths(glyphs, glyphs.order, geometry);
+    const std::size_t fullBytes = BytesPerGlyph(geometry.full, options.layout);
+    const std::size_t halfBytes = BytesPerGlyph(*geometry.half, options.layout);
+    const std::size_t bits = full * fullBytes + half * halfBytes;
+    const std::size_t count = full + half;
+    const std::size_t keyWidth = KeyWidth(options.index);
+    TableSize size;
+    size.glyphs = count;
+    if (format.indexInOwnFile) {
+        size.bytes = bits;
+        size.indexBytes = indexed ? count * (keyWidth + 5) : 0;
+    } else if (!indexed) {
+        // A width byte at each label of an assembler table.
+        size.bytes = bits + (format.maxIndexed != 0 ? count : 0);
+    } else {
+        std::size_t lastOffset = 0;
+        if (!records.empty()) {
+            lastOffset =
+                bits - (IsHalfWidth(glyphs.distinct[records.back().glyph], geometry) ? halfBytes
+                                                                                     : fullBytes);
+        }
+        const std::size_t offsetBytes = lastOffset > kShortOffset ? 4 : 2;
+        size.bytes = 2 + count * (keyWidth + 1 + offsetBytes) + bits;
+    }
+    return size;
+}
+
 std::string SizeWarning(const TableSize& size, const WriterOptions& options) {
     if (!FormatInfo(options.format).inCodeSpace || size.bytes <= kCodeSpaceBytes) {
         return {};
@@ -713,13 +1108,9 @@ bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool wit
              std::vector<TableRecord>& records, std::string& error) {
     const bool indexed = options.index != IndexKind::None;
     const OutputFormatInfo& format = FormatInfo(options.format);
-    const GlyphGeometry geometry = GlyphsGeometry(glyphs);
-    for (const GlyphEntry& entry : glyphs.distinct) {
-        if (entry.dots.Geometry() != geometry) {
-            error = "the glyphs are of two sizes, " + GeometryText(geometry) + " and " +
-                    GeometryText(entry.dots.Geometry()) + "; a table holds glyphs of one size";
-            return false;
-        }
+    TableGeometry geometry;
+    if (!GlyphsTableGeometry(glyphs, geometry, error)) {
+        return false;
     }
     if (indexed && !format.takesIndex) {
         error = std::string("format ") + format.shortName + " takes no index: give --format " +
@@ -745,6 +1136,21 @@ bool Prepare(const GlyphSequence& glyphs, const WriterOptions& options, bool wit
                 "holds (" +
                 std::to_string(format.maxIndexed) + ")";
         return false;
+    }
+    // A mixed assembler table finds a record's bytes by a two-byte offset.
+    if (geometry.Mixed() && format.maxIndexed != 0) {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+            last += static_cast<std::size_t>(TableBytes(
+                glyphs.distinct[records[i].glyph].dots.Geometry(), options.layout.scanMode));
+        }
+        if (last > kShortOffset) {
+            error =
+                "the glyphs' bytes are more than the two-byte offsets of an assembler table "
+                "reach (65,535); give fewer characters or --format bin";
+            records.clear();
+            return false;
+        }
     }
     return true;
 }

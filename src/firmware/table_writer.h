@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,8 @@ std::string CodeNote(const GlyphEntry& entry);
 
 // The glyphs of a text: each distinct one once, and for every character of the text the
 // index of its glyph, so that a long text holds no more glyphs than it has distinct characters.
-// The glyphs of one table are of one size (the writers refuse a sequence of two).
+// The glyphs of one table are of one size, or full-width N x N beside half-width N/2 x N of
+// the same N (a mixed table); the writers refuse any other mix.
 struct GlyphSequence {
     std::vector<GlyphEntry> distinct;
     std::vector<std::uint32_t> order;
@@ -35,6 +37,19 @@ struct GlyphSequence {
 
 // The size of the glyphs: the first distinct glyph's, kGlyph (16 x 16) when there is none.
 GlyphGeometry GlyphsGeometry(const GlyphSequence& glyphs);
+
+// The sizes of a table's glyphs: one size, or in a mixed table the full-width size and the
+// half-width one beside it.
+struct TableGeometry {
+    GlyphGeometry full = kGlyph;        // every glyph's size, or the full-width glyphs'
+    std::optional<GlyphGeometry> half;  // the half-width glyphs' in a mixed table
+    bool Mixed() const { return half.has_value(); }
+};
+
+// The sizes of the glyphs of a sequence; false with a one-line message for glyphs of two sizes
+// that are not N x N and N/2 x N (or of three sizes):
+//   "the glyphs are of two sizes, 16 x 16 and 24 x 24; a table holds glyphs of one size"
+bool GlyphsTableGeometry(const GlyphSequence& glyphs, TableGeometry& geometry, std::string& error);
 
 // Where a writer puts its text, piece by piece as it is made.
 class TextSink {
@@ -63,6 +78,22 @@ class StringSink : public TextSink {
 // Every table has the bytes of its glyphs' size in the layout's scan mode (TableBytes: 32 at
 // 16 x 16, 72 at 24 x 24, 48 by rows and 36 by columns at 12 x 24); the headings and comments
 // name that size and count, and each table stands on two lines of half its bytes each.
+//
+// A mixed table (full-width N x N glyphs and half-width N/2 x N ones) says each record's width:
+//   Table  each table at its own size;
+//   C      without an index, "#define GLYPH_<n>_WIDTH 12" above each array (of its own size);
+//          with one, records {key, width, offset} in kestrova_glyphs (the same binary search
+//          on the key finds them) and the bytes of every record, in record order, in
+//          kestrova_bits; a record's bytes begin at kestrova_bits + offset (offset an unsigned
+//          short, unsigned long when the bytes pass 65,535);
+//   Asm, Sdas  without an index, each label on a byte of the glyph's width, its bytes after
+//          it; with one, the count, then per record its key, its width in one byte and the
+//          offset of its bytes from the label KESTROVA_BITS (_kestrova_bits) in two bytes,
+//          high byte first, then that label and every record's bytes;
+//   Bin    the records' bytes one after another, each of its own size; the index file holds
+//          per record its key, its width in one byte and the offset of its bytes in the glyph
+//          file in four bytes, high byte first (7 bytes a record for Gb2312, 9 for Unicode).
+// A table of one size, half-width glyphs alone too, is written as it always has been.
 enum class OutputFormat { Table, C, Asm, Sdas, Bin };
 
 // How the glyphs are keyed:
@@ -139,6 +170,11 @@ struct TableSize {
 };
 TableSize MeasureTable(std::size_t recordCount, const WriterOptions& options,
                        const GlyphGeometry& geometry = kGlyph);
+// The size of the table WriteGlyphTables writes of these glyphs, of one size or mixed (a
+// mixed table holds each record's width and the offset of its bytes as well; see the
+// formats' layout in WriteGlyphTables). The glyphs and options are those of a table that
+// CheckGlyphTables accepts.
+TableSize MeasureGlyphTable(const GlyphSequence& glyphs, const WriterOptions& options);
 
 // The 8051's code space: a C, Asm or Sdas table larger than this does not fit.
 inline constexpr std::size_t kCodeSpaceBytes = std::size_t{64} << 10;
@@ -154,10 +190,12 @@ bool CheckGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options,
                       std::string& error);
 
 // Writes the table of the glyphs in a format: the main output to `main`, and with Bin and an
-// index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode). False, with a
+// index the keys to `index` (2 bytes high first for Gb2312, 4 for Unicode; in a mixed table
+// each followed by the record's width and offset, as OutputFormat says). False, with a
 // one-line message and nothing written to either sink, when the options do not fit together
 // (an index with Table, a Bin index with no index sink, more records than a two-byte count
-// holds in Asm or Sdas), the glyphs are of two sizes, or a key cannot be made. Pictures are left
+// holds in Asm or Sdas, offsets past a two-byte one there), the glyphs are of two sizes that
+// do not make a mixed table, or a key cannot be made. Pictures are left
 // out of the formats that take none.
 bool WriteGlyphTables(const GlyphSequence& glyphs, const WriterOptions& options, TextSink& main,
                       TextSink* index, std::string& error);

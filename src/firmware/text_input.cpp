@@ -480,7 +480,8 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
             std::optional<std::size_t> malformedAt;
             bool bad = false;
             if (utf8) {
-                const QString piece = decoder.decode(QByteArrayView(view.data(), view.size()));
+                const QString piece = decoder.decode(
+                    QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
                 bad = decoder.hasError();
                 if (bad) {
                     malformedAt = MalformedOffset(view, encodingName);

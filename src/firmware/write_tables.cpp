@@ -11,14 +11,12 @@ namespace kestrova {
 Failure WriteTables(const GlyphSequence& glyphs, const WriterOptions& writer,
                     const OutputPlan& output, const OutputPlan* indexOutput, TableSize* size) {
     std::string error;
-    // Without an index there is a record for every character of the text, none to check.
-    std::size_t recordCount = glyphs.order.size();
+    // Without an index there is a record for every character of the text, no key to check.
     if (writer.index != IndexKind::None) {
         std::vector<TableRecord> records;
         if (!MakeRecords(glyphs, writer.index, records, error)) {
             return {kExitNoGlyph, error};
         }
-        recordCount = records.size();
     }
     if (!CheckGlyphTables(glyphs, writer, indexOutput != nullptr, error)) {
         return {kExitUsage, error};
@@ -43,7 +41,7 @@ Failure WriteTables(const GlyphSequence& glyphs, const WriterOptions& writer,
         return {kExitFile, error};
     }
     if (size != nullptr) {
-        *size = MeasureTable(recordCount, writer, GlyphsGeometry(glyphs));
+        *size = MeasureGlyphTable(glyphs, writer);
     }
     return {};
 }

@@ -83,7 +83,8 @@ void PutRow(std::uint64_t* words, int row, int width, std::uint64_t bits) {
 // from padding.
 std::array<std::vector<std::uint16_t>, kScanModeCount> MakeDotMap(const GlyphGeometry& geometry) {
     const int dots = geometry.Dots();
-    const int numberBits = std::bit_width(static_cast<unsigned>(std::max(dots - 1, 1)));
+    const int numberBits =
+        static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(dots - 1, 1))));
     std::vector<DotMatrix> digits;
     for (int k = 0; k < numberBits; ++k) {
         DotMatrix digit(geometry);

@@ -342,7 +342,7 @@ TEST(TextInput, CharactersReadInChunksAreTheWholeTextsCharacters) {
             if (!whole.Failed()) {
                 whole = SplitCharacters(text, expected, reading.dropped + 1);
             }
-            for (const std::size_t chunk : {1, 2, 3, 4, 5, 7, 65536}) {
+            for (const std::size_t chunk : {1u, 2u, 3u, 4u, 5u, 7u, 65536u}) {
                 SCOPED_TRACE(std::string(c.name) + (fromFile ? ", file" : ", TEXT") +
                              ", chunks of " + std::to_string(chunk));
                 CharacterReading how;

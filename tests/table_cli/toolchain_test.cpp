@@ -4,9 +4,18 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "firmware/table_writer.h"
+#include "firmware/write_tables.h"
+#include "glyph/glyph_geometry.h"
+#include "mixed_glyphs.h"
 #include "platform/code_page.h"
+#include "platform/output_target.h"
+#include "table/table_layout.h"
 #include "tool_fixture.h"
 
 namespace kestrova {
@@ -118,6 +127,7 @@ TEST_F(ToolchainTest, AsmSourceAssembledByMcu8051ideHoldsTheGlyphs) {
                      {}, build);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("END")) << run.out.toStdString();  // "Missing `END'"
 
     // Without ORG the glyphs lie one after another from address 0, nothing else between.
     const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.hex"));
@@ -228,6 +238,17 @@ class KeyedToolchainTest : public ToolchainTest {
         const QRegularExpressionMatch m = block.match(readme);
         EXPECT_TRUE(m.hasMatch()) << "README.md shows no lookup";
         EXPECT_LE(m.captured(1).count(QLatin1Char('\n')), 10);
+        return m.captured(1).toUtf8();
+    }
+
+    // The README's drawing of a character of a mixed table.
+    static QByteArray ReadmeDraw() {
+        const QString readme = QString::fromUtf8(Read(QStringLiteral(KESTROVA_README)));
+        const QRegularExpression block(
+            QStringLiteral("```c\n(unsigned char kestrova_draw\\(.*?)```"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = block.match(readme);
+        EXPECT_TRUE(m.hasMatch()) << "README.md shows no kestrova_draw";
         return m.captured(1).toUtf8();
     }
 
@@ -395,9 +416,286 @@ TEST_F(KeyedToolchainTest, IndexedAsmSourceAssembledByMcu8051ide) {
                          {}, build);
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("END")) << run.out.toStdString();  // "Missing `END'"
         const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/glyphs.hex"));
         EXPECT_EQ(image.size(), expected.size());
         EXPECT_EQ(ImageFrom(image, 0, expected.size()), expected);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// Tables of every size, full-width, half-width and mixed, written by WriteTables and taken by
+// each toolchain: the image the compiler or assembler makes holds each record where the
+// format's layout puts it.
+struct SizeCase {
+    std::string name;
+    int size = 16;
+    QString text;
+    bool halfWidth = false;
+    TableLayout layout;
+};
+
+std::vector<SizeCase> SizeCases() {
+    const TableLayout layouts[] = {
+        {},
+        {ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst, Polarity::kLitIsOne},
+        {ScanMode::kModeCADB, BitOrder::kMsbFirst, Polarity::kLitIsZero},
+        {ScanMode::kModeColumns},
+    };
+    std::vector<SizeCase> cases;
+    std::size_t l = 0;
+    for (const int size : kGlyphSizes) {
+        const std::string n = std::to_string(size);
+        cases.push_back({n + " x " + n, size, QString::fromUtf8("温度25°C温"), false,
+                         layouts[l++ % std::size(layouts)]});
+        cases.push_back({std::to_string(size / 2) + " x " + n, size, QStringLiteral("25C%5"), true,
+                         layouts[l++ % std::size(layouts)]});
+        cases.push_back({n + " x " + n + " with " + std::to_string(size / 2) + " x " + n, size,
+                         QString::fromUtf8("温度25°C温5"), true,
+                         layouts[l++ % std::size(layouts)]});
+    }
+    return cases;
+}
+
+class SizesToolchainTest : public KeyedToolchainTest {
+  protected:
+    // The glyphs of a case and the records of an index (the text's characters without one).
+    struct Table {
+        GlyphSequence glyphs;
+        std::vector<TableRecord> records;
+        bool mixed = false;
+    };
+    static Table Glyphs(const SizeCase& c, IndexKind index) {
+        Table t;
+        t.glyphs =
+            test::MadeUpGlyphs(c.text, c.size, c.halfWidth, static_cast<std::uint32_t>(c.size));
+        std::string error;
+        EXPECT_TRUE(MakeRecords(t.glyphs, index, t.records, error)) << error;
+        TableGeometry geometry;
+        EXPECT_TRUE(GlyphsTableGeometry(t.glyphs, geometry, error)) << error;
+        t.mixed = geometry.Mixed();
+        return t;
+    }
+
+    void WriteTable(const Table& t, const WriterOptions& options, const QString& path) {
+        std::string error;
+        const std::optional<OutputPlan> plan = PlanOutput(path.toStdString(), error);
+        ASSERT_TRUE(plan) << error;
+        const Failure f = WriteTables(t.glyphs, options, *plan, nullptr);
+        ASSERT_FALSE(f.Failed()) << f.message;
+    }
+
+    static GlyphTable BytesOf(const Table& t, const TableRecord& r, const TableLayout& layout) {
+        return EncodeLayout(t.glyphs.distinct[r.glyph].dots, layout);
+    }
+
+    static void Append(std::vector<std::uint8_t>& to, std::uint64_t value, int bytes,
+                       bool highFirst) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (highFirst ? bytes - 1 - i : i);
+            to.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+
+    // What an assembler table puts in code memory, as the README describes it: without an
+    // index each glyph's bytes (after its width byte in a mixed table); with one the count,
+    // each record's key (and in a mixed table its width and offset from the bytes' label), all
+    // high byte first, and the bytes (after the records in a mixed table).
+    static std::vector<std::uint8_t> AsmImage(const Table& t, IndexKind index,
+                                              const TableLayout& layout) {
+        std::vector<std::uint8_t> image;
+        const int keyWidth = index == IndexKind::Gb2312 ? 2 : 4;
+        if (index != IndexKind::None) {
+            Append(image, t.records.size(), 2, true);
+        }
+        std::vector<std::uint8_t> bits;
+        for (const TableRecord& r : t.records) {
+            const GlyphTable bytes = BytesOf(t, r, layout);
+            const int width = t.glyphs.distinct[r.glyph].dots.Width();
+            if (index == IndexKind::None) {
+                if (t.mixed) {
+                    image.push_back(static_cast<std::uint8_t>(width));
+                }
+                image.insert(image.end(), bytes.begin(), bytes.end());
+                continue;
+            }
+            Append(image, test::KeyOf(t.glyphs.distinct[r.glyph], index), keyWidth, true);
+            if (t.mixed) {
+                image.push_back(static_cast<std::uint8_t>(width));
+                Append(image, bits.size(), 2, true);
+                bits.insert(bits.end(), bytes.begin(), bytes.end());
+            } else {
+                image.insert(image.end(), bytes.begin(), bytes.end());
+            }
+        }
+        image.insert(image.end(), bits.begin(), bits.end());
+        return image;
+    }
+
+    static int Symbol(const QString& map, const QString& name) {
+        const QRegularExpression line(QStringLiteral("C:\\s+([0-9A-Fa-f]+)\\s+%1\\b").arg(name));
+        const QRegularExpressionMatch m = line.match(map);
+        EXPECT_TRUE(m.hasMatch()) << name.toStdString() << "\n" << map.toStdString();
+        return m.captured(1).toInt(nullptr, 16);
+    }
+};
+
+// SDCC builds the C file without an index (each glyph an array of its size, a mixed table's
+// GLYPH_<n>_WIDTH taken into a table of the program) and with one (records as SDCC lays out
+// the record type, key low byte first; in a mixed table width and offset, the bytes in
+// kestrova_bits).
+TEST_F(SizesToolchainTest, SdccBuildsTheCTableOfEverySize) {
+    const QString sdcc = QStandardPaths::findExecutable(QStringLiteral("sdcc"));
+    if (sdcc.isEmpty()) {
+        GTEST_SKIP() << "sdcc is not installed (scripts/deps installs it)";
+    }
+    for (const SizeCase& c : SizeCases()) {
+        for (const IndexKind index : {IndexKind::None, IndexKind::Gb2312, IndexKind::Unicode}) {
+            SCOPED_TRACE(c.name + ", index " + IndexShortName(index));
+            const Table t = Glyphs(c, index);
+            const QString build = Path(QStringLiteral("sdcc-%1-%2")
+                                           .arg(QString::fromStdString(c.name))
+                                           .arg(QLatin1String(IndexShortName(index)))
+                                           .replace(QLatin1Char(' '), QLatin1Char('_')));
+            ASSERT_TRUE(QDir().mkpath(build));
+            WriterOptions options;
+            options.format = OutputFormat::C;
+            options.index = index;
+            options.art = true;
+            options.layout = c.layout;
+            WriteTable(t, options, build + "/glyphs.c");
+            QByteArray program = "#include \"glyphs.c\"\n";
+            if (index == IndexKind::None && t.mixed) {
+                program += "__code unsigned char widths[] = {";
+                for (std::size_t i = 0; i < t.records.size(); ++i) {
+                    program += (i > 0 ? ", GLYPH_" : "GLYPH_") + QByteArray::number(i) + "_WIDTH";
+                }
+                program += "};\n";
+            }
+            if (index != IndexKind::None && t.mixed) {
+                // The README's way of drawing a character of a mixed table, built for the 8051.
+                program +=
+                    "volatile unsigned int lit;\n"
+                    "void set_dot(unsigned int x, unsigned int y) { lit += x + y; }\n" +
+                    ReadmeLookup() + ReadmeDraw() +
+                    "void main(void) { lit = kestrova_draw(0x32, 0); }\n";
+            } else {
+                program += "void main(void) {}\n";
+            }
+            WriteFile(build + "/main.c", program);
+            const RunResult run = RunProgram(sdcc, {"-mmcs51", "main.c"}, {}, build);
+            ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+            const QString map = QString::fromLatin1(Read(build + "/main.map"));
+            const std::map<int, std::uint8_t> image = ReadIntelHex(Read(build + "/main.ihx"));
+
+            if (index == IndexKind::None) {
+                std::vector<std::uint8_t> widths;
+                for (std::size_t i = 0; i < t.records.size(); ++i) {
+                    const GlyphTable bytes = BytesOf(t, t.records[i], c.layout);
+                    EXPECT_EQ(ImageFrom(image, Symbol(map, QStringLiteral("_glyph_%1").arg(i)),
+                                        bytes.size()),
+                              bytes)
+                        << i;
+                    widths.push_back(static_cast<std::uint8_t>(
+                        t.glyphs.distinct[t.records[i].glyph].dots.Width()));
+                }
+                if (t.mixed) {
+                    EXPECT_EQ(
+                        ImageFrom(image, Symbol(map, QStringLiteral("_widths")), widths.size()),
+                        widths);
+                }
+                continue;
+            }
+            const int keyWidth = index == IndexKind::Gb2312 ? 2 : 4;
+            std::vector<std::uint8_t> records;
+            std::vector<std::uint8_t> bits;
+            for (const TableRecord& r : t.records) {
+                const GlyphTable bytes = BytesOf(t, r, c.layout);
+                Append(records, test::KeyOf(t.glyphs.distinct[r.glyph], index), keyWidth, false);
+                if (t.mixed) {
+                    records.push_back(
+                        static_cast<std::uint8_t>(t.glyphs.distinct[r.glyph].dots.Width()));
+                    Append(records, bits.size(), 2, false);
+                    bits.insert(bits.end(), bytes.begin(), bytes.end());
+                } else {
+                    records.insert(records.end(), bytes.begin(), bytes.end());
+                }
+            }
+            EXPECT_EQ(
+                ImageFrom(image, Symbol(map, QStringLiteral("_kestrova_glyphs")), records.size()),
+                records);
+            if (t.mixed) {
+                EXPECT_EQ(
+                    ImageFrom(image, Symbol(map, QStringLiteral("_kestrova_bits")), bits.size()),
+                    bits);
+            }
+            EXPECT_EQ(ImageFrom(image, Symbol(map, QStringLiteral("_kestrova_glyph_count")), 2),
+                      (std::vector<std::uint8_t>{static_cast<std::uint8_t>(t.records.size()), 0}));
+        }
+    }
+}
+
+// sdas8051 and sdld assemble and link the sdas file, MCU 8051 IDE assembles the asm file (with
+// no warning of a missing END): from address 0 the image is the table as documented, as many
+// bytes as MeasureGlyphTable says.
+TEST_F(SizesToolchainTest, AssemblersTakeTheTablesOfEverySize) {
+    const QString as = QStandardPaths::findExecutable(QStringLiteral("sdas8051"));
+    const QString ld = QStandardPaths::findExecutable(QStringLiteral("sdld"));
+    const QString ide = QStandardPaths::findExecutable(QStringLiteral("mcu8051ide"));
+    if (as.isEmpty() || ld.isEmpty() || ide.isEmpty()) {
+        GTEST_SKIP()
+            << "sdas8051, sdld or mcu8051ide is not installed (scripts/deps installs them)";
+    }
+    for (const SizeCase& c : SizeCases()) {
+        for (const OutputFormat format : {OutputFormat::Sdas, OutputFormat::Asm}) {
+            for (const IndexKind index : {IndexKind::None, IndexKind::Gb2312, IndexKind::Unicode}) {
+                SCOPED_TRACE(c.name + ", format " + FormatShortName(format) + ", index " +
+                             IndexShortName(index));
+                const Table t = Glyphs(c, index);
+                const QString build = Path(QStringLiteral("%1-%2-%3")
+                                               .arg(QLatin1String(FormatShortName(format)))
+                                               .arg(QString::fromStdString(c.name))
+                                               .arg(QLatin1String(IndexShortName(index)))
+                                               .replace(QLatin1Char(' '), QLatin1Char('_')));
+                ASSERT_TRUE(QDir().mkpath(build));
+                WriterOptions options;
+                options.format = format;
+                options.index = index;
+                options.art = true;
+                options.layout = c.layout;
+                QString hex;
+                if (format == OutputFormat::Sdas) {
+                    WriteTable(t, options, build + "/glyphs.s");
+                    RunResult run =
+                        RunProgram(as, {"-plosgff", "glyphs.rel", "glyphs.s"}, {}, build);
+                    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+                    run = RunProgram(ld, {"-i", "glyphs.ihx", "glyphs.rel"}, {}, build);
+                    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+                    hex = build + "/glyphs.ihx";
+                } else {
+                    WriteTable(t, options, build + "/glyphs.asm");
+                    const RunResult run =
+                        RunProgram(ide,
+                                   {"--nocolor", "--quiet", "--no-plugins", "--comp-quiet",
+                                    "--no-sim", "--no-bin", "--no-lst", "--compile", "glyphs.asm"},
+                                   {}, build);
+                    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+                    EXPECT_FALSE(run.out.toLower().contains("error")) << run.out.toStdString();
+                    EXPECT_FALSE(run.out.toLower().contains("warning")) << run.out.toStdString();
+                    hex = build + "/glyphs.hex";
+                }
+                const std::map<int, std::uint8_t> image = ReadIntelHex(Read(hex));
+                const std::vector<std::uint8_t> expected = AsmImage(t, index, c.layout);
+                EXPECT_EQ(image.size(), expected.size());
+                EXPECT_EQ(ImageFrom(image, 0, expected.size()), expected);
+                EXPECT_EQ(MeasureGlyphTable(t.glyphs, options).bytes, expected.size());
+            }
+        }
     }
 }
 
