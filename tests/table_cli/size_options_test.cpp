@@ -222,6 +222,50 @@ TEST_F(SizeOptionsTest, HalfWidthTakesTheAsciiGlyphs) {
         full);
 }
 
+// With --half-width a text of both kinds is one table: each full-width character the HZK
+// record of the size (drawn at 32), each single-byte one the ASC record (drawn where the build
+// makes none), in the text's order, each table at its own size.
+TEST_F(SizeOptionsTest, HalfWidthBesideFullWidthInOneTable) {
+    const QString text = QString::fromUtf8("温度25°C");
+    for (const int size : {12, 16, 24, 32}) {
+        SCOPED_TRACE(size);
+        const QString hzkFile = BuiltFolder() + QStringLiteral("/HZK%1.dat").arg(size);
+        const QString ascFile = BuiltFolder() + QStringLiteral("/ASC%1.dat").arg(size);
+        const bool built = size != 32;
+        const QByteArray hzk = built ? FileBytes(hzkFile) : QByteArray();
+        const QByteArray asc = built ? FileBytes(ascFile) : QByteArray();
+        const TableLayout layout{ScanMode::kModeColumnsSplit, BitOrder::kLsbFirst,
+                                 Polarity::kLitIsOne};
+        std::vector<GlyphTable> expected;
+        QByteArray bin;
+        for (const QChar ch : text) {
+            const bool half = ch.unicode() < 0x80;
+            DotMatrix dots;
+            if (half) {
+                dots = built ? AscGlyph(asc, ch.toLatin1(), size)
+                             : Drawn(QString(ch), HalfWidthGlyph(size));
+            } else {
+                const char* bytes = ch == QChar(0x6E29)   ? "\xCE\xC2"
+                                    : ch == QChar(0x5EA6) ? "\xB6\xC8"
+                                                          : "\xA1\xE3";
+                dots =
+                    built ? HzkGlyph(hzk, bytes, size) : Drawn(QString(ch), FullWidthGlyph(size));
+            }
+            ASSERT_EQ(dots.Geometry(), half ? HalfWidthGlyph(size) : FullWidthGlyph(size));
+            expected.push_back(EncodeLayout(dots, layout));
+            bin.append(reinterpret_cast<const char*>(expected.back().data()),
+                       static_cast<qsizetype>(expected.back().size()));
+        }
+        const QStringList args = QStringList{"--size", QString::number(size), "--half-width",
+                                             "--library", BuiltFolder()} +
+                                 LayoutArgs(layout) + QStringList{text};
+        EXPECT_EQ(Tables(args, "table", 0), expected);
+        const RunResult run = RunTool(QStringList{"--format", "bin"} + args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, bin);
+    }
+}
+
 // A library file named by --library serves the glyphs of its form: an HZK file of the size the
 // full-width ones, an ASC file the half-width ones, given together or beside folders, searched
 // in order.
