@@ -42,7 +42,7 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     char* appArgv[] = {programName, nullptr};
     std::optional<QGuiApplication> guiApp;
     std::optional<QCoreApplication> coreApp;
-    if (NeedsCanvas(characters)) {
+    if (NeedsCanvas(characters, request.table.glyphs)) {
         platform::ChooseDrawingPlatform();
         guiApp.emplace(appArgc, appArgv);
     } else {
@@ -50,7 +50,7 @@ Failure ConvertText(const ConversionRequest& request, char* programName, TableSi
     }
     // The window's name, so that the library is looked for in the window's data folders.
     QCoreApplication::setApplicationName(QStringLiteral("kestrova"));
-    if (const std::string library = LibraryToRead(request.table.glyphs); !library.empty()) {
+    for (const std::string& library : LibrariesToRead(request.table.glyphs)) {
         for (const NamedOutput* o : outputs) {
             if (IsSameFile(o->plan, os::IdentityOfPath(library))) {
                 return {kExitFile, o->name + " is the glyph library " + ShownName(library) +

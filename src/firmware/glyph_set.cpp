@@ -44,30 +44,33 @@ RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
     return style;
 }
 
-// A character and the style it is drawn in, as one key; a library glyph has no style.
-std::uint64_t Key(char32_t code, const RenderStyle& style, bool drawn) {
-    const unsigned bits = drawn ? (style.wide ? 1u : 0u) | (style.bold ? 2u : 0u) |
-                                      (style.italic ? 4u : 0u) | (style.underline ? 8u : 0u) |
-                                      (style.strikeOut ? 16u : 0u) | 32u
-                                : 0u;
-    return std::uint64_t{code} << 8 | bits;
+// An entry of the request: a library file, opened, or a folder.
+struct LibraryEntry {
+    std::string path;
+    std::optional<LibraryFile> file;
+};
+
+// The option that reads a library file of a form: "give --size 24", "give --half-width".
+std::string OptionsFor(const LibraryForm& form, const GlyphRequest& options) {
+    const int size = form.geometry.height;
+    if (form.codes == LibraryCodes::kAscii) {
+        return size == options.size ? "give --half-width"
+                                    : "give --size " + std::to_string(size) + " --half-width";
+    }
+    return "give --size " + std::to_string(size);
 }
 
-}  // namespace
-
-Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
-                       LibraryLocation& location) {
-    const std::vector<std::string> entries = Folders(options);
-    // Each entry's library path: a file's own, a folder's HZK16.dat.
-    std::vector<std::string> paths;
+// Opens every library file of the request and checks that it holds glyphs of the run.
+Failure OpenEntries(const GlyphRequest& options, const LibraryFiles& files,
+                    std::vector<LibraryEntry>& entries) {
     bool named = false;
-    for (const std::string& entry : entries) {
+    for (const std::string& entry : Folders(options)) {
         if (!files.RegularFileSize(entry)) {
-            paths.push_back(LibraryPath(entry));
+            entries.push_back({entry, std::nullopt});
             continue;
         }
         named = true;
-        const LibraryFile file = OpenLibraryFile(entry, files, options.libraryForm);
+        LibraryFile file = OpenLibraryFile(entry, files, options.libraryForm);
         if (!file.Opened()) {
             std::string message = LibraryFileMessage(file);
             int exitCode = kExitNoGlyph;
@@ -83,24 +86,102 @@ Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
             }
             return {exitCode, message};
         }
-        // The tables here are of the 16 x 16 glyphs of HZK16.dat's form.
-        if (file.form != LibraryFormNamed("hzk16")) {
-            return {kExitUsage, entry + " holds " + LibraryFileText(file) +
-                                    "; the tables here are " + GeometryText(kGlyph)};
+        const LibraryForm& form = *file.form;
+        const bool fits = form.codes == LibraryCodes::kGb2312
+                              ? form.geometry == FullWidthGlyph(options.size)
+                              : options.halfWidth && form.geometry == HalfWidthGlyph(options.size);
+        if (!fits) {
+            return {kExitUsage,
+                    entry + " holds " + LibraryFileText(file) + "; " + OptionsFor(form, options)};
         }
-        paths.push_back(entry);
+        entries.push_back({entry, std::move(file)});
     }
-    if (!named) {
-        if (options.libraryForm != nullptr) {
-            return {kExitUsage, "--library-format " + std::string(options.libraryForm->optionName) +
-                                    " names the form of a library file, and no --library names "
-                                    "a file"};
-        }
-        location = FindLibrary(entries, files);
-        return {};
+    if (!named && options.libraryForm != nullptr) {
+        return {kExitUsage, "--library-format " + std::string(options.libraryForm->optionName) +
+                                " names the form of a library file, and no --library names a "
+                                "file"};
     }
-    location = FindLibraryFile(paths, files);
     return {};
+}
+
+// A file that holds every GB2312 character its form can (zones 1 to 87 of the rows forms), or
+// any ASCII file.
+bool Complete(const LibraryFile& file) {
+    return file.form->codes == LibraryCodes::kAscii || file.records >= file.form->minRecords;
+}
+
+// The libraries of one kind of glyph at a size other than 16: the complete ones among the
+// entries in order, each folder's HZK<N>.dat or ASC<N>.dat read in the form its name gives;
+// when none is complete, the first one however short; none when there is none.
+std::vector<LibraryFile> ChooseLibraries(const std::vector<LibraryEntry>& entries,
+                                         LibraryCodes codes, int size, const LibraryFiles& files) {
+    const std::string name =
+        (codes == LibraryCodes::kAscii ? "ASC" : "HZK") + std::to_string(size) + ".dat";
+    const LibraryForm* folderForm = LibraryFormNamed(name.substr(0, name.size() - 4));
+    std::vector<LibraryFile> complete;
+    std::optional<LibraryFile> firstShort;
+    for (const LibraryEntry& entry : entries) {
+        LibraryFile candidate;
+        if (entry.file) {
+            if (entry.file->form->codes != codes) {
+                continue;
+            }
+            candidate = *entry.file;
+        } else {
+            if (folderForm == nullptr) {
+                continue;  // no form of that size (ASC14, ASC40): no file of the name is read
+            }
+            candidate = OpenLibraryFile(LibraryPath(entry.path, name), files, folderForm);
+            if (!candidate.Opened()) {
+                continue;
+            }
+        }
+        if (Complete(candidate)) {
+            complete.push_back(std::move(candidate));
+        } else if (!firstShort) {
+            firstShort = std::move(candidate);
+        }
+    }
+    if (complete.empty() && firstShort) {
+        complete.push_back(std::move(*firstShort));
+    }
+    return complete;
+}
+
+}  // namespace
+
+Failure FindRunLibraries(const GlyphRequest& options, const LibraryFiles& files,
+                         RunLibraries& libraries) {
+    std::vector<LibraryEntry> entries;
+    if (const Failure f = OpenEntries(options, files, entries); f.Failed()) {
+        return f;
+    }
+    if (options.size == kGlyphHeight) {
+        // Each entry's library path: a file's own, a folder's HZK16.dat.
+        std::vector<std::string> paths;
+        for (const LibraryEntry& entry : entries) {
+            if (!entry.file) {
+                paths.push_back(LibraryPath(entry.path));
+            } else if (entry.file->form->codes == LibraryCodes::kGb2312) {
+                paths.push_back(entry.path);
+            }
+        }
+        libraries.location = FindLibraryFile(paths, files);
+    } else {
+        libraries.full = ChooseLibraries(entries, LibraryCodes::kGb2312, options.size, files);
+    }
+    if (options.halfWidth) {
+        libraries.half = ChooseLibraries(entries, LibraryCodes::kAscii, options.size, files);
+    }
+    return {};
+}
+
+Failure FindRunLibrary(const GlyphRequest& options, const LibraryFiles& files,
+                       LibraryLocation& location) {
+    RunLibraries libraries;
+    const Failure f = FindRunLibraries(options, files, libraries);
+    location = std::move(libraries.location);
+    return f;
 }
 
 std::string LibraryToRead(const GlyphRequest& options) {
@@ -115,13 +196,46 @@ std::string LibraryToRead(const GlyphRequest& options) {
     return location.path;
 }
 
+std::vector<std::string> LibrariesToRead(const GlyphRequest& options) {
+    std::vector<std::string> paths;
+    RunLibraries libraries;
+    if (FindRunLibraries(options, RealLibraryFiles(), libraries).Failed()) {
+        for (const std::string& entry : Folders(options)) {
+            if (RealLibraryFiles().RegularFileSize(entry)) {
+                paths.push_back(entry);
+            }
+        }
+        return paths;
+    }
+    if (libraries.location.Found()) {
+        paths.push_back(libraries.location.path);
+    }
+    for (const std::vector<LibraryFile>* files : {&libraries.full, &libraries.half}) {
+        for (const LibraryFile& file : *files) {
+            paths.push_back(file.path);
+        }
+    }
+    return paths;
+}
+
 std::string ShortLibraryText(const std::string& path, std::int64_t size) {
     return path + " holds " + GroupedDigits(size) + (size == 1 ? " byte" : " bytes") +
            ", too few for the " + GroupedDigits(kCompleteLibraryBytes) +
            " of zones 1 to 87 of GB2312";
 }
 
-bool NeedsCanvas(const std::vector<char32_t>& characters) {
+std::string ShortLibraryText(const LibraryFile& file) {
+    const LibraryForm& form = *file.form;
+    return file.path + " holds " + GroupedDigits(file.size) +
+           (file.size == 1 ? " byte" : " bytes") + ", too few for the " +
+           GroupedDigits(form.minRecords * form.geometry.RecordSize()) + " of zones " +
+           std::to_string(form.firstZone) + " to 87 of GB2312";
+}
+
+bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& options) {
+    if (options.size != kGlyphHeight || options.halfWidth) {
+        return true;
+    }
     std::unordered_map<char32_t, bool> seen;
     return std::any_of(characters.begin(), characters.end(), [&seen](char32_t code) {
         const auto [at, added] = seen.try_emplace(code, false);
@@ -132,16 +246,46 @@ bool NeedsCanvas(const std::vector<char32_t>& characters) {
     });
 }
 
+namespace {
+
+// Where a character's glyph comes from.
+enum class GlyphSource {
+    kWindow,    // 16 x 16 as the window loads it: the library for GB2312, else the canvas
+    kFullFile,  // the full-width library of another size
+    kHalfFile,  // the half-width library
+    kDrawFull,  // drawn N x N
+    kDrawHalf,  // drawn N / 2 x N
+};
+
+// The first of the libraries that holds a record of a character, and the character's code
+// there; nullptr when none does.
+const LibraryFile* HolderOf(const std::vector<LibraryFile>& libraries, const std::string& cp936,
+                            int& code) {
+    for (const LibraryFile& file : libraries) {
+        code = -1;
+        if (file.form->codes == LibraryCodes::kAscii) {
+            code = cp936.size() == 1 ? static_cast<unsigned char>(cp936[0]) : -1;
+        } else if (cp936.size() == 2) {
+            code = static_cast<unsigned char>(cp936[0]) << 8 | static_cast<unsigned char>(cp936[1]);
+        }
+        if (code >= 0 && FormRecordOffset(file, code) >= 0) {
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf) {
     const LibraryReadOnce library;
-    LibraryLocation location;
-    if (const Failure f = FindRunLibrary(options, library, location); f.Failed()) {
+    RunLibraries libraries;
+    if (const Failure f = FindRunLibraries(options, library, libraries); f.Failed()) {
         return f;
     }
+    const LibraryLocation& location = libraries.location;
     std::optional<GlyphRenderer> renderer;
-    std::unordered_map<char32_t, std::string> bytesOf;
-    std::unordered_map<std::uint64_t, std::uint32_t> known;
     // Everything about a character (its code page bytes, style, source and glyph) follows from
     // its code point and the request: each further occurrence is one look-up.
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
@@ -153,36 +297,75 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             glyphs.order.push_back(it->second);
             continue;
         }
-        auto bytes = bytesOf.find(code);
-        if (bytes == bytesOf.end()) {
-            bytes = bytesOf.emplace(code, FirstCharacterBytes(QString::fromUcs4(&code, 1))).first;
+        const QString character = QString::fromUcs4(&code, 1);
+        std::string bytes = FirstCharacterBytes(character);
+        const bool fromLibrary = GlyphFromLibrary(bytes);
+        const bool half = options.halfWidth && CharacterInputStyle(character).singleByte;
+        GlyphSource source = GlyphSource::kWindow;
+        const LibraryFile* holder = nullptr;
+        int record = -1;
+        if (half) {
+            // A narrow character outside code page 936 has only the "?" in its place there.
+            if (!OutsideCodePage936(bytes, code)) {
+                holder = HolderOf(libraries.half, bytes, record);
+            }
+            source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
+        } else if (options.size != kGlyphHeight) {
+            // A short library gives no glyphs, as at 16, rather than drawn ones.
+            if (fromLibrary && !libraries.full.empty() && !Complete(libraries.full.front())) {
+                holder = &libraries.full.front();
+            } else if (fromLibrary) {
+                holder = HolderOf(libraries.full, bytes, record);
+            }
+            source = holder != nullptr ? GlyphSource::kFullFile : GlyphSource::kDrawFull;
         }
-        const bool drawn = !GlyphFromLibrary(bytes->second);
-        const RenderStyle style = StyleFor(options, QString::fromUcs4(&code, 1));
-        const std::uint64_t key = Key(code, style, drawn);
-        if (const auto it = known.find(key); it != known.end()) {
-            glyphs.order.push_back(it->second);
-            continue;
-        }
-        GlyphEntry entry{QString::fromUcs4(&code, 1), bytes->second, DotMatrix()};
+        const bool drawn = source == GlyphSource::kDrawFull || source == GlyphSource::kDrawHalf ||
+                           (source == GlyphSource::kWindow && !fromLibrary);
+        RenderStyle style = StyleFor(options, character);
+        style.wide = style.wide && !half;
+        GlyphEntry entry{character, std::move(bytes), DotMatrix()};
         LibraryOutcome outcome;
-        if (!drawn) {
+        if (source == GlyphSource::kFullFile || source == GlyphSource::kHalfFile) {
+            const LibraryFile& file = *holder;
+            if (!Complete(file)) {
+                return {kExitNoGlyph, Describe(entry) + " has no glyph source: the glyph library " +
+                                          ShortLibraryText(file)};
+            }
+            const FormGlyph glyph = LoadFormGlyph(file, record, library);
+            if (glyph.status == FormGlyphStatus::kReadFailed) {
+                return {kExitNoGlyph, Describe(entry) + " has no glyph source: cannot read " +
+                                          file.path + ": " + glyph.errorDescription + " (error " +
+                                          std::to_string(glyph.errorNumber) + ")"};
+            }
+            entry.dots = glyph.dots;
+        } else if (!drawn) {
             // The window draws such a character too, for the user to see; here no one would.
             outcome = LoadLibraryGlyphAt(entry.cp936, location, entry.dots, library);
         } else {
             if (!renderer) {
-                renderer.emplace();
+                renderer.emplace(options.size);
             }
-            if (!renderer->SetStyle(style)) {
-                return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+            if (source == GlyphSource::kWindow) {
+                if (!renderer->SetStyle(style)) {
+                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+                }
+                LoadGlyph(
+                    renderer->Canvas(), entry.character,
+                    [&](const std::string& cp936) {
+                        outcome = LoadLibraryGlyphAt(cp936, location, entry.dots, library);
+                        return outcome.status;
+                    },
+                    entry.dots);
+            } else {
+                const GlyphGeometry geometry = source == GlyphSource::kDrawHalf
+                                                   ? HalfWidthGlyph(options.size)
+                                                   : FullWidthGlyph(options.size);
+                std::optional<DotMatrix> dots = renderer->Draw(entry.character, style, geometry);
+                if (!dots) {
+                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+                }
+                entry.dots = std::move(*dots);
             }
-            LoadGlyph(
-                renderer->Canvas(), entry.character,
-                [&](const std::string& cp936) {
-                    outcome = LoadLibraryGlyphAt(cp936, location, entry.dots, library);
-                    return outcome.status;
-                },
-                entry.dots);
             // The face's missing-glyph box, or Qt's, is no glyph of the character.
             if (renderer->Canvas().DrawsMissingGlyph(entry.character)) {
                 const std::string reason =
@@ -213,7 +396,6 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));
-        known.emplace(key, index);
         glyphOf.emplace(code, index);
         glyphs.order.push_back(index);
     }

@@ -62,11 +62,15 @@ GlyphRecord PackRecord(const DotMatrix& dots) {
 }
 
 std::string LibraryPath(std::string_view folder) {
+    return LibraryPath(folder, kLibraryFileName);
+}
+
+std::string LibraryPath(std::string_view folder, std::string_view fileName) {
     std::string path(folder);
     if (path.empty() || (path.back() != '/' && path.back() != '\\')) {
         path += static_cast<char>(std::filesystem::path::preferred_separator);
     }
-    path += kLibraryFileName;
+    path += fileName;
     return path;
 }
 

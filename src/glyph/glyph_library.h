@@ -44,6 +44,8 @@ std::vector<std::uint8_t> PackRows(const DotMatrix& dots);
 // The library's path in a folder: the folder, a separator unless the folder already ends
 // with one (a root such as "/" or "C:\"), then "HZK16.dat". Paths are UTF-8.
 std::string LibraryPath(std::string_view folder);
+// The same for a library file of another name ("HZK24.dat", "ASC16.dat").
+std::string LibraryPath(std::string_view folder, std::string_view fileName);
 
 // What the reader needs of the file system. The window and the tools use the real one; tests
 // put a failing read behind the existence test through it.

@@ -163,37 +163,37 @@ TEST_F(LibraryFileTest, FilesOfOtherFormsAreNamedAndRefused) {
          Scaled(built, 24, true, 16, 6924),
          {},
          2,
-         "holds 24 x 24 glyphs (HZK24S, columns from B0A1); the tables here are 16 x 16"},
+         "holds 24 x 24 glyphs (HZK24S, columns from B0A1); give --size 24"},
         {"HZK24T",
          "HZK24T",
          Scaled(built, 24, true, 1, 1410),
          {},
          2,
-         "holds 24 x 24 glyphs (HZK24T, columns of zones 1 to 15); the tables here are 16 x 16"},
+         "holds 24 x 24 glyphs (HZK24T, columns of zones 1 to 15); give --size 24"},
         {"a converted HZK24",
          "hzk24.dat",
          Scaled(built, 24, false, 1, 8334),
          {},
          2,
-         "holds 24 x 24 glyphs (HZK24, rows from A1A1); the tables here are 16 x 16"},
+         "holds 24 x 24 glyphs (HZK24, rows from A1A1); give --size 24"},
         {"HZK12",
          "lib12",
          Scaled(built, 12, false, 1, 8836),
          {},
          2,
-         "holds 12 x 12 glyphs (HZK12, rows from A1A1); the tables here are 16 x 16"},
+         "holds 12 x 12 glyphs (HZK12, rows from A1A1); give --size 12"},
         {"ASC16 of 96, named",
          "ASC16",
          Ascii(16, 96, 0x20),
          {},
          2,
-         "holds 8 x 16 glyphs (ASC16, 96 records from 20); the tables here are 16 x 16"},
+         "holds 8 x 16 glyphs (ASC16, 96 records from 20); give --half-width"},
         {"ASC12 of 256",
          "a.fnt",
          Ascii(12, 256, 0),
          {},
          2,
-         "holds 6 x 12 glyphs (ASC12, 256 records from 00); the tables here are 16 x 16"},
+         "holds 6 x 12 glyphs (ASC12, 256 records from 00); give --size 12 --half-width"},
         {"1,536 bytes named after neither form",
          "font.bin",
          Ascii(16, 96, 0x20),
@@ -206,7 +206,7 @@ TEST_F(LibraryFileTest, FilesOfOtherFormsAreNamedAndRefused) {
          Ascii(16, 96, 0x20),
          {"--library-format", "asc16"},
          2,
-         "holds 8 x 16 glyphs (ASC16, 96 records from 20); the tables here are 16 x 16"},
+         "holds 8 x 16 glyphs (ASC16, 96 records from 20); give --half-width"},
         {"HZK16 read as columns",
          "x.lib",
          Scaled(built, 16, true, 1, 8836),
@@ -246,13 +246,16 @@ TEST_F(LibraryFileTest, TheBuiltLibrariesOfOtherSizesAreNamedAndRefused) {
     struct Case {
         const char* file;
         const char* holds;
+        const char* hint;
     };
     for (const Case& c : std::vector<Case>{
-             {"HZK12.dat", "12 x 12 glyphs (HZK12, rows from A1A1)"},
-             {"HZK24.dat", "24 x 24 glyphs (HZK24, rows from A1A1)"},
-             {"ASC12.dat", "6 x 12 glyphs (ASC12, 256 records from 00)"},
-             {"ASC16.dat", "8 x 16 glyphs (ASC16, 256 records from 00)"},
-             {"ASC24.dat", "12 x 24 glyphs (ASC24, 256 records from 00)"},
+             {"HZK12.dat", "12 x 12 glyphs (HZK12, rows from A1A1)", "give --size 12"},
+             {"HZK24.dat", "24 x 24 glyphs (HZK24, rows from A1A1)", "give --size 24"},
+             {"ASC12.dat", "6 x 12 glyphs (ASC12, 256 records from 00)",
+              "give --size 12 --half-width"},
+             {"ASC16.dat", "8 x 16 glyphs (ASC16, 256 records from 00)", "give --half-width"},
+             {"ASC24.dat", "12 x 24 glyphs (ASC24, 256 records from 00)",
+              "give --size 24 --half-width"},
          }) {
         SCOPED_TRACE(c.file);
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
@@ -260,8 +263,8 @@ TEST_F(LibraryFileTest, TheBuiltLibrariesOfOtherSizesAreNamedAndRefused) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.toStdString(),
-                  ("kestrova-table: " + path + " holds " + QLatin1String(c.holds) +
-                   "; the tables here are 16 x 16\n")
+                  ("kestrova-table: " + path + " holds " + QLatin1String(c.holds) + "; " +
+                   QLatin1String(c.hint) + "\n")
                       .toStdString());
     }
     // Their folder is searched for HZK16.dat as ever.

@@ -87,6 +87,7 @@ std::string Described(const TableOptions& o) {
     for (const auto* style : {&o.bold, &o.italic, &o.underline, &o.strikeOut, &o.wide}) {
         flag(*style);
     }
+    out << o.size << ' ' << o.halfWidth << ' ';
     const ReadBackOptions& r = o.readBack;
     out << LayoutIndex(o.Layout()) << ' ' << static_cast<int>(o.outputSyntax) << ' '
         << static_cast<int>(o.format) << ' ' << static_cast<int>(o.index) << ' ' << o.art << ' '

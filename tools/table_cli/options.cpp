@@ -71,9 +71,10 @@ std::vector<TableOption> MakeTableToolOptions() {
        kestrova-table --identify [--char C] [--record N] [--input FILE]
        kestrova-table --decode [--from-mode MODE ...] [--format FORMAT ...] [--input FILE]
 
-Writes the 16 x 16 dot glyph of every character of TEXT as a 32-byte table, the way the
-Kestrova window extracts one character. A GB2312 character comes from the glyph library
-HZK16.dat; every other character is drawn in "宋体" at 160 pixels and sampled down.
+Writes the dot glyph of every character of TEXT as a table, 16 x 16 dots in 32 bytes unless
+--size gives another size, the way the Kestrova window extracts one character. A GB2312
+character comes from the glyph library HZK16.dat (HZK<N>.dat at --size N); every other
+character is drawn in "宋体" at ten pixels a dot (160 at 16) and sampled down.
 
 Text:
 )" + cli::OptionHelpLine("TEXT...",
@@ -99,6 +100,46 @@ A text larger than 64 MiB is refused.)")
                        return Done();
                    },
                    kUseAnywhere}),
+
+        Prose("\nGlyphs:\n"),
+        TableOption::Named({"--size"})
+            .Value("DOTS")
+            .Help(R"(the glyphs' size N in dots: 12, 14, 16 (default), 24, 32, 40 or
+48. A GB2312 character comes from HZK<N>.dat or a --library file of
+N x N glyphs; at a size with no such library (the build makes
+HZK12, HZK16 and HZK24) it is drawn at N, as every other character
+is; at 16 a missing HZK16.dat is an error, as ever. Each table has
+the bytes of its glyphs' size: 72 at 24 x 24, 288 at 48 x 48)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       int size = 0;
+                       const bool digits =
+                           !value.empty() && value.size() <= 2 &&
+                           std::all_of(value.begin(), value.end(),
+                                       [](unsigned char c) { return std::isdigit(c) != 0; });
+                       if (digits) {
+                           size = std::stoi(value);
+                       }
+                       if (!IsGlyphSize(size)) {
+                           return "unknown size '" + ShownName(value) +
+                                  "': give 12, 14, 16, 24, 32, 40 or 48";
+                       }
+                       parse.options.size = size;
+                       return Done();
+                   },
+                   kUseInRun}),
+        TableOption::Named({"--half-width"})
+            .Help(R"(a single-byte character in a glyph half as wide, N / 2 x N (8 x 16
+at 16): from ASC<N>.dat or a --library file of that form (the
+build makes ASC12, ASC16 and ASC24), drawn at its natural width
+where there is none; by default (--no-half-width) it is drawn
+N x N, bold and wide, as the window draws it)")
+            .Does({[](OptionParse& parse, const std::string&, bool on) {
+                       parse.options.halfWidth = on;
+                       return Done();
+                   },
+                   kUseInRun})
+            .Negatable(),
 
         Prose("\nFont (for drawn characters; each has a --no- form, e.g. --no-bold):\n"),
         TableOption::Named({"--bold"})
@@ -175,9 +216,11 @@ lsb, bit 0)")
                    kRunOption}),
         TableOption::Named({"--syntax"})
             .Value("asm|c51")
-            .Help("syntax of --format table (default asm)")
+            .Help(R"(syntax of --format table (default asm); refused with the other
+formats, which have their own)")
             .Does({[](OptionParse& parse, const std::string& value,
                       bool) -> std::optional<std::string> {
+                       parse.syntaxGiven = true;
                        const std::string syntax = Lower(value);
                        if (syntax == "asm") {
                            parse.options.outputSyntax = OutputSyntax::kAsm;
@@ -248,17 +291,20 @@ the character and its code, for c, asm and sdas)")
             .Negatable(),
         TableOption::Named({"--library"})
             .Value("PATH", cli::Takes::kNonEmptyValue)
-            .Help(R"(a folder to look for HZK16.dat in, or a library file; may be given
+            .Help(R"(a folder to look for HZK16.dat in (HZK<N>.dat at --size N, and
+ASC<N>.dat with --half-width), or a library file; may be given
 more than once, searched in order (default: where the window looks:
 the program's folder, then the kestrova data folders such as
 )" + std::string(kDataFolders) +
                   R"().
 The first complete library is read: one shorter than GB2312's zones
 1 to 87 (261,696 bytes) is passed over, and refused when no other is
-complete. A file is known by its size (and its name where two forms
-share a size) and checked on its glyph of 一; the tables here need
-HZK16's form (16 x 16, rows from A1A1). A file of another form
-(HZK12 to HZK48, HZK24S/F/H/K, HZK24T, ASC12 to ASC48) is named and
+complete; at another size, each character from the first complete
+one that holds it (HZK24S, then HZK24T for zones 1 to 15). A file is known by its size (and its name where two forms
+share a size) and checked on its glyph of 一. A file of GB2312
+glyphs (HZK12 to HZK48, HZK24S/F/H/K, HZK24T) gives the full-width
+glyphs and must be of the --size, an ASCII file (ASC12 to ASC48)
+the half-width ones of --half-width; any other is named and
 refused)")
             .Does({[](OptionParse& parse, const std::string& value, bool) {
                        parse.options.libraryFolders.push_back(value);
@@ -352,7 +398,7 @@ byte offset from the start of the file)")
         Prose(R"(
 Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
 read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
-with no GB2312 key); 2 a bad command line, a --library file of another form than HZK16's or
+with no GB2312 key); 2 a bad command line, a --library file of another size than --size's or
 no characters; 3 the input cannot be read or is too large, the output cannot be written or
 is one of the files read. Every error in the text is found before anything is written; a
 failure while writing leaves a replaced file as it was.
@@ -451,6 +497,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.index != IndexKind::None && !FormatTakesIndex(o.format)) {
         return fail("--index needs --format c, asm, sdas or bin");
+    }
+    if (parse.syntaxGiven && o.format != OutputFormat::Table) {
+        return fail(
+            "--syntax applies to --format table only; the c, asm, sdas and bin formats have "
+            "their own syntax");
     }
     if (o.art && !FormatTakesArt(o.format)) {
         return fail("--art needs --format c, asm or sdas");

@@ -8,6 +8,7 @@
 #include "firmware/failure.h"
 #include "firmware/table_writer.h"
 #include "firmware/text_input.h"
+#include "glyph/glyph_geometry.h"
 #include "glyph/library_format.h"
 #include "layout_values.h"
 #include "option_table.h"
@@ -24,6 +25,8 @@ struct TableOptions {
     std::optional<bool> underline;
     std::optional<bool> strikeOut;
     std::optional<bool> wide;
+    int size = kGlyphHeight;  // --size: the glyphs' height in dots, one of kGlyphSizes
+    bool halfWidth = false;   // --half-width
     // The layout: a --preset's, with --mode, --bit-order and --polarity on top.
     ScanMode scanMode = ScanMode::kModeABCD;
     BitOrder bitOrder = BitOrder::kMsbFirst;
@@ -75,6 +78,7 @@ struct OptionParse {
     bool modeGiven = false;
     bool bitOrderGiven = false;
     bool polarityGiven = false;
+    bool syntaxGiven = false;
 };
 
 // What an option of kestrova-table does.

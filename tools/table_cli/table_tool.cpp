@@ -41,8 +41,9 @@ TextSource TextSourceOf(const TableOptions& options) {
 }
 
 GlyphRequest GlyphRequestOf(const TableOptions& options) {
-    return {options.bold, options.italic,         options.underline,  options.strikeOut,
-            options.wide, options.libraryFolders, options.libraryForm};
+    return {options.bold,        options.italic, options.underline,
+            options.strikeOut,   options.wide,   options.libraryFolders,
+            options.libraryForm, options.size,   options.halfWidth};
 }
 
 TableRequest TableRequestOf(const TableOptions& options) {
