@@ -109,7 +109,9 @@ A text larger than 64 MiB is refused.)")
 N x N glyphs; at a size with no such library (the build makes
 HZK12, HZK16 and HZK24) it is drawn at N, as every other character
 is; at 16 a missing HZK16.dat is an error, as ever. Each table has
-the bytes of its glyphs' size: 72 at 24 x 24, 288 at 48 x 48)")
+the bytes of its glyphs' size: 72 at 24 x 24, 288 at 48 x 48. With
+--identify or --decode, only this size is read (by default the size
+that reads the text: 16 x 16 where its tables have 32 values))")
             .Does({[](OptionParse& parse, const std::string& value,
                       bool) -> std::optional<std::string> {
                        int size = 0;
@@ -125,20 +127,23 @@ the bytes of its glyphs' size: 72 at 24 x 24, 288 at 48 x 48)")
                                   "': give 12, 14, 16, 24, 32, 40 or 48";
                        }
                        parse.options.size = size;
+                       parse.options.readBack.size = size;
                        return Done();
                    },
-                   kUseInRun}),
+                   kUseAnywhere}),
         TableOption::Named({"--half-width"})
             .Help(R"(a single-byte character in a glyph half as wide, N / 2 x N (8 x 16
 at 16): from ASC<N>.dat or a --library file of that form (the
 build makes ASC12, ASC16 and ASC24), drawn at its natural width
 where there is none; by default (--no-half-width) it is drawn
-N x N, bold and wide, as the window draws it)")
+N x N, bold and wide, as the window draws it. With --identify or
+--decode, the tables' glyphs are half-width, compared with ASC<N>.dat)")
             .Does({[](OptionParse& parse, const std::string&, bool on) {
                        parse.options.halfWidth = on;
+                       parse.options.readBack.halfWidth = on;
                        return Done();
                    },
-                   kUseInRun})
+                   kUseAnywhere})
             .Negatable(),
 
         Prose("\nFont (for drawn characters; each has a --no- form, e.g. --no-bold):\n"),

@@ -129,34 +129,6 @@ it, the whole set is searched instead, and the output says so.)")
                        return Done();
                    },
                    kIdentifyOnly | kDecodeOnly}),
-        TableOption::Named({"--size"})
-            .Value("DOTS", cli::Takes::kNonEmptyValue)
-            .Help(R"(with --identify or --decode: only the size DOTS (12, 14, 16, 24,
-32, 40 or 48) is read, DOTS x DOTS glyphs, DOTS / 2 x DOTS with
---half-width. Default: the size that reads the text (16 x 16 where
-its tables have 32 values))")
-            .Does({[](OptionParse& parse, const std::string& value,
-                      bool) -> std::optional<std::string> {
-                       const bool digits = !value.empty() && value.size() <= 2 &&
-                                           std::all_of(value.begin(), value.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-                       const int size = digits ? std::stoi(value) : 0;
-                       if (!IsGlyphSize(size)) {
-                           return "unknown size '" + ShownName(value) +
-                                  "': give 12, 14, 16, 24, 32, 40 or 48";
-                       }
-                       parse.options.readBack.size = size;
-                       return Done();
-                   },
-                   kIdentifyOnly | kDecodeOnly}),
-        TableOption::Named({"--half-width"})
-            .Help(R"(with --identify or --decode: the tables' glyphs are half as wide,
-DOTS / 2 x DOTS (8 x 16 without --size), compared with ASC<DOTS>.dat)")
-            .Does({[](OptionParse& parse, const std::string&, bool) {
-                       parse.options.readBack.halfWidth = true;
-                       return Done();
-                   },
-                   kIdentifyOnly | kDecodeOnly}),
         TableOption::Named({"--decode"})
             .Help(R"(the picture of each table in the layout that --from-* gives; with
 --format, the tables written again in the layout of --mode and the
