@@ -312,6 +312,17 @@ void WriteCIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
 // IDE warns of a file without it). sdas8051 needs none.
 constexpr std::string_view kAsmEnd = "\n        END\n";
 
+// The label of the i-th glyph of an assembler table without an index: in sdas the one a C
+// file's glyph_<n> has under SDCC, so that C code can name it.
+void PutGlyphLabel(std::size_t i, bool sdas, TextSink& sink) {
+    if (sdas) {
+        const std::string label = "_glyph_" + std::to_string(i);
+        sink.Put("        .globl  " + label + "\n" + label);
+    } else {
+        sink.Put("GLYPH_" + std::to_string(i));
+    }
+}
+
 void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                    const std::vector<GlyphBytes>& bytes, bool sdas, TextSink& sink) {
     sink.Put("; " + Heading(glyphs.order.size(), options.layout, GlyphsGeometry(glyphs)) + "\n");
@@ -331,13 +342,7 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
                    ByteList(bytes[g].data() + first, bytes[g].size() - first, !sdas) + "\n";
         }
         sink.Put(note);
-        if (sdas) {
-            // The label a C file's glyph_<n> has under SDCC, so that C code can name it.
-            const std::string label = "_glyph_" + std::to_string(i);
-            sink.Put("        .globl  " + label + "\n" + label);
-        } else {
-            sink.Put("GLYPH_" + std::to_string(i));
-        }
+        PutGlyphLabel(i, sdas, sink);
         sink.Put(body);
     }
     if (!sdas) {
@@ -623,12 +628,7 @@ void WriteAsmPlainMixed(const GlyphSequence& glyphs, const WriterOptions& option
             AppendTwoLines(body, bytes[g], db, !sdas, false, true);
         }
         sink.Put(note);
-        if (sdas) {
-            const std::string label = "_glyph_" + std::to_string(i);
-            sink.Put("        .globl  " + label + "\n" + label);
-        } else {
-            sink.Put("GLYPH_" + std::to_string(i));
-        }
+        PutGlyphLabel(i, sdas, sink);
         sink.Put(body);
     }
     if (!sdas) {
