@@ -17,6 +17,7 @@
 #include "firmware/table_writer.h"
 #include "firmware/write_tables.h"
 #include "glyph/glyph_geometry.h"
+#include "mixed_glyphs.h"
 #include "platform/output_target.h"
 #include "table/table_layout.h"
 #include "table/table_parser.h"
@@ -44,19 +45,6 @@ GlyphSequence GlyphsOf(const GlyphGeometry& geometry) {
     }
     glyphs.order = {1, 0, 1, 2};
     return glyphs;
-}
-
-std::string Write(const GlyphSequence& glyphs, const WriterOptions& options,
-                  std::string* keys = nullptr) {
-    StringSink main;
-    StringSink index;
-    std::string error;
-    EXPECT_TRUE(WriteGlyphTables(glyphs, options, main, keys != nullptr ? &index : nullptr, error))
-        << error;
-    if (keys != nullptr) {
-        *keys = index.Text();
-    }
-    return main.Text();
 }
 
 // The lines of a text that begin with `prefix` after their indentation.
@@ -164,7 +152,7 @@ TEST(GlyphSizes, TextsNameTheSizeAndReadBack) {
             options.index = f.index;
             options.art = f.art;
             options.layout = size.layout;
-            const std::string text = Write(glyphs, options);
+            const std::string text = test::WrittenTables(glyphs, options);
             SCOPED_TRACE(std::string(size.name) + ", format " + FormatShortName(f.format) +
                          ", index " + IndexShortName(f.index) + "\n" + text);
             const std::string count = std::to_string(n);
@@ -239,7 +227,7 @@ TEST(GlyphSizes, BinaryRecordsHaveTheTablesBytes) {
             options.index = index;
             options.layout = size.layout;
             std::string keys;
-            const std::string bin = Write(glyphs, options, &keys);
+            const std::string bin = test::WrittenTables(glyphs, options, &keys);
             std::vector<TableRecord> records;
             std::string error;
             ASSERT_TRUE(MakeRecords(glyphs, index, records, error)) << error;
@@ -320,7 +308,7 @@ TEST(GlyphSizes, TablesReadBackAtTheirSize) {
         {
             QFile file(QString::fromStdString(input));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            const std::string text = Write(glyphs, options);
+            const std::string text = test::WrittenTables(glyphs, options);
             file.write(text.data(), static_cast<qint64>(text.size()));
         }
         ReadBackRequest request;
@@ -358,7 +346,7 @@ TEST(GlyphSizes, TablesReadBackAtTheirSize) {
             unnamed.order.push_back(static_cast<std::uint32_t>(unnamed.distinct.size()));
             unnamed.distinct.push_back({QString(), "", glyphs.distinct[g].dots});
         }
-        EXPECT_EQ(Contents(rewritten), Write(unnamed, request.table.writer));
+        EXPECT_EQ(Contents(rewritten), test::WrittenTables(unnamed, request.table.writer));
     }
 }
 

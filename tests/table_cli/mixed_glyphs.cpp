@@ -1,5 +1,7 @@
 #include "mixed_glyphs.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <map>
 
@@ -106,6 +108,19 @@ std::string TextPicture(const GlyphSequence& glyphs) {
         picture += '\n';
     }
     return picture;
+}
+
+std::string WrittenTables(const GlyphSequence& glyphs, const WriterOptions& options,
+                          std::string* keys) {
+    StringSink main;
+    StringSink index;
+    std::string error;
+    EXPECT_TRUE(WriteGlyphTables(glyphs, options, main, keys != nullptr ? &index : nullptr, error))
+        << error;
+    if (keys != nullptr) {
+        *keys = index.Text();
+    }
+    return main.Text();
 }
 
 }  // namespace kestrova::test

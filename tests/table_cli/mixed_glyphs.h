@@ -30,6 +30,11 @@ bool LibraryGlyphs(const QString& text, int size, const QString& folder, GlyphSe
 // 0xCEC2) for `gb2312`, its code point otherwise.
 std::uint32_t KeyOf(const GlyphEntry& entry, IndexKind index);
 
+// The text WriteGlyphTables writes for the glyphs, and in `keys` its index file's when given;
+// a refusal fails the test with its message.
+std::string WrittenTables(const GlyphSequence& glyphs, const WriterOptions& options,
+                          std::string* keys = nullptr);
+
 // The glyphs' dots side by side in the order of the text, as '#' and '.' lines.
 std::string TextPicture(const GlyphSequence& glyphs);
 

@@ -24,19 +24,6 @@ namespace {
 // twice.
 const QString kText = QString::fromUtf8("温度25°C，Ａ5温");
 
-std::string Write(const GlyphSequence& glyphs, const WriterOptions& options,
-                  std::string* keys = nullptr) {
-    StringSink main;
-    StringSink index;
-    std::string error;
-    EXPECT_TRUE(WriteGlyphTables(glyphs, options, main, keys != nullptr ? &index : nullptr, error))
-        << error;
-    if (keys != nullptr) {
-        *keys = index.Text();
-    }
-    return main.Text();
-}
-
 std::vector<std::uint8_t> Bytes(const std::string& text, std::size_t at, std::size_t count) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = at; i < at + count && i < text.size(); ++i) {
@@ -135,7 +122,7 @@ TEST(MixedWidths, TableTextHasEachGlyphAtItsSize) {
             WriterOptions options;
             options.layout = layout;
             const std::vector<QByteArray> blocks =
-                TableBlocks(QByteArray::fromStdString(Write(glyphs, options)));
+                TableBlocks(QByteArray::fromStdString(test::WrittenTables(glyphs, options)));
             ASSERT_EQ(blocks.size(), glyphs.order.size());
             for (std::size_t i = 0; i < blocks.size(); ++i) {
                 const GlyphTable expected =
@@ -161,7 +148,7 @@ TEST(MixedWidths, BinaryIndexGivesEachRecordsWidthAndPlace) {
                 options.index = index;
                 options.layout = layout;
                 std::string keys;
-                const std::string bin = Write(glyphs, options, &keys);
+                const std::string bin = test::WrittenTables(glyphs, options, &keys);
                 std::vector<TableRecord> records;
                 std::string error;
                 ASSERT_TRUE(MakeRecords(glyphs, index, records, error)) << error;
