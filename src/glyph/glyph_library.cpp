@@ -3,6 +3,7 @@
 #include "glyph/character_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,23 @@ std::int64_t RecordOffset(DoubleByte bytes) {
     return (zone * kPositions + position) * kRecordSize;
 }
 
+namespace {
+
+// Each byte with its bits in the other order.
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned reversed = 0;
+        for (int i = 0; i < 8; ++i) {
+            reversed |= ((byte >> i) & 1u) << (7 - i);
+        }
+        table[byte] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}();
+
+}  // namespace
+
 DotMatrix UnpackRows(std::span<const std::uint8_t> record, const GlyphGeometry& geometry) {
     DotMatrix dots(geometry);
     const int rowBytes = dots.Geometry().RowBytes();
@@ -27,9 +45,7 @@ DotMatrix UnpackRows(std::span<const std::uint8_t> record, const GlyphGeometry& 
             const std::size_t at = static_cast<std::size_t>(r * rowBytes + b);
             const unsigned byte = at < record.size() ? record[at] : 0u;
             // Bit 7 is the leftmost dot: reversed into column order.
-            for (int i = 0; i < 8; ++i) {
-                bits |= std::uint64_t{(byte >> (7 - i)) & 1u} << (b * 8 + i);
-            }
+            bits |= std::uint64_t{kReversedBits[byte]} << (b * 8);
         }
         dots.SetRow(r, bits);
     }

@@ -160,6 +160,37 @@ std::uint32_t Canvas::Point(double x, double y) const {
     return PackBgr(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
+std::vector<std::uint32_t> Canvas::Points(int columns, int rows) const {
+    std::vector<std::uint32_t> points(static_cast<std::size_t>(std::max(columns, 0)) *
+                                          static_cast<std::size_t>(std::max(rows, 0)),
+                                      0xFFFFFF);
+    // -1 for a coordinate outside the image, which reads white as in Point.
+    std::vector<int> pixelX(static_cast<std::size_t>(std::max(columns, 0)));
+    for (int x = 0; x < columns; ++x) {
+        const double px = std::floor(PixelX(x));
+        pixelX[static_cast<std::size_t>(x)] =
+            px >= 0 && px < image_.width() ? static_cast<int>(px) : -1;
+    }
+    for (int y = 0; y < rows; ++y) {
+        const double py = std::floor(PixelY(y));
+        if (!(py >= 0 && py < image_.height())) {
+            continue;
+        }
+        const auto* line =
+            reinterpret_cast<const QRgb*>(image_.constScanLine(static_cast<int>(py)));
+        for (int x = 0; x < columns; ++x) {
+            const int px = pixelX[static_cast<std::size_t>(x)];
+            if (px >= 0) {
+                const QRgb pixel = line[px];
+                points[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                       static_cast<std::size_t>(x)] =
+                    PackBgr(qRed(pixel), qGreen(pixel), qBlue(pixel));
+            }
+        }
+    }
+    return points;
+}
+
 double Canvas::PixelX(double x) const {
     return scaleWidth_ > 0 ? x * image_.width() / scaleWidth_ : x;
 }

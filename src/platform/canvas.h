@@ -5,6 +5,7 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -61,6 +62,10 @@ class Canvas {
     bool DrawsMissingGlyph(const QString& text) const;
     // The family of the font that Print draws in; empty when there is none.
     QString FontFamily() const;
+
+    // Point at every whole user coordinate x < columns, y < rows, row by row ([y * columns +
+    // x]): the same colours, with each column's and row's pixel worked out once.
+    std::vector<std::uint32_t> Points(int columns, int rows) const;
 
     // The image's size, which maps the user scale to pixels.
     QSize InnerSize() const { return image_.size(); }

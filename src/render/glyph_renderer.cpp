@@ -147,8 +147,16 @@ void DrawCharacter(platform::Canvas& canvas, const QString& text) {
 }
 
 void SampleCanvasDots(const platform::Canvas& canvas, DotMatrix& dots) {
-    SampleDots([&canvas](int x, int y) { return canvas.Point(x, y); },
-               static_cast<int>(canvas.ScaleHeight()), dots);
+    // Every point the vote reads lies within the user scale and one unit past it.
+    const int scale = static_cast<int>(canvas.ScaleHeight());
+    const int side = std::max(scale, 0) + 1;
+    const std::vector<std::uint32_t> points = canvas.Points(side, side);
+    SampleDots(
+        [&points, side, &canvas](int x, int y) {
+            return x < side && y < side ? points[static_cast<std::size_t>(y * side + x)]
+                                        : canvas.Point(x, y);
+        },
+        scale, dots);
 }
 
 DotMatrix SampleCanvasDots(const platform::Canvas& canvas, GlyphGeometry geometry) {

@@ -1,10 +1,10 @@
 // A line of text drawn the way firmware draws it: the C table (and the bin table with its
-// index) of 温度25°C, full-width 温 度 ° beside half-width 2 5 C, from the built libraries at
-// 12, 16 and 24 dots, read by the small renderers in renderer/ (built with the host C
-// compiler, the C one with the README's kestrova_find and kestrova_draw as they stand there),
-// which look each character up by its key and draw it into a frame buffer left to right, each
-// advancing by its record's width. The frame must be the libraries' records side by side, dot
-// for dot.
+// index) of 温度25°C, full-width 温 度 ° beside half-width 2 5 C, written by kestrova-table
+// from the built libraries at 12, 16 and 24 dots, read by the small renderers in renderer/ (built
+// with the host C compiler, the C one with the README's kestrova_find and kestrova_draw as they
+// stand there), which look each character up by its key and draw it into a frame buffer left to
+// right, each advancing by its record's width. The frame must be the libraries' records side by
+// side, dot for dot.
 
 #include <gtest/gtest.h>
 
@@ -76,15 +76,51 @@ class MixedRendererTest : public ToolTest {
         return keys;
     }
 
-    void WriteTable(const GlyphSequence& glyphs, const WriterOptions& options, const QString& path,
-                    const QString& indexPath = {}) {
+    // Writes the table of kText at a size as kestrova-table writes it from the built
+    // libraries (--size N --half-width --library DIR), into `path` and the index into
+    // `indexPath` when given; the files must be what WriteTables makes of the glyphs read
+    // from the libraries here, byte for byte.
+    void WriteTable(const GlyphSequence& glyphs, int size, const WriterOptions& options,
+                    const QString& path, const QString& indexPath = {}) {
         std::string error;
-        const std::optional<OutputPlan> plan = PlanOutput(path.toStdString(), error);
+        const QString expected = path + ".expected";
+        const QString expectedIndex = indexPath.isEmpty() ? QString() : indexPath + ".expected";
+        const std::optional<OutputPlan> plan = PlanOutput(expected.toStdString(), error);
         const std::optional<OutputPlan> indexPlan =
-            indexPath.isEmpty() ? std::nullopt : PlanOutput(indexPath.toStdString(), error);
+            indexPath.isEmpty() ? std::nullopt : PlanOutput(expectedIndex.toStdString(), error);
         ASSERT_TRUE(plan && (indexPath.isEmpty() || indexPlan)) << error;
         const Failure f = WriteTables(glyphs, options, *plan, indexPlan ? &*indexPlan : nullptr);
         ASSERT_FALSE(f.Failed()) << f.message;
+
+        QStringList args = {"--size",
+                            QString::number(size),
+                            "--half-width",
+                            "--library",
+                            QStringLiteral(KESTROVA_BUILT_LIBRARY_DIR),
+                            "--format",
+                            options.format == OutputFormat::C ? "c" : "bin",
+                            "--index",
+                            QLatin1String(IndexShortName(options.index)),
+                            "--output",
+                            path};
+        if (options.art) {
+            args << "--art";
+        }
+        if (!indexPath.isEmpty()) {
+            args << "--index-output" << indexPath;
+        }
+        const RunResult run = RunTool(args << kText);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(ReadAll(path), ReadAll(expected));
+        if (!indexPath.isEmpty()) {
+            EXPECT_EQ(ReadAll(indexPath), ReadAll(expectedIndex));
+        }
+    }
+
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
     }
 
     // The frame render_c draws of the keys, built with the table glyphs.c in `build` and the
@@ -138,7 +174,7 @@ TEST_F(MixedRendererTest, CTableDrawsTheTextAsTheLibrariesHaveIt) {
             options.format = OutputFormat::C;
             options.index = index;
             options.art = true;
-            WriteTable(glyphs, options, build + "/glyphs.c");
+            WriteTable(glyphs, size, options, build + "/glyphs.c");
             EXPECT_EQ(DrawnFromC(build, Keys(glyphs, index)), test::TextPicture(glyphs));
         }
     }
@@ -157,7 +193,7 @@ TEST_F(MixedRendererTest, BinTableAndIndexDrawTheTextAsTheLibrariesHaveIt) {
             WriterOptions options;
             options.format = OutputFormat::Bin;
             options.index = index;
-            WriteTable(glyphs, options, bin, idx);
+            WriteTable(glyphs, size, options, bin, idx);
             EXPECT_EQ(DrawnFromBin(size, index, bin, idx, Keys(glyphs, index)),
                       test::TextPicture(glyphs));
         }
