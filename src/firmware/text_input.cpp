@@ -11,11 +11,18 @@
 #include <QByteArray>
 #include <QChar>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace kestrova {
@@ -103,6 +110,100 @@ std::size_t WholeGb18030(const unsigned char* bytes, std::size_t size) {
     return at;
 }
 
+// A piece of UTF-8 text split on its own: its distinct characters in the order of their first
+// occurrence, with the place of that occurrence among the piece's code points (from 1), and for
+// a table in the text's order each character's index among them. Line breaks are counted as
+// code points and kept out of the rest.
+struct Utf8Split {
+    std::optional<std::size_t> malformedAt;  // the offset of the first malformed sequence
+    std::size_t codePoints = 0;
+    std::size_t kept = 0;  // code points that are not line breaks
+    std::vector<char32_t> firsts;
+    std::vector<std::size_t> firstAt;
+    std::vector<std::uint32_t> order;
+};
+
+// What one thread needs to split pieces: which code points the current piece holds, and at
+// which of its firsts. Cleared after each piece by its firsts, so a piece costs what it holds.
+class Utf8Splitter {
+  public:
+    explicit Utf8Splitter(bool keepOrder) : keepOrder_(keepOrder) {
+        if (keepOrder_) {
+            indexOf_.resize(0x10000);
+        }
+    }
+
+    void Split(std::string_view bytes, Utf8Split& split) {
+        split = {};
+        // Room for as many distinct characters as a long stretch of Chinese text holds.
+        split.firsts.reserve(std::min<std::size_t>(bytes.size(), 8192));
+        split.firstAt.reserve(split.firsts.capacity());
+        if (keepOrder_) {
+            split.order.reserve(bytes.size());
+        }
+        std::size_t position = 0;
+        std::size_t kept = 0;
+        split.malformedAt = DecodeUtf8(bytes, [&](char32_t code) {
+            ++position;
+            if (code < 0x20 && (code == U'\r' || code == U'\n')) {
+                return;
+            }
+            ++kept;
+            // A code point of the BMP seen before in the piece, nearly every one of a long
+            // text: a bit of a small set says so, and only a table in the text's order needs
+            // its index.
+            if (code < 0x10000 && (seen_[code >> 6] >> (code & 63) & 1) != 0) {
+                if (keepOrder_) {
+                    split.order.push_back(indexOf_[code]);
+                }
+                return;
+            }
+            AddFirst(code, position, split);
+        });
+        split.codePoints = position;
+        split.kept = kept;
+        for (const char32_t code : split.firsts) {
+            if (code < 0x10000) {
+                seen_[code >> 6] &= ~(std::uint64_t{1} << (code & 63));
+            }
+        }
+        astral_.clear();
+    }
+
+  private:
+    // A code point new to the piece, or one beyond the BMP.
+    void AddFirst(char32_t code, std::size_t position, Utf8Split& split) {
+        std::uint32_t index = 0;
+        if (code < 0x10000) {
+            index = static_cast<std::uint32_t>(split.firsts.size());
+            seen_[code >> 6] |= std::uint64_t{1} << (code & 63);
+            if (keepOrder_) {
+                indexOf_[code] = index;
+            }
+        } else {
+            const auto [at, added] =
+                astral_.try_emplace(code, static_cast<std::uint32_t>(split.firsts.size()));
+            index = at->second;
+            if (!added) {
+                if (keepOrder_) {
+                    split.order.push_back(index);
+                }
+                return;
+            }
+        }
+        split.firsts.push_back(code);
+        split.firstAt.push_back(position);
+        if (keepOrder_) {
+            split.order.push_back(index);
+        }
+    }
+
+    const bool keepOrder_;
+    std::array<std::uint64_t, 0x10000 / 64> seen_{};
+    std::vector<std::uint32_t> indexOf_;
+    std::unordered_map<char32_t, std::uint32_t> astral_;
+};
+
 // Splits decoded text into the characters of TextCharacters as it comes, by SplitCharacters'
 // rules: lone surrogates are dropped, line breaks counted and skipped, a byte order mark at the
 // very start dropped and counted; the first code point with no glyph is kept as the failure, and
@@ -136,42 +237,51 @@ class CharacterSplitter {
         }
     }
 
-    // Whole sequences of UTF-8, decoded straight to code points. Returns the offset of the
-    // first malformed sequence, if any; what comes before it is split.
-    std::optional<std::size_t> PutUtf8(std::string_view bytes) {
-        if (atStart_ && !bytes.empty()) {
-            atStart_ = false;
-            if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-                ++position_;
-                bytes.remove_prefix(3);
+    // Drops a byte order mark that opens the text (EF BB BF in UTF-8), counting it as
+    // character 1 as DecodeText does; true when `bytes` began with one. Only the text's first
+    // bytes are looked at.
+    bool TakeByteOrderMark(std::string_view bytes) {
+        if (!atStart_ || bytes.empty()) {
+            return false;
+        }
+        atStart_ = false;
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+            ++position_;
+            return true;
+        }
+        return false;
+    }
+
+    // The next piece of the text, split on its own (Utf8Split): its characters new to the
+    // text are worked out in the order of their first occurrence, and each of its characters
+    // takes its index among the whole text's.
+    void Merge(const Utf8Split& split) {
+        if (failure_.Failed()) {
+            return;
+        }
+        std::vector<std::uint32_t> indexOf(split.firsts.size());
+        for (std::size_t i = 0; i < split.firsts.size(); ++i) {
+            const char32_t code = split.firsts[i];
+            std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
+            if (slot == 0) {
+                const std::size_t position = position_ + split.firstAt[i];
+                if (const std::optional<std::string> reason = UndrawableReason(code)) {
+                    failure_ = {kExitNoGlyph, NoGlyphMessage(position, code, *reason)};
+                    return;
+                }
+                characters_.distinct.push_back(code);
+                characters_.firstPosition.push_back(position);
+                slot = static_cast<std::uint32_t>(characters_.distinct.size());
+            }
+            indexOf[i] = slot - 1;
+        }
+        if (keepOrder_) {
+            for (const std::uint32_t local : split.order) {
+                characters_.order.push_back(indexOf[local]);
             }
         }
-        // The state of the split in locals while the bytes are decoded, so that a character
-        // seen before, nearly every one of a long text, costs a few instructions.
-        std::size_t position = position_;
-        std::size_t count = characters_.count;
-        bool failed = failure_.Failed();
-        const std::optional<std::size_t> malformedAt = DecodeUtf8(bytes, [&](char32_t code) {
-            ++position;
-            if (failed || (code < 0x20 && (code == U'\r' || code == U'\n'))) {
-                return;
-            }
-            if (code < 0x10000 && (seen_[code >> 6] >> (code & 63) & 1) != 0) {
-                if (keepOrder_) {
-                    characters_.order.push_back(bmp_[code] - 1);
-                }
-                ++count;
-                return;
-            }
-            position_ = position;
-            characters_.count = count;
-            AddOther(code);
-            count = characters_.count;
-            failed = failure_.Failed();
-        });
-        position_ = position;
-        characters_.count = count;
-        return malformedAt;
+        characters_.count += split.kept;
+        position_ += split.codePoints;
     }
 
     const Failure& failure() const { return failure_; }
@@ -182,20 +292,6 @@ class CharacterSplitter {
         if (code == U'\r' || code == U'\n' || failure_.Failed()) {
             return;
         }
-        // A code point of the BMP seen before, nearly every one of a long text: a bit of a
-        // small set says so, and only a table in the text's order needs its index.
-        if (code < 0x10000 && (seen_[code >> 6] >> (code & 63) & 1) != 0) {
-            if (keepOrder_) {
-                characters_.order.push_back(bmp_[code] - 1);
-            }
-            ++characters_.count;
-            return;
-        }
-        AddOther(code);
-    }
-
-    // A code point met for the first time, or one beyond the BMP.
-    [[gnu::noinline]] void AddOther(char32_t code) {
         // The index of the code point's distinct character, plus 1; 0 for a new one.
         std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
         if (slot == 0) {
@@ -206,9 +302,6 @@ class CharacterSplitter {
             characters_.distinct.push_back(code);
             characters_.firstPosition.push_back(position_);
             slot = static_cast<std::uint32_t>(characters_.distinct.size());
-            if (code < 0x10000) {
-                seen_[code >> 6] |= std::uint64_t{1} << (code & 63);
-            }
         }
         if (keepOrder_) {
             characters_.order.push_back(slot - 1);
@@ -221,9 +314,190 @@ class CharacterSplitter {
     bool atStart_ = true;
     std::size_t position_ = 0;
     std::vector<std::uint32_t> bmp_;
-    std::array<std::uint64_t, 0x10000 / 64> seen_{};  // the BMP code points in bmp_
     std::unordered_map<char32_t, std::uint32_t> astral_;
     Failure failure_;
+};
+
+// Threads that stay for the run, each waiting for its share of the next job: starting a thread
+// costs more than splitting a stretch of text.
+class WorkerThreads {
+  public:
+    WorkerThreads() = default;
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+    ~WorkerThreads() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    // Runs job(0) to job(n - 1), job(0) on this thread and the others on threads of their own,
+    // and returns when all are done. The job must not throw.
+    void Run(std::size_t n, const std::function<void(std::size_t)>& job) {
+        if (n == 0) {
+            return;
+        }
+        while (threads_.size() + 1 < n) {
+            const std::size_t index = threads_.size() + 1;
+            threads_.emplace_back([this, index] { Serve(index); });
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &job;
+            shares_ = n;
+            pending_ = n - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        job(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;
+    }
+
+  private:
+    void Serve(std::size_t index) {
+        std::size_t served = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != served; });
+            if (stop_) {
+                return;
+            }
+            served = generation_;
+            if (index >= shares_) {
+                continue;  // a job with fewer shares than there are threads
+            }
+            const std::function<void(std::size_t)>* job = job_;
+            lock.unlock();
+            (*job)(index);
+            lock.lock();
+            if (--pending_ == 0) {
+                done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t shares_ = 0;
+    std::size_t pending_ = 0;
+    std::size_t generation_ = 0;
+    bool stop_ = false;
+};
+
+// Whole chunks of UTF-8 gathered until there are enough to split on several threads. Each
+// chunk is split on its own (Utf8Split) and the splits are merged in order, so the text's
+// characters, their first places and its failures are what one pass over it would give.
+class Utf8Batch {
+  public:
+    // A chunk that holds malformed UTF-8: its bytes and its offset in the text.
+    struct Malformed {
+        std::string bytes;
+        std::size_t offset = 0;
+    };
+
+    explicit Utf8Batch(bool keepOrder) : keepOrder_(keepOrder) {}
+
+    void Add(std::string_view chunk, std::size_t offset) {
+        pieces_.push_back({bytes_.size(), chunk.size(), offset});
+        bytes_.append(chunk);
+    }
+
+    bool Full() const { return bytes_.size() >= kBatchBytes; }
+
+    // Splits and merges the chunks gathered, then forgets them. Returns the first stretch of
+    // chunks that holds malformed bytes (its bytes and offset); nothing after it is merged.
+    std::optional<Malformed> Flush(CharacterSplitter& splitter) {
+        // Consecutive chunks in as many stretches as there are threads to split them: whole
+        // chunks end on whole sequences, so each stretch reads as the text would.
+        const std::size_t stretches = std::clamp<std::size_t>(
+            std::min<std::size_t>(bytes_.size() / kStretchBytes,
+                                  std::max(1u, std::thread::hardware_concurrency())),
+            1, std::min<std::size_t>(kThreads, std::max<std::size_t>(pieces_.size(), 1)));
+        std::vector<Piece> parts;
+        for (const Piece& piece : pieces_) {
+            const std::size_t share = parts.size() * bytes_.size() / stretches;
+            if (parts.empty() ||
+                (parts.back().begin + parts.back().size >= share && parts.size() < stretches)) {
+                parts.push_back(piece);
+            } else {
+                parts.back().size += piece.size;
+            }
+        }
+        std::vector<std::string_view> views;
+        for (const Piece& part : parts) {
+            views.emplace_back(bytes_.data() + part.begin, part.size);
+        }
+        // The text's first bytes, past any chunk that a cut sequence left empty.
+        const auto first =
+            std::find_if(views.begin(), views.end(), [](std::string_view v) { return !v.empty(); });
+        if (first != views.end() && splitter.TakeByteOrderMark(*first)) {
+            first->remove_prefix(3);
+        }
+        std::vector<Utf8Split> splits(views.size());
+        SplitAll(views, splits);
+        std::optional<Malformed> malformed;
+        for (std::size_t i = 0; i < splits.size(); ++i) {
+            if (splits[i].malformedAt) {
+                const Piece& part = parts[i];
+                malformed = Malformed{bytes_.substr(part.begin, part.size), part.offset};
+                break;
+            }
+            splitter.Merge(splits[i]);
+        }
+        pieces_.clear();
+        bytes_.clear();
+        return malformed;
+    }
+
+  private:
+    // A batch is split when it holds this much, each stretch of at least kStretchBytes on a
+    // thread of its own, up to kThreads: the merge's work goes with the distinct characters of
+    // each stretch, so the stretches are long.
+    static constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
+    static constexpr std::size_t kThreads = 8;
+
+    struct Piece {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        std::size_t offset = 0;
+    };
+
+    void SplitAll(const std::vector<std::string_view>& views, std::vector<Utf8Split>& splits) {
+        while (splitters_.size() < views.size()) {
+            splitters_.push_back(std::make_unique<Utf8Splitter>(keepOrder_));
+        }
+        std::vector<std::exception_ptr> errors(views.size());
+        pool_.Run(views.size(), [&](std::size_t t) {
+            try {
+                splitters_[t]->Split(views[t], splits[t]);
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr& error : errors) {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+        }
+    }
+
+    const bool keepOrder_;
+    std::string bytes_;
+    std::vector<Piece> pieces_;
+    std::vector<std::unique_ptr<Utf8Splitter>> splitters_;
+    WorkerThreads pool_;
 };
 
 // Where ReadCharacters' bytes come from: a stream, or the texts given, joined.
@@ -507,6 +781,30 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
     // every text, goes straight to code points as it is read.
     std::u16string decoded;
     std::optional<Failure> malformed;
+    const auto setMalformed = [&](std::optional<std::size_t> at) {
+        std::string where;
+        if (at) {
+            where = " (at byte " + std::to_string(*at) + ")";
+        }
+        malformed =
+            Failure{kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
+        // A file that is not UTF-8 is most often a GBK one, which the input encoding reads.
+        if (fromFile && utf8) {
+            malformed->message += how.notUtf8Hint;
+        }
+    };
+    // UTF-8 goes straight to code points, a batch of chunks at a time: each chunk is split on
+    // its own, on several threads for a large batch, and the splits are merged in order.
+    Utf8Batch batch(how.keepOrder);
+    const auto flush = [&] {
+        if (const std::optional<Utf8Batch::Malformed> bad = batch.Flush(splitter)) {
+            std::optional<std::size_t> at = MalformedOffset(bad->bytes, encodingName);
+            if (at) {
+                *at += bad->offset;
+            }
+            setMalformed(at);
+        }
+    };
     const std::size_t chunk = std::max<std::size_t>(how.chunkBytes, 1);
     std::vector<char> buffer(chunk + 4);
     std::size_t carried = 0;  // the start of a sequence that the last read cut short
@@ -530,34 +828,16 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
             const std::size_t whole =
                 last ? size : (utf8 ? WholeUtf8(raw, size) : WholeGb18030(raw, size));
             const std::string_view view(buffer.data(), whole);
-            std::optional<std::size_t> malformedAt;
-            bool bad = false;
             if (utf8) {
-                // What the splitter took of a malformed chunk does not matter: a malformed
-                // text is refused whatever its characters.
-                bad = splitter.PutUtf8(view).has_value();
-                if (bad) {
-                    malformedAt = MalformedOffset(view, encodingName);
+                batch.Add(view, offset);
+                if (batch.Full() || last) {
+                    flush();
                 }
+            } else if (const std::optional<std::size_t> malformedAt =
+                           platform::DecodeGb18030(view, decoded)) {
+                setMalformed(offset + *malformedAt);
             } else {
-                malformedAt = platform::DecodeGb18030(view, decoded);
-                bad = malformedAt.has_value();
-                if (!bad) {
-                    splitter.Put(decoded.data(), decoded.size());
-                }
-            }
-            if (bad) {
-                std::string where;
-                if (malformedAt) {
-                    where = " (at byte " + std::to_string(offset + *malformedAt) + ")";
-                }
-                malformed = Failure{kExitNoGlyph,
-                                    "the text of " + name + " is not " + encodingName + where};
-                // A file that is not UTF-8 is most often a GBK one, which the input encoding
-                // reads.
-                if (fromFile && utf8) {
-                    malformed->message += how.notUtf8Hint;
-                }
+                splitter.Put(decoded.data(), decoded.size());
             }
             std::memmove(buffer.data(), buffer.data() + whole, size - whole);
             carried = size - whole;

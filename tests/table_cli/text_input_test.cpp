@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "firmware/glyph_set.h"
 #include "firmware/text_input.h"
@@ -367,6 +368,103 @@ TEST(TextInput, CharactersReadInChunksAreTheWholeTextsCharacters) {
                 }
                 EXPECT_EQ(read, expected);
                 EXPECT_EQ(characters.count, expected.size());
+            }
+        }
+    }
+}
+
+// A text of megabytes is split on several threads a batch of chunks at a time: whatever the
+// chunk size, the characters, their first positions and the failures are the whole text's, in
+// the text's order and keyed, also when the failure lies far into the text.
+TEST(TextInput, LongTextsReadOnSeveralThreadsAreTheWholeTextsCharacters) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Runs of Chinese characters, Latin words, an astral character now and then and line
+    // breaks, from a fixed seed; new characters keep coming until the end.
+    std::string text = "\xEF\xBB\xBF";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    while (text.size() < (std::size_t{5} << 19)) {
+        const std::uint32_t kind = next() % 10;
+        if (kind < 6) {
+            const auto code =
+                static_cast<char32_t>(0x4E00 + next() % (text.size() < 1000000 ? 3000 : 20000));
+            text += QString::fromUcs4(&code, 1).toStdString();
+        } else if (kind < 9) {
+            text += static_cast<char>('a' + next() % 26);
+        } else {
+            text += next() % 2 == 0 ? "\r\n" : "\xF0\x9F\x98\x80";
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::size_t late = text.size() - 1000;
+    const Case cases[] = {
+        {"valid", text},
+        {"an invisible character late", text.substr(0, late) + "\xE2\x80\x8B" + text.substr(late)},
+        {"a stray continuation byte late", text.substr(0, late) + "\x80" + text.substr(late)},
+        {"an invisible character before malformed bytes",
+         text.substr(0, 300000) + "\xE2\x80\x8B" + text.substr(300000, late - 300000) + "\xFF"},
+    };
+    const QString path = dir.filePath(QStringLiteral("long.txt"));
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+        file.close();
+        TextSource source;
+        source.inputFile = path.toStdString();
+        QString whole;
+        std::optional<os::FileIdentity> identity;
+        TextReading reading;
+        Failure expectedFailure = ReadText(source, whole, identity, kTextLimit, &reading);
+        std::vector<char32_t> expected;
+        if (!expectedFailure.Failed()) {
+            expectedFailure = SplitCharacters(whole, expected, reading.dropped + 1);
+        }
+        for (const std::size_t chunk :
+             {std::size_t{65536}, std::size_t{100003}, std::size_t{1} << 21}) {
+            for (const bool keepOrder : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk) +
+                             (keepOrder ? ", in order" : ", keyed"));
+                CharacterReading how;
+                how.chunkBytes = chunk;
+                how.keepOrder = keepOrder;
+                TextCharacters characters;
+                const Failure f = ReadCharacters(source, how, characters);
+                ASSERT_EQ(f.message, expectedFailure.message);
+                if (f.Failed()) {
+                    continue;
+                }
+                EXPECT_EQ(characters.count, expected.size());
+                std::vector<char32_t> distinct;
+                std::vector<std::size_t> firstAt;
+                std::unordered_map<char32_t, std::size_t> seen;
+                std::size_t position = reading.dropped;
+                std::size_t kept = 0;
+                for (const char32_t code : whole.toUcs4()) {
+                    ++position;
+                    if (code == U'\r' || code == U'\n') {
+                        continue;
+                    }
+                    if (seen.try_emplace(code, distinct.size()).second) {
+                        distinct.push_back(code);
+                        firstAt.push_back(position);
+                    }
+                    if (keepOrder) {
+                        ASSERT_LT(kept, characters.order.size());
+                        ASSERT_EQ(characters.order[kept], seen[code]);
+                    }
+                    ++kept;
+                }
+                EXPECT_EQ(characters.distinct, distinct);
+                EXPECT_EQ(characters.firstPosition, firstAt);
+                EXPECT_EQ(characters.order.size(), keepOrder ? kept : 0u);
             }
         }
     }
