@@ -15,8 +15,8 @@
 #include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
 #include "glyph/hex_text.h"
-#include "platform/library_folders.h"
 #include "platform/drawing_platform.h"
+#include "platform/library_folders.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 

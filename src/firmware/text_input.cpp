@@ -395,12 +395,13 @@ class WorkerThreads {
     bool stop_ = false;
 };
 
-// Whole chunks of UTF-8 gathered until there are enough to split on several threads. Each
-// chunk is split on its own (Utf8Split) and the splits are merged in order, so the text's
-// characters, their first places and its failures are what one pass over it would give.
+// Whole chunks of UTF-8 gathered until there are enough to split on several threads. The batch
+// is cut into stretches of whole chunks, each split on its own (Utf8Split), and the splits are
+// merged in order, so the text's characters, their first places and its failures are what one
+// pass over it would give.
 class Utf8Batch {
   public:
-    // A chunk that holds malformed UTF-8: its bytes and its offset in the text.
+    // A stretch that holds malformed UTF-8: its bytes and its offset in the text.
     struct Malformed {
         std::string bytes;
         std::size_t offset = 0;
@@ -413,7 +414,9 @@ class Utf8Batch {
         bytes_.append(chunk);
     }
 
-    bool Full() const { return bytes_.size() >= kBatchBytes; }
+    // A table in the text's order holds each character's index in its stretch's split until
+    // the merge: its batches are smaller.
+    bool Full() const { return bytes_.size() >= (keepOrder_ ? kBatchBytes / 4 : kBatchBytes); }
 
     // Splits and merges the chunks gathered, then forgets them. Returns the first stretch of
     // chunks that holds malformed bytes (its bytes and offset); nothing after it is merged.
