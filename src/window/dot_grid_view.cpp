@@ -24,6 +24,14 @@ void DotGridView::UpdateCell(int index) {
     update(CellRect(index));
 }
 
+void DotGridView::SetCellCount(int count) {
+    if (count != CellCount()) {
+        cells_.resize(static_cast<std::size_t>(count));
+        ++updateCount_;
+        update();
+    }
+}
+
 void DotGridView::SetCell(int index, const CellRecord& cell) {
     const QRect before = CellRect(index);
     cells_[static_cast<std::size_t>(index)] = cell;
@@ -90,7 +98,7 @@ void DotGridView::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const qreal devicePixelRatio = painter.device()->devicePixelRatio();
-    for (int i = 0; i < kCellCount; ++i) {
+    for (int i = 0; i < CellCount(); ++i) {
         const CellRecord& c = Cell(i);
         const QRect r = CellRect(i);
         if (!c.visible || !event->region().intersects(r)) {
