@@ -283,7 +283,7 @@ void ExportDialog::Refresh() {
         }
     }
     picGlyphs->SetGlyphs(std::move(pictures));
-    const TableSize size = MeasureTable(prepared.records.size(), prepared.options);
+    const TableSize size = MeasureGlyphTable(prepared.glyphs, prepared.options);
     QString count = U("字形 ") + QString::number(size.glyphs) + U(" 个，") +
                     QString::number(size.bytes) + U(" 字节");
     if (size.indexBytes > 0) {

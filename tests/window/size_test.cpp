@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/qt_support.h"
 #include "table/table_layout.h"
+#include "window/export_dialog.h"
 #include "window/read_table_dialog.h"
 #include "window/window_arguments.h"
 #include "window_fixture.h"
@@ -491,6 +492,90 @@ TEST_F(SizeTest, FilesThatAreRefusedChangeNothing) {
         EXPECT_FALSE(form->Menu()->mnuLibrary->isVisible());
         EXPECT_EQ(form->glyphSize, 16);
         EXPECT_EQ(form->dots, shown);
+    }
+}
+
+// Each library file a size of the window reads selects that size (an ASC file half-width
+// characters too), and the next character comes from it.
+TEST_F(SizeTest, AnOpenedLibrarySelectsItsSize) {
+    struct Case {
+        const char* file;
+        int size;
+        bool halfWidth;
+        const char* character;
+        int code;
+    };
+    const Case cases[] = {
+        {"HZK12.dat", 12, false, "字", kZi},
+        {"ASC24.dat", 24, true, "A", 'A'},
+        {"HZK16.dat", 16, true, "字", kZi},  // half-width characters stay chosen
+        {"ASC12.dat", 12, true, "A", 'A'},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    form->libraryFolders = {dir.path()};  // no library but the ones opened
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        openPath = dir.filePath(QStringLiteral("my-") + QString::fromUtf8(c.file));
+        ASSERT_TRUE(
+            QFile::copy(QDir(BuiltLibraryDir()).filePath(QString::fromUtf8(c.file)), openPath));
+        form->Menu()->mnuOpenLibrary->trigger();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(form->glyphSize, c.size);
+        EXPECT_EQ(form->halfWidth, c.halfWidth);
+        test::TypeOver(form->txtInput, QString::fromUtf8(c.character));
+        EXPECT_EQ(form->dots, *BuiltGlyph(c.file, c.code));
+        EXPECT_TRUE(form->Menu()->mnuLibrary->text().startsWith(QStringLiteral("my-")));
+    }
+}
+
+// 导出字符串 writes the glyphs at the window's size, from its libraries: the file it saves is
+// kestrova-table's with the same size, half-width choice and libraries.
+TEST_F(SizeTest, TheExportDialogWritesAtTheWindowsSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool half : {false, true}) {
+        SCOPED_TRACE(half);
+        ChooseSize(24, half);
+        form->Menu()->mnuExport->trigger();
+        auto* dialog = form->findChild<ExportDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtText->setText(QString::fromUtf8("字A"));
+        const QString mine =
+            dir.filePath(half ? QStringLiteral("half.c") : QStringLiteral("full.c"));
+        savePath = mine;
+        Click(dialog->cmdSave);
+        EXPECT_TRUE(messages.empty());
+        dialog->close();
+        delete dialog;
+
+        const QString theirs = mine + QStringLiteral(".tool");
+        test::ProcessOptions options;
+        options.args = {QStringLiteral("--library"),
+                        BuiltLibraryDir(),
+                        QStringLiteral("--size"),
+                        QStringLiteral("24"),
+                        QStringLiteral("--format"),
+                        QStringLiteral("c"),
+                        QStringLiteral("--index"),
+                        QStringLiteral("gb2312"),
+                        QStringLiteral("--art"),
+                        QStringLiteral("--output"),
+                        theirs};
+        if (half) {
+            options.args << QStringLiteral("--half-width");
+        }
+        options.args << QStringLiteral("--") << QString::fromUtf8("字A");
+        const test::ProcessResult run =
+            test::RunProcess(QStringLiteral(KESTROVA_TABLE_EXE), options);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QFile a(mine);
+        QFile b(theirs);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        const QByteArray written = a.readAll();
+        EXPECT_EQ(written, b.readAll());
+        EXPECT_TRUE(written.contains("24")) << written.toStdString();
     }
 }
 
