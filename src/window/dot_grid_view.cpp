@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/units.h"
@@ -44,6 +45,21 @@ void DotGridView::SetFillColor(int index, std::uint32_t color) {
     if (c.fillColor != color) {
         c.fillColor = color;
         UpdateCell(index);
+    }
+}
+
+void DotGridView::SetFillColors(std::span<const std::uint32_t> colors) {
+    QRect changed;
+    const std::size_t count = std::min(colors.size(), cells_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (cells_[i].fillColor != colors[i]) {
+            cells_[i].fillColor = colors[i];
+            ++updateCount_;
+            changed = changed.united(CellRect(static_cast<int>(i)));
+        }
+    }
+    if (!changed.isNull()) {
+        update(changed);
     }
 }
 

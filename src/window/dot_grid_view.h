@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "glyph/dot_grid.h"
@@ -40,6 +41,9 @@ class DotGridView : public QWidget {
     void SetCellCount(int count);
     void SetCell(int index, const CellRecord& cell);
     void SetFillColor(int index, std::uint32_t color);
+    // Every cell's fill colour, cell 0 first: the cells whose colour changes are updated
+    // together, as one rectangle around them, which costs one update however many change.
+    void SetFillColors(std::span<const std::uint32_t> colors);
     void SetShape(int index, CellShape shape);
 
     // The rectangle of a cell in pixels.

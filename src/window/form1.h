@@ -73,7 +73,9 @@ class Form1 : public QWidget, private WindowHost {
     QStringList libraryFolders;
     // How the library file is read; tests put a failing read behind it.
     const LibraryFiles* libraryFiles = &RealLibraryFiles();
-    // Glyph loads made by ShowGlyph since start-up (a diagnostic for tests and benchmarks).
+    // Glyph loads asked of ShowGlyph since start-up (a diagnostic for tests and benchmarks). At
+    // another size than the designed window's, those of one user action are made once, when
+    // it ends.
     int glyphLoads = 0;
     // The size the window edits (选项 → 点阵大小): full-width glyphs glyphSize dots a side,
     // and with halfWidth single-byte characters half as wide, from the ASCII libraries.
@@ -216,6 +218,9 @@ class Form1 : public QWidget, private WindowHost {
     // A glyph at another size than the designed window's, or half-width: from the libraries of
     // that size (the user's file first), or drawn at the size on a canvas of its own.
     void LoadGlyphAtSize(platform::Canvas& canvas, const QString& text);
+    // Whether ShowGlyph loads the text's character as the designed window does: at 16 x 16, and
+    // full-width.
+    bool LoadsAsDesigned(const QString& text) const;
     // The libraries of the window's size: the user's file where it holds glyphs of that size,
     // then the library folders' HZK<N>.dat and ASC<N>.dat.
     RunLibraries SizeLibraries() const;
@@ -234,6 +239,11 @@ class Form1 : public QWidget, private WindowHost {
 
     bool unloaded_ = false;
     GlyphGeometry gridGeometry_ = kGlyph;
+    std::vector<std::uint32_t> fillColors_;  // RefreshDotGrid's, kept to save the allocation
+    // A load at another size than the designed window's asked for inside a user action: it is
+    // made once, when the action ends, in the style the action leaves (the handlers of one
+    // keystroke ask up to four times).
+    bool sizeLoadPending_ = false;
     // The scan order of a running animation on a grid other than the designed one.
     std::vector<int> animOrder_;
     // Draws and samples the glyphs of other sizes; made on first use.

@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
@@ -30,8 +31,18 @@ Form1::UserAction::UserAction(Form1& form) : form_(form) {
 
 Form1::UserAction::~UserAction() {
     if (--form_.actionDepth_ == 0) {
+        const QString text = form_.txtInput->text();
+        if (std::exchange(form_.sizeLoadPending_, false) && !text.isEmpty() &&
+            !form_.LoadsAsDesigned(text)) {
+            form_.LoadGlyphAtSize(*form_.picOutput->Surface(), text);
+            form_.RefreshDotGrid();
+        }
         form_.history_->EndStep(form_.CurrentEditState());
     }
+}
+
+bool Form1::LoadsAsDesigned(const QString& text) const {
+    return glyphSize == kGlyphHeight && !(halfWidth && CharacterInputStyle(text).singleByte);
 }
 
 EditState Form1::CurrentEditState() const {
@@ -77,7 +88,11 @@ void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
         return;
     }
     ++glyphLoads;
-    if (glyphSize != kGlyphHeight || (halfWidth && CharacterInputStyle(text).singleByte)) {
+    if (!LoadsAsDesigned(text)) {
+        if (actionDepth_ > 0) {
+            sizeLoadPending_ = true;  // made when the action ends
+            return;
+        }
         LoadGlyphAtSize(*canvas, text);
     } else if (dots.Geometry() == kGlyph) {
         // Drawing, the choice of source and the sampling are shared with the command-line

@@ -62,11 +62,19 @@ void Form1::RefreshDotGrid() {
         StopAnimation();
         LayOutDotGrid(dots.Geometry());
     }
+    // The colour rule for every cell, the pair's two colours read once.
+    const std::uint32_t colors[2] = {UnlitColor(palette, colorIndex),
+                                     LitColor(palette, colorIndex)};
+    std::vector<std::uint32_t>& fill = fillColors_;
+    fill.resize(static_cast<std::size_t>(dots.Width() * dots.Height()));
     for (int row = 0; row < dots.Height(); ++row) {
+        const std::uint64_t bits = dots.Row(row);
         for (int col = 0; col < dots.Width(); ++col) {
-            RepaintCell(row, col);
+            fill[static_cast<std::size_t>(CellIndex(row, col, dots.Width()))] =
+                colors[(bits >> col) & 1u];
         }
     }
+    picFrame->SetFillColors(fill);
 }
 
 void Form1::RepaintCell(int row, int col) {
