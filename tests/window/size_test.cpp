@@ -579,6 +579,57 @@ TEST_F(SizeTest, TheExportDialogWritesAtTheWindowsSize) {
     }
 }
 
+// The program takes the options: --help lists them, a size it does not edit stops it before a
+// window opens, and the HZK24 file of columns with a size and a preset starts the window (the
+// start-up probe ends the run at its first paint; a message box would hold it).
+TEST(WindowProgram, TakesItsOptions) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString library = dir.filePath(QStringLiteral("HZK24S"));
+    ASSERT_TRUE(WriteColumnsHzk24(library));
+    // A runtime folder of the run's own, as Qt wants it, so that it says nothing of it.
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"help", {QStringLiteral("--help")}, 0, "--library FILE", ""},
+        {"size 20",
+         {QStringLiteral("--size"), QStringLiteral("20")},
+         2,
+         "",
+         "kestrova: --size 20: the window edits glyphs of 12, 16, 24, 32 dots\n"},
+        {"library, size and preset",
+         {QStringLiteral("--library"), library, QStringLiteral("--size"), QStringLiteral("24"),
+          QStringLiteral("--preset"), QStringLiteral("ssd1306")},
+         0,
+         "kestrova-startup",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProcessOptions options;
+        options.args = c.args;
+        options.set = {{QStringLiteral("KESTROVA_STARTUP_PROBE"), QStringLiteral("1")},
+                       {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                       {QStringLiteral("XDG_RUNTIME_DIR"), runtime}};
+        options.workDir = dir.path();
+        options.timeoutMs = 60000;
+        const test::ProcessResult run =
+            test::RunProcess(QStringLiteral(KESTROVA_WINDOW_EXE), options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        EXPECT_EQ(run.err, QByteArray(c.err));
+    }
+}
+
 TEST(WindowArgumentsTest, RefusedArguments) {
     struct Case {
         QStringList args;
