@@ -137,9 +137,7 @@ ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& library
     chkArt->setObjectName(QStringLiteral("chkArt"));
     lblLayout = new QLabel(this);
     lblLayout->setObjectName(QStringLiteral("lblLayout"));
-    lblLayout->setText(U("扫描方式 ") + U(ScanModeCaption(layout_.scanMode)) + U("，") +
-                       U(BitOrderCaption(layout_.bitOrder)) + U("，") +
-                       U(PolarityCaption(layout_.polarity)));
+    ShowLayout();
     picGlyphs = new GlyphStrip;
     scrGlyphs = new QScrollArea(this);
     scrGlyphs->setObjectName(QStringLiteral("scrGlyphs"));
@@ -219,7 +217,16 @@ void ExportDialog::SetGlyphSize(int size, bool halfWidth, const std::string& lib
     size_ = size;
     halfWidth_ = halfWidth;
     libraryFile_ = libraryFile;
+    ShowLayout();
     Refresh();
+}
+
+void ExportDialog::ShowLayout() {
+    // The scan mode as it is named at the glyphs' size: "AB CD" up to 16 dots wide, "rows"
+    // beyond.
+    lblLayout->setText(
+        U("扫描方式 ") + U(ScanModeCaption(layout_.scanMode, FullWidthGlyph(size_))) + U("，") +
+        U(BitOrderCaption(layout_.bitOrder)) + U("，") + U(PolarityCaption(layout_.polarity)));
 }
 
 GlyphRequest ExportDialog::Loading() const {

@@ -92,6 +92,7 @@ class ExportDialog : public QDialog {
     // Where the glyphs come from and at which size.
     GlyphRequest Loading() const;
     void Refresh();
+    void ShowLayout();
     QString AskSavePath(const QString& caption, const QString& filter, const QString& suffix,
                         const QString& start);
     void Fail(const QString& lead, const std::string& reason, const QString& path);
