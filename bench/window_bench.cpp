@@ -18,12 +18,17 @@ namespace {
 const QString kAh = QString::fromUtf8("啊");  // B0 A1, from the library
 const QString kA = QStringLiteral("A");       // drawn on the canvas and sampled
 
-// A started window that reads the benchmark library.
+// A started window that reads the benchmark library, at 16 x 16 or, from the built libraries of
+// that size, at another size.
 class BenchWindow {
   public:
-    BenchWindow() {
+    explicit BenchWindow(int size = kGlyphHeight) {
         form.libraryFolders = {LibraryFolder()};
+        if (size != kGlyphHeight) {
+            form.libraryFolders.prepend(QString::fromUtf8(KESTROVA_BUILT_LIBRARY_DIR));
+        }
         form.Load();
+        form.SelectGlyphSize(size, false);
         Flush();
     }
 
@@ -81,7 +86,7 @@ bool Broken(benchmark::State& state) {
 // before it flips both " 加宽" and " 粗体", and each flip, like the keystroke itself, loads
 // the glyph again: four loads, with the repaint of everything they changed.
 void BM_Keystroke(benchmark::State& state, const QString& before, const QString& typed) {
-    BenchWindow w;
+    BenchWindow w(state.range(0) != 0 ? static_cast<int>(state.range(0)) : kGlyphHeight);
     PaintRecorder grid(w.form.picFrame);
     int loads = 0;
     for (auto _ : state) {
@@ -106,10 +111,52 @@ void BM_Keystroke(benchmark::State& state, const QString& before, const QString&
     state.counters["glyph_loads"] = loads;
     state.counters["grid_paints"] = grid.paints;
 }
+// size 0 is the designed window at start-up; 12, 24 and 32 the window after 选项 → 点阵大小,
+// its glyphs from the built HZK12.dat and HZK24.dat or drawn at 32.
 BENCHMARK_CAPTURE(BM_Keystroke, SingleByteAfterDoubleByte, kAh, kA)
+    ->ArgName("size")
+    ->Arg(0)
+    ->Arg(12)
+    ->Arg(24)
+    ->Arg(32)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Keystroke, DoubleByteAfterSingleByte, kA, kAh)
+    ->ArgName("size")
+    ->Arg(0)
+    ->Arg(12)
+    ->Arg(24)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A change of size with a character in the input box, through the menu's item: the glyph
+// reloaded at the new size, the grid laid out again and painted. The window goes between 16
+// and the size given, each iteration one change.
+void BM_SizeChange(benchmark::State& state) {
+    const int other = static_cast<int>(state.range(0));
+    BenchWindow w;
+    w.form.libraryFolders.prepend(QString::fromUtf8(KESTROVA_BUILT_LIBRARY_DIR));
+    w.Type(kAh);
+    BenchWindow::Flush();
+    bool atOther = false;
+    for (auto _ : state) {
+        w.form.SelectGlyphSize(atOther ? kGlyphHeight : other, false);
+        BenchWindow::Flush();
+        atOther = !atOther;
+    }
+    if (Broken(state)) {
+        return;
+    }
+    if (w.form.dots.Width() != (atOther ? other : kGlyphHeight)) {
+        state.SkipWithError("the size did not change");
+    }
+}
+BENCHMARK(BM_SizeChange)
+    ->ArgName("to")
+    ->Arg(12)
+    ->Arg(24)
+    ->Arg(32)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -158,7 +205,8 @@ BENCHMARK(BM_DrawGlyph)
 // cell updates. withPaint adds the flush that repaints them.
 void BM_RefreshDotGrid(benchmark::State& state) {
     const bool withPaint = state.range(0) != 0;
-    BenchWindow w;
+    const int size = static_cast<int>(state.range(1));
+    BenchWindow w(size);
     w.Type(kAh);
     BenchWindow::Flush();
     PaintRecorder grid(w.form.picFrame);
@@ -180,7 +228,7 @@ void BM_RefreshDotGrid(benchmark::State& state) {
     if (Broken(state)) {
         return;
     }
-    if (updates != kCellCount || (withPaint && grid.paints != 1)) {
+    if (updates != size * size || (withPaint && grid.paints != 1)) {
         state.SkipWithError("the refresh did not update every cell, or did not paint once");
         return;
     }
@@ -190,10 +238,10 @@ void BM_RefreshDotGrid(benchmark::State& state) {
         state.counters["painted_rects"] = static_cast<double>(grid.region.rectCount());
     }
 }
+// At 16 x 16 and at 32 x 32, four times the cells.
 BENCHMARK(BM_RefreshDotGrid)
-    ->ArgName("paint")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"paint", "size"})
+    ->ArgsProduct({{0, 1}, {16, 32}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -232,6 +232,22 @@ std::string ShortLibraryText(const LibraryFile& file) {
            std::to_string(form.firstZone) + " to 87 of GB2312";
 }
 
+const LibraryFile* LibraryHolding(const std::vector<LibraryFile>& libraries,
+                                  const std::string& cp936, int& code) {
+    for (const LibraryFile& file : libraries) {
+        code = -1;
+        if (file.form->codes == LibraryCodes::kAscii) {
+            code = cp936.size() == 1 ? static_cast<unsigned char>(cp936[0]) : -1;
+        } else if (cp936.size() == 2) {
+            code = static_cast<unsigned char>(cp936[0]) << 8 | static_cast<unsigned char>(cp936[1]);
+        }
+        if (code >= 0 && FormRecordOffset(file, code) >= 0) {
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
 bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& options) {
     if (options.size != kGlyphHeight || options.halfWidth) {
         return true;
@@ -250,24 +266,6 @@ enum class GlyphSource {
     kDrawFull,  // drawn N x N
     kDrawHalf,  // drawn N / 2 x N
 };
-
-// The first of the libraries that holds a record of a character, and the character's code
-// there; nullptr when none does.
-const LibraryFile* HolderOf(const std::vector<LibraryFile>& libraries, const std::string& cp936,
-                            int& code) {
-    for (const LibraryFile& file : libraries) {
-        code = -1;
-        if (file.form->codes == LibraryCodes::kAscii) {
-            code = cp936.size() == 1 ? static_cast<unsigned char>(cp936[0]) : -1;
-        } else if (cp936.size() == 2) {
-            code = static_cast<unsigned char>(cp936[0]) << 8 | static_cast<unsigned char>(cp936[1]);
-        }
-        if (code >= 0 && FormRecordOffset(file, code) >= 0) {
-            return &file;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -308,7 +306,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         if (half) {
             // A narrow character outside code page 936 has only the "?" in its place there.
             if (!OutsideCodePage936(bytes, code)) {
-                holder = HolderOf(libraries.half, bytes, record);
+                holder = LibraryHolding(libraries.half, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
         } else if (options.size != kGlyphHeight) {
@@ -316,7 +314,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             if (fromLibrary && !libraries.full.empty() && !Complete(libraries.full.front())) {
                 holder = &libraries.full.front();
             } else if (fromLibrary) {
-                holder = HolderOf(libraries.full, bytes, record);
+                holder = LibraryHolding(libraries.full, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kFullFile : GlyphSource::kDrawFull;
         }

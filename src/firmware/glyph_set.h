@@ -74,6 +74,12 @@ std::string LibraryToRead(const GlyphRequest& request);
 // library files named when that fails).
 std::vector<std::string> LibrariesToRead(const GlyphRequest& request);
 
+// The first of the libraries that holds a record of the character of a code page 936 text, and
+// the character's code there (as LoadFormGlyph takes it): an ASCII library holds single bytes,
+// a GB2312 one double bytes. nullptr when none does.
+const LibraryFile* LibraryHolding(const std::vector<LibraryFile>& libraries,
+                                  const std::string& cp936, int& code);
+
 // Why a library file shorter than kCompleteLibraryBytes gives no glyphs to a run: it would
 // give unlit records for the characters it lacks, which a table must not hold unnoticed.
 //   "/x/HZK16.dat holds 1,000 bytes, too few for the 261,696 of zones 1 to 87 of GB2312"

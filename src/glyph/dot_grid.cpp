@@ -1,5 +1,6 @@
 #include "glyph/dot_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -54,18 +55,35 @@ long long RoundHalfEven(double value) {
 
 std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
                                          int cellWidth, int cellHeight) {
+    return MapPressToDot(x, y, originLeft, originTop, cellWidth, cellHeight, kGlyph);
+}
+
+std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
+                                         int cellWidth, int cellHeight, GlyphGeometry grid) {
     const double dx = x - originLeft;
     const double dy = y - originTop;
-    if (!(dx >= 0) || !(dy >= 0) || dx > double{kGlyphWidth} * cellWidth ||
-        dy > double{kGlyphHeight} * cellHeight || cellWidth <= 0 || cellHeight <= 0) {
+    if (!(dx >= 0) || !(dy >= 0) || dx > static_cast<double>(grid.width) * cellWidth ||
+        dy > static_cast<double>(grid.height) * cellHeight || cellWidth <= 0 || cellHeight <= 0) {
         return std::nullopt;
     }
     const long long col = RoundHalfEven(dx) / cellWidth;
     const long long row = RoundHalfEven(dy) / cellHeight;
-    if (col >= kGlyphWidth || row >= kGlyphHeight) {
+    if (col >= grid.width || row >= grid.height) {
         return std::nullopt;
     }
     return DotPosition{static_cast<int>(row), static_cast<int>(col)};
+}
+
+GridPlacement PlaceGrid(GlyphGeometry glyph, int areaLeft, int areaTop, int areaSide,
+                        int twipsPerPixel) {
+    const int areaPixels = areaSide / twipsPerPixel;
+    const int side = std::max({glyph.width, glyph.height, 1});
+    const int pitch = areaPixels / side;
+    GridPlacement placement;
+    placement.pitch = pitch * twipsPerPixel;
+    placement.left = areaLeft + (areaPixels - glyph.width * pitch) / 2 * twipsPerPixel;
+    placement.top = areaTop + (areaPixels - glyph.height * pitch) / 2 * twipsPerPixel;
+    return placement;
 }
 
 }  // namespace kestrova

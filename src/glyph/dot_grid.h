@@ -33,9 +33,13 @@ std::uint32_t CellColor(const Palette& palette, int colorIndex, bool lit);
 // The shape of a grid cell, numbered by its shape code.
 enum class CellShape : int { kSquare = 1, kCircle = 3 };
 
-// The cell of dot (row, col).
+// The cell of dot (row, col): of the 16 x 16 grid, or of a grid `width` dots wide. Cells run
+// left to right, then top to bottom.
 constexpr int CellIndex(int row, int col) {
     return col + row * kGlyphWidth;
+}
+constexpr int CellIndex(int row, int col, int width) {
+    return col + row * width;
 }
 
 struct DotPosition {
@@ -53,5 +57,26 @@ long long RoundHalfEven(double value);
 // its cells, or whose row or column comes out one past the last give nothing.
 std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
                                          int cellWidth, int cellHeight);
+// The same for a grid of the geometry's width x height cells.
+std::optional<DotPosition> MapPressToDot(double x, double y, int originLeft, int originTop,
+                                         int cellWidth, int cellHeight, GlyphGeometry grid);
+
+// Where the cells of a glyph stand in the area of the designed 16 x 16 grid: one square pitch
+// of whole pixels for every cell, the area's side in pixels divided by the glyph's longer side
+// and rounded down, and the cells centred in the area. All values in twips, the pitch and the
+// offsets whole pixels of `twipsPerPixel`. The designed grid, 16 x 16 in 4080 twips (272
+// pixels), keeps its 17-pixel cells from the area's corner:
+//
+//   16 x 16   pitch 17 px (255 twips), no offset       8 x 16   pitch 17 px, 68 px from the left
+//   12 x 12   pitch 22 px, 4 px from each side         24 x 24  pitch 11 px, 4 px
+//   32 x 32   pitch  8 px, 8 px                        16 x 32  pitch 8 px, 72 px and 8 px
+struct GridPlacement {
+    int left = 0;  // the top-left corner of cell 0
+    int top = 0;
+    int pitch = 0;  // the side of a cell
+    friend bool operator==(const GridPlacement&, const GridPlacement&) = default;
+};
+GridPlacement PlaceGrid(GlyphGeometry glyph, int areaLeft, int areaTop, int areaSide,
+                        int twipsPerPixel);
 
 }  // namespace kestrova

@@ -226,6 +226,22 @@ GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout) {
     return bytes;
 }
 
+std::vector<int> ScanOrder(const GlyphGeometry& geometry, ScanMode scanMode) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(geometry.Dots()));
+    ForEachRun(KnownMode(scanMode), geometry, [&](const Run& run) {
+        for (int i = 0; i < kDotsPerByte; ++i) {
+            const int along = run.byte * kDotsPerByte + i;
+            if (run.inColumn && along < geometry.height) {
+                order.push_back(along * geometry.width + run.line);
+            } else if (!run.inColumn && along < geometry.width) {
+                order.push_back(run.line * geometry.width + along);
+            }
+        }
+    });
+    return order;
+}
+
 DotMatrix DecodeLayout(std::span<const std::uint8_t> bytes, const TableLayout& layout,
                        const GlyphGeometry& geometry) {
     const ScanMode mode = KnownMode(layout.scanMode);

@@ -118,6 +118,12 @@ GlyphTable EncodeLayout(const DotMatrix& dots, const TableLayout& layout);
 DotMatrix DecodeLayout(std::span<const std::uint8_t> bytes, const TableLayout& layout,
                        const GlyphGeometry& geometry = kGlyph);
 
+// The dots of a geometry in the order a scan mode reads them: output position 0 first, within
+// each position its first dot (the leftmost or topmost of its eight) first; each dot is
+// row * width + column, and the padding of a part-filled byte is left out, so every dot stands
+// once. At 16 x 16 in kModeCADB: 8..15, 24..31, ..., 248..255, then 0..7, 16..23, ...
+std::vector<int> ScanOrder(const GlyphGeometry& geometry, ScanMode scanMode);
+
 // The captions the window shows for a bit order and a polarity, and the short names the
 // command line takes ("msb"/"lsb", "lit1"/"lit0").
 const char* BitOrderCaption(BitOrder bitOrder);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/units.h"
@@ -24,6 +25,14 @@ void DotGridView::UpdateCell(int index) {
     update(CellRect(index));
 }
 
+void DotGridView::SetCellCount(int count) {
+    if (count != CellCount()) {
+        cells_.resize(static_cast<std::size_t>(count));
+        ++updateCount_;
+        update();
+    }
+}
+
 void DotGridView::SetCell(int index, const CellRecord& cell) {
     const QRect before = CellRect(index);
     cells_[static_cast<std::size_t>(index)] = cell;
@@ -36,6 +45,21 @@ void DotGridView::SetFillColor(int index, std::uint32_t color) {
     if (c.fillColor != color) {
         c.fillColor = color;
         UpdateCell(index);
+    }
+}
+
+void DotGridView::SetFillColors(std::span<const std::uint32_t> colors) {
+    QRect changed;
+    const std::size_t count = std::min(colors.size(), cells_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (cells_[i].fillColor != colors[i]) {
+            cells_[i].fillColor = colors[i];
+            ++updateCount_;
+            changed = changed.united(CellRect(static_cast<int>(i)));
+        }
+    }
+    if (!changed.isNull()) {
+        update(changed);
     }
 }
 
@@ -90,7 +114,7 @@ void DotGridView::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const qreal devicePixelRatio = painter.device()->devicePixelRatio();
-    for (int i = 0; i < kCellCount; ++i) {
+    for (int i = 0; i < CellCount(); ++i) {
         const CellRecord& c = Cell(i);
         const QRect r = CellRect(i);
         if (!c.visible || !event->region().intersects(r)) {

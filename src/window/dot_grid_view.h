@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "glyph/dot_grid.h"
@@ -23,18 +24,26 @@ struct CellRecord {
     bool visible = false;
 };
 
+// The cells of the designed 16 x 16 grid.
 inline constexpr int kCellCount = kGlyphDots;
 
-// The picture box that holds the dot grid. Changing a cell repaints only that cell's
-// rectangle; a press reports its button and its position in twips.
+// The picture box that holds the dot grid: 256 cells, or as many as a glyph of another size
+// has. Changing a cell repaints only that cell's rectangle; a press reports its button and its
+// position in twips.
 class DotGridView : public QWidget {
     Q_OBJECT
   public:
     explicit DotGridView(QWidget* parent = nullptr);
 
     const CellRecord& Cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
+    int CellCount() const { return static_cast<int>(cells_.size()); }
+    // Keeps the first `count` cells and adds hidden ones up to it; the whole box repaints.
+    void SetCellCount(int count);
     void SetCell(int index, const CellRecord& cell);
     void SetFillColor(int index, std::uint32_t color);
+    // Every cell's fill colour, cell 0 first: the cells whose colour changes are updated
+    // together, as one rectangle around them, which costs one update however many change.
+    void SetFillColors(std::span<const std::uint32_t> colors);
     void SetShape(int index, CellShape shape);
 
     // The rectangle of a cell in pixels.
@@ -66,7 +75,7 @@ class DotGridView : public QWidget {
         QImage image;
     };
 
-    std::array<CellRecord, kCellCount> cells_{};
+    std::vector<CellRecord> cells_ = std::vector<CellRecord>(kCellCount);
     std::vector<CachedCircle> circles_;
     int updateCount_ = 0;
 };

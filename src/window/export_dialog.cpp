@@ -16,6 +16,7 @@
 #include "firmware/table_writer.h"
 #include "firmware/text_input.h"
 #include "firmware/write_tables.h"
+#include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "platform/output_target.h"
 
@@ -58,6 +59,12 @@ void GlyphStrip::SetGlyphs(std::vector<DotMatrix> glyphs) {
     update();
 }
 
+// A picture's dots: kDot pixels at 16 dots a side, fewer for larger glyphs, so that every
+// picture fits the box of a 16 x 16 one.
+int DotPixels(const DotMatrix& dots) {
+    return std::max(1, kGlyphHeight * GlyphStrip::kDot / std::max(dots.Width(), dots.Height()));
+}
+
 QRect GlyphStrip::GlyphRect(std::size_t index) const {
     const int x = kGap + static_cast<int>(index) * kPitch;
     return {x, kGap, kGlyphWidth * kDot, kGlyphHeight * kDot};
@@ -78,10 +85,11 @@ void GlyphStrip::paintEvent(QPaintEvent* event) {
         const QRect box = GlyphRect(static_cast<std::size_t>(i));
         painter.fillRect(box, QColor(0xE8, 0xE8, 0xE8));
         const DotMatrix& dots = glyphs_[static_cast<std::size_t>(i)];
-        for (int r = 0; r < kGlyphHeight; ++r) {
-            for (int c = 0; c < kGlyphWidth; ++c) {
+        const int dot = DotPixels(dots);
+        for (int r = 0; r < dots.Height(); ++r) {
+            for (int c = 0; c < dots.Width(); ++c) {
                 if (dots.Get(r, c)) {
-                    painter.fillRect(box.left() + c * kDot, box.top() + r * kDot, kDot, kDot,
+                    painter.fillRect(box.left() + c * dot, box.top() + r * dot, dot, dot,
                                      Qt::black);
                 }
             }
@@ -129,9 +137,7 @@ ExportDialog::ExportDialog(const TableLayout& layout, const QStringList& library
     chkArt->setObjectName(QStringLiteral("chkArt"));
     lblLayout = new QLabel(this);
     lblLayout->setObjectName(QStringLiteral("lblLayout"));
-    lblLayout->setText(U("扫描方式 ") + U(ScanModeCaption(layout_.scanMode)) + U("，") +
-                       U(BitOrderCaption(layout_.bitOrder)) + U("，") +
-                       U(PolarityCaption(layout_.polarity)));
+    ShowLayout();
     picGlyphs = new GlyphStrip;
     scrGlyphs = new QScrollArea(this);
     scrGlyphs->setObjectName(QStringLiteral("scrGlyphs"));
@@ -207,10 +213,43 @@ WriterOptions ExportDialog::Options() const {
     return options;
 }
 
+void ExportDialog::SetGlyphSize(int size, bool halfWidth, const std::string& libraryFile) {
+    size_ = size;
+    halfWidth_ = halfWidth;
+    libraryFile_ = libraryFile;
+    ShowLayout();
+    Refresh();
+}
+
+void ExportDialog::ShowLayout() {
+    // The scan mode as it is named at the glyphs' size: "AB CD" up to 16 dots wide, "rows"
+    // beyond.
+    lblLayout->setText(
+        U("扫描方式 ") + U(ScanModeCaption(layout_.scanMode, FullWidthGlyph(size_))) + U("，") +
+        U(BitOrderCaption(layout_.bitOrder)) + U("，") + U(PolarityCaption(layout_.polarity)));
+}
+
+GlyphRequest ExportDialog::Loading() const {
+    GlyphRequest loading;
+    loading.size = size_;
+    loading.halfWidth = halfWidth_;
+    // The user's file first, where it holds glyphs of the size: it would be refused otherwise.
+    if (!libraryFile_.empty()) {
+        const LibraryFile file = OpenLibraryFile(libraryFile_);
+        if (file.Opened() && (file.form->codes == LibraryCodes::kGb2312
+                                  ? file.form->geometry == FullWidthGlyph(size_)
+                                  : halfWidth_ && file.form->geometry == HalfWidthGlyph(size_))) {
+            loading.libraryFolders.push_back(libraryFile_);
+        }
+    }
+    loading.libraryFolders.insert(loading.libraryFolders.end(), libraryFolders_.begin(),
+                                  libraryFolders_.end());
+    return loading;
+}
+
 bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
     prepared.options = Options();
-    GlyphRequest loading;
-    loading.libraryFolders = libraryFolders_;
+    const GlyphRequest loading = Loading();
     std::vector<char32_t> characters;
     const QString text = txtText->text();
     if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
@@ -251,7 +290,7 @@ void ExportDialog::Refresh() {
         }
     }
     picGlyphs->SetGlyphs(std::move(pictures));
-    const TableSize size = MeasureTable(prepared.records.size(), prepared.options);
+    const TableSize size = MeasureGlyphTable(prepared.glyphs, prepared.options);
     QString count = U("字形 ") + QString::number(size.glyphs) + U(" 个，") +
                     QString::number(size.bytes) + U(" 字节");
     if (size.indexBytes > 0) {
@@ -352,9 +391,7 @@ void ExportDialog::cmdSave_Click() {
     const QString detail = paths.join(QLatin1Char('\n'));
     // Where each file goes, and that it is neither the other nor the library the glyphs come
     // from: a binary file saved over HZK16.dat would destroy it.
-    GlyphRequest loading;
-    loading.libraryFolders = libraryFolders_;
-    const std::string library = LibraryToRead(loading);
+    const std::vector<std::string> libraries = LibrariesToRead(Loading());
     std::vector<OutputPlan> plans;
     for (const QString& target : paths) {
         std::optional<OutputPlan> plan = PlanOutput(platform::LocalFileName(target), error);
@@ -362,7 +399,11 @@ void ExportDialog::cmdSave_Click() {
             Fail(U("未能保存："), error, detail);
             return;
         }
-        if (!library.empty() && IsSameFile(*plan, os::IdentityOfPath(library))) {
+        const bool overLibrary =
+            std::any_of(libraries.begin(), libraries.end(), [&plan](const std::string& library) {
+                return IsSameFile(*plan, os::IdentityOfPath(library));
+            });
+        if (overLibrary) {
             Fail(U("未能保存："),
                  ShownName(platform::LocalFileName(target)) +
                      " is the glyph library that the glyphs are read from; give another file",

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/glyph_set.h"
 #include "glyph/dot_matrix.h"
 #include "table/table_layout.h"
 
@@ -70,6 +71,11 @@ class ExportDialog : public QDialog {
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
 
+    // The glyphs' size, as the window edits them: full-width glyphs `size` dots a side and, with
+    // halfWidth, single-byte characters half as wide; `libraryFile`, when not empty, a library
+    // file the user opened, read before the folders' when it holds glyphs of that size.
+    void SetGlyphSize(int size, bool halfWidth, const std::string& libraryFile);
+
     // --- handlers ---
     void txtText_Change();
     void cmdLoad_Click();
@@ -83,13 +89,19 @@ class ExportDialog : public QDialog {
     WriterOptions Options() const;
     // The glyphs of the text in the chosen options, or the reason there are none.
     bool Prepare(Prepared& prepared, std::string& error) const;
+    // Where the glyphs come from and at which size.
+    GlyphRequest Loading() const;
     void Refresh();
+    void ShowLayout();
     QString AskSavePath(const QString& caption, const QString& filter, const QString& suffix,
                         const QString& start);
     void Fail(const QString& lead, const std::string& reason, const QString& path);
 
     TableLayout layout_;
     std::vector<std::string> libraryFolders_;
+    int size_ = kGlyphHeight;
+    bool halfWidth_ = false;
+    std::string libraryFile_;
     QString lastFolder_;  // where the file dialogs open: the working folder, then the last used
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "build_info.h"
@@ -98,10 +99,8 @@ Form1::~Form1() {
 
 void Form1::CreateParts(bool withMenuBar) {
     WindowHost& host = *this;
-    history_ = std::make_unique<UndoHistory>(this, [this](const DotMatrix& shown) {
-        dots = shown;
-        RefreshDotGrid();
-    });
+    history_ = std::make_unique<UndoHistory>(
+        this, [this](const EditState& shown) { ShowEditState(shown); });
     readBack_ = std::make_unique<TableReadBack>(host);
     export_ = std::make_unique<TableExport>(host);
     if (!withMenuBar) {
@@ -387,6 +386,14 @@ void Form1::SetDotsAsOneStep(const DotMatrix& picture) {
     const UserAction action(*this);
     StopAnimation();
     txtInput->clear();
+    if (picture.Geometry() != dots.Geometry()) {
+        // The picture's size becomes the window's: N x N, or N / 2 x N with half-width
+        // characters.
+        const int side = std::max(picture.Width(), picture.Height());
+        const bool half = picture.Width() * 2 == picture.Height() ||
+                          (picture.Width() == picture.Height() && halfWidth);
+        SelectGlyphSize(side, half);
+    }
     dots = picture;
     RefreshDotGrid();
 }

@@ -12,11 +12,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "animation/scan_animation.h"
+#include "firmware/glyph_set.h"
 #include "glyph/dot_grid.h"
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_library.h"
+#include "glyph/library_format.h"
 #include "platform/canvas.h"
 #include "platform/desktop.h"
 #include "platform/gdi.h"
@@ -34,6 +38,7 @@ class TableExport;
 class TableReadBack;
 class UndoHistory;
 class WindowMenu;
+struct EditState;
 
 // The one window. It owns the run's state in fields named as the rest of the program knows
 // them, and serves its controls' events with thin handlers that call the core and repaint.
@@ -69,8 +74,16 @@ class Form1 : public QWidget, private WindowHost {
     QStringList libraryFolders;
     // How the library file is read; tests put a failing read behind it.
     const LibraryFiles* libraryFiles = &RealLibraryFiles();
-    // Glyph loads made by ShowGlyph since start-up (a diagnostic for tests and benchmarks).
+    // Glyph loads asked of ShowGlyph since start-up (a diagnostic for tests and benchmarks). At
+    // another size than the designed window's, those of one user action are made once, when
+    // it ends.
     int glyphLoads = 0;
+    // The size the window edits (选项 → 点阵大小): full-width glyphs glyphSize dots a side,
+    // and with halfWidth single-byte characters half as wide, from the ASCII libraries.
+    int glyphSize = kGlyphHeight;
+    bool halfWidth = false;
+    // The library file the user opened (文件 → 打开字库, --library), while one is.
+    std::optional<LibraryFile> openLibrary;
 
     // --- controls, by their designed names ---
     std::array<QWidget*, 6> picMask{};
@@ -139,6 +152,17 @@ class Form1 : public QWidget, private WindowHost {
     void SelectLayout(const TableLayout& layout) override;
     // The style the style boxes give the rendering font.
     RenderStyle SelectedRenderStyle() const override;
+    // The size the window edits, as the options menu selects it (see WindowHost).
+    int GlyphSize() const override { return glyphSize; }
+    bool HalfWidth() const override { return halfWidth; }
+    void SelectGlyphSize(int size, bool halfWidthGlyphs) override;
+    bool OpenLibrary(const QString& path) override;
+    const LibraryFile* OpenedLibrary() const override;
+    // The grid's cells and their placement for a geometry: the designed 16 x 16 grid, or N x N
+    // (or N / 2 x N) cells of one pitch centred in its area. RefreshDotGrid lays the grid out
+    // again when the dots' geometry differs from the grid's.
+    void LayOutDotGrid(GlyphGeometry geometry);
+    GlyphGeometry GridGeometry() const { return gridGeometry_; }
 
     // --- handlers ---
     void Form_Unload();
@@ -192,6 +216,17 @@ class Form1 : public QWidget, private WindowHost {
     void TabStopsAtSelectedOptions();
     void StyleBox_Click(QCheckBox* box, void (QFont::*setFontStyle)(bool));
     void ShowLibraryMessage(const platform::MessageRequest& request);
+    // A glyph at another size than the designed window's, or half-width: from the libraries of
+    // that size (the user's file first), or drawn at the size on a canvas of its own.
+    void LoadGlyphAtSize(platform::Canvas& canvas, const QString& text);
+    // Whether ShowGlyph loads the text's character as the designed window does: at 16 x 16, and
+    // full-width.
+    bool LoadsAsDesigned(const QString& text) const;
+    // The libraries of the window's size: the user's file where it holds glyphs of that size,
+    // then the library folders' HZK<N>.dat and ASC<N>.dat.
+    RunLibraries SizeLibraries() const;
+    EditState CurrentEditState() const;
+    void ShowEditState(const EditState& state);
 
     // --- what the parts beside the window ask of it ---
     QWidget* DialogParent() override;
@@ -204,6 +239,16 @@ class Form1 : public QWidget, private WindowHost {
     void CloseWindow() override;
 
     bool unloaded_ = false;
+    GlyphGeometry gridGeometry_ = kGlyph;
+    std::vector<std::uint32_t> fillColors_;  // RefreshDotGrid's, kept to save the allocation
+    // A load at another size than the designed window's asked for inside a user action: it is
+    // made once, when the action ends, in the style the action leaves (the handlers of one
+    // keystroke ask up to four times).
+    bool sizeLoadPending_ = false;
+    // The scan order of a running animation on a grid other than the designed one.
+    std::vector<int> animOrder_;
+    // Draws and samples the glyphs of other sizes; made on first use.
+    std::unique_ptr<GlyphRenderer> sizeRenderer_;
     int actionDepth_ = 0;
     QSet<QString> messagesShown_;
     std::unique_ptr<UndoHistory> history_;

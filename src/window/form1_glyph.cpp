@@ -1,9 +1,16 @@
+#include <QFileInfo>
+#include <algorithm>
+#include <utility>
+
+#include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
 #include "glyph/render_font.h"
 #include "platform/desktop.h"
 #include "render/glyph_renderer.h"
 #include "window/form1.h"
+#include "window/texts.h"
 #include "window/undo_history.h"
+#include "window/window_menu.h"
 
 namespace kestrova {
 
@@ -18,14 +25,38 @@ bool Checked(const QCheckBox* box) {
 Form1::UserAction::UserAction(Form1& form) : form_(form) {
     if (form_.actionDepth_++ == 0) {
         form_.messagesShown_.clear();
-        form_.history_->BeginStep(form_.dots);
+        form_.history_->BeginStep(form_.CurrentEditState());
     }
 }
 
 Form1::UserAction::~UserAction() {
     if (--form_.actionDepth_ == 0) {
-        form_.history_->EndStep(form_.dots);
+        const QString text = form_.txtInput->text();
+        if (std::exchange(form_.sizeLoadPending_, false) && !text.isEmpty() &&
+            !form_.LoadsAsDesigned(text)) {
+            form_.LoadGlyphAtSize(*form_.picOutput->Surface(), text);
+            form_.RefreshDotGrid();
+        }
+        form_.history_->EndStep(form_.CurrentEditState());
     }
+}
+
+bool Form1::LoadsAsDesigned(const QString& text) const {
+    return glyphSize == kGlyphHeight && !(halfWidth && CharacterInputStyle(text).singleByte);
+}
+
+EditState Form1::CurrentEditState() const {
+    return {dots, glyphSize, halfWidth};
+}
+
+void Form1::ShowEditState(const EditState& state) {
+    glyphSize = state.size;
+    halfWidth = state.halfWidth;
+    if (menu_ != nullptr) {
+        menu_->ShowGlyphSize(glyphSize, halfWidth);
+    }
+    dots = state.dots;
+    RefreshDotGrid();
 }
 
 void Form1::InitCanvas(platform::Canvas* canvas) {
@@ -57,11 +88,104 @@ void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
         return;
     }
     ++glyphLoads;
-    // Drawing, the choice of source and the sampling are shared with the command-line tool;
-    // the library is read through this window, which tells the user what went wrong.
-    LoadGlyph(
-        *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); }, dots);
+    if (!LoadsAsDesigned(text)) {
+        if (actionDepth_ > 0) {
+            sizeLoadPending_ = true;  // made when the action ends
+            return;
+        }
+        LoadGlyphAtSize(*canvas, text);
+    } else if (dots.Geometry() == kGlyph) {
+        // Drawing, the choice of source and the sampling are shared with the command-line
+        // tool; the library is read through this window, which tells the user what went wrong.
+        LoadGlyph(
+            *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); },
+            dots);
+    } else {
+        // Back at 16 x 16 from another size: the glyph is loaded as 16 x 16 dots, and a load
+        // that fails leaves the dots as they were.
+        DotMatrix loaded(kGlyph);
+        std::swap(loaded, dots);
+        const LibraryStatus status = LoadGlyph(
+            *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); },
+            dots);
+        if (status == LibraryStatus::NotFound || status == LibraryStatus::ReadFailed) {
+            dots = loaded;
+        }
+    }
     RefreshDotGrid();
+}
+
+RunLibraries Form1::SizeLibraries() const {
+    GlyphRequest request;
+    request.size = glyphSize;
+    request.halfWidth = true;
+    if (openLibrary) {
+        const LibraryForm& form = *openLibrary->form;
+        const bool fits = form.codes == LibraryCodes::kGb2312
+                              ? form.geometry == FullWidthGlyph(glyphSize)
+                              : form.geometry == HalfWidthGlyph(glyphSize);
+        if (fits) {
+            request.libraryFolders.push_back(openLibrary->path);
+        }
+    }
+    for (const QString& folder : libraryFolders) {
+        request.libraryFolders.push_back(folder.toStdString());
+    }
+    RunLibraries libraries;
+    if (FindRunLibraries(request, *libraryFiles, libraries).Failed() && openLibrary) {
+        // The user's file no longer opens as it did: the folders' libraries serve.
+        request.libraryFolders.erase(request.libraryFolders.begin());
+        libraries = {};
+        if (FindRunLibraries(request, *libraryFiles, libraries).Failed()) {
+            return {};
+        }
+    }
+    return libraries;
+}
+
+void Form1::LoadGlyphAtSize(platform::Canvas& canvas, const QString& text) {
+    // The canvas shows the character as at 16 x 16, for the user to see; the dots come from
+    // the libraries of the size, or from a canvas of the size's own.
+    DrawCharacter(canvas, text);
+    const QString character = FirstCharacter(text);
+    const std::string bytes = FirstCharacterBytes(text);
+    const char32_t code = character.isEmpty() ? 0 : character.toUcs4().value(0);
+    const bool half = halfWidth && CharacterInputStyle(text).singleByte;
+    const RunLibraries libraries = SizeLibraries();
+    int record = -1;
+    const LibraryFile* holder = nullptr;
+    if (half ? !OutsideCodePage936(bytes, code) : GlyphFromLibrary(bytes)) {
+        holder = LibraryHolding(half ? libraries.half : libraries.full, bytes, record);
+    }
+    if (holder != nullptr) {
+        // A library glyph, as a GB2312 glyph at 16 x 16, takes no style from the boxes.
+        const FormGlyph glyph = LoadFormGlyph(*holder, record, *libraryFiles);
+        if (glyph.status == FormGlyphStatus::kReadFailed) {
+            ShowLibraryMessage({QString::fromUtf8("错误代号:") +
+                                    QString::number(glyph.errorNumber) +
+                                    QStringLiteral("\r\n\r\n") + QString::fromUtf8("错误描述:") +
+                                    QString::fromStdString(glyph.errorDescription),
+                                platform::kMbIconInformation, QString::fromUtf8("错误 - 提取字模"),
+                                QString::fromStdString(holder->path)});
+            return;
+        }
+        dots = glyph.dots;
+        return;
+    }
+    // Drawn twice the size and sampled 2 x 2, in the style of the boxes; a half-width
+    // character at its natural width, whatever 加宽 says.
+    RenderStyle style = SelectedRenderStyle();
+    style.wide = style.wide && !half;
+    if (sizeRenderer_ == nullptr) {
+        sizeRenderer_ = std::make_unique<GlyphRenderer>(glyphSize);
+    }
+    if (!sizeRenderer_->SetStyle(style, glyphSize)) {
+        return;  // no rendering font: silent, as a failed font is at 16 x 16
+    }
+    const GlyphGeometry geometry = half ? HalfWidthGlyph(glyphSize) : FullWidthGlyph(glyphSize);
+    if (std::optional<DotMatrix> drawn = sizeRenderer_->Draw(character, style, geometry)) {
+        dots = std::move(*drawn);
+    }
 }
 
 LibraryStatus Form1::LoadLibraryGlyph(const std::string& cp936Text) {
@@ -69,8 +193,20 @@ LibraryStatus Form1::LoadLibraryGlyph(const std::string& cp936Text) {
     for (const QString& folder : libraryFolders) {
         folders.push_back(folder.toStdString());
     }
-    const LibraryOutcome outcome =
-        kestrova::LoadLibraryGlyph(cp936Text, folders, dots, *libraryFiles);
+    LibraryOutcome outcome;
+    if (openLibrary && openLibrary->form->geometry == kGlyph &&
+        openLibrary->form->codes == LibraryCodes::kGb2312) {
+        // The user's HZK16 file before the folders' HZK16.dat, by the rule that chooses among
+        // the folders: the first complete library.
+        std::vector<std::string> paths = {openLibrary->path};
+        for (const std::string& folder : folders) {
+            paths.push_back(LibraryPath(folder));
+        }
+        outcome = LoadLibraryGlyphAt(cp936Text, FindLibraryFile(paths, *libraryFiles), dots,
+                                     *libraryFiles);
+    } else {
+        outcome = kestrova::LoadLibraryGlyph(cp936Text, folders, dots, *libraryFiles);
+    }
     if (outcome.status == LibraryStatus::NotFound) {
         QStringList searched;
         for (const std::string& path : outcome.searched) {

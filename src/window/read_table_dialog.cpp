@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "glyph/hex_text.h"
 #include "render/candidate_glyphs.h"
@@ -28,16 +29,23 @@ constexpr int kLargeWidth = 210;
 constexpr int kSmallWidth = 168;
 constexpr int kPadding = 6;
 
-enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole };
+enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole, kWidthRole };
 
+// A picture's dots, a byte each, row by row; its width goes into kWidthRole.
 QByteArray DotBytes(const DotMatrix& dots) {
-    QByteArray bytes(kGlyphDots, '\0');
-    for (int r = 0; r < kGlyphHeight; ++r) {
-        for (int c = 0; c < kGlyphWidth; ++c) {
-            bytes[r * kGlyphWidth + c] = dots.Get(r, c) ? '\1' : '\0';
+    QByteArray bytes(dots.Width() * dots.Height(), '\0');
+    for (int r = 0; r < dots.Height(); ++r) {
+        for (int c = 0; c < dots.Width(); ++c) {
+            bytes[r * dots.Width() + c] = dots.Get(r, c) ? '\1' : '\0';
         }
     }
     return bytes;
+}
+
+// The pixels of a dot in a picture of a glyph of `side` dots (its longer side): a 16 x 16
+// glyph's dots, or fewer, so that every picture fits the box of a 16 x 16 one.
+int DotPixels(int dot16, int side) {
+    return std::max(1, dot16 * kGlyphWidth / std::max(side, 1));
 }
 
 QString CodeText(std::uint16_t code) {
@@ -61,9 +69,9 @@ QString KeyCharacter(const ParsedTable& table) {
     return !character.isEmpty() && character.at(0).isPrint() ? character : QString();
 }
 
-QString LayoutText(const TableLayout& layout) {
-    return U(ScanModeCaption(layout.scanMode)) + U("，") + U(BitOrderCaption(layout.bitOrder)) +
-           U("，") + U(PolarityCaption(layout.polarity));
+QString LayoutText(const TableLayout& layout, const GlyphGeometry& geometry) {
+    return U(ScanModeCaption(layout.scanMode, geometry)) + U("，") +
+           U(BitOrderCaption(layout.bitOrder)) + U("，") + U(PolarityCaption(layout.polarity));
 }
 
 // Paints one way to read the table: its picture, and below it the character found and the
@@ -86,8 +94,11 @@ class PictureDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool large = index.data(kProminentRole).toBool();
-        const int dot = large ? kLargeDot : kSmallDot;
-        const int side = dot * kGlyphWidth;
+        const QByteArray dots = index.data(kDotsRole).toByteArray();
+        const int width = std::max(1, index.data(kWidthRole).toInt());
+        const int height = static_cast<int>(dots.size()) / width;
+        const int dot = DotPixels(large ? kLargeDot : kSmallDot, std::max(width, height));
+        const int side = (large ? kLargeDot : kSmallDot) * kGlyphWidth;
         const QRect tile = option.rect.adjusted(1, 1, -1, -1);
         painter->save();
         const bool selected = (option.state & QStyle::State_Selected) != 0;
@@ -98,10 +109,9 @@ class PictureDelegate : public QStyledItemDelegate {
         const QRect picture(tile.left() + (tile.width() - side) / 2, tile.top() + kPadding, side,
                             side);
         painter->fillRect(picture, Qt::white);
-        const QByteArray dots = index.data(kDotsRole).toByteArray();
-        for (int r = 0; r < kGlyphHeight; ++r) {
-            for (int c = 0; c < kGlyphWidth; ++c) {
-                const int at = r * kGlyphWidth + c;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const int at = r * width + c;
                 if (at < dots.size() && dots.at(at) != '\0') {
                     painter->fillRect(picture.left() + c * dot, picture.top() + r * dot, dot, dot,
                                       Qt::black);
@@ -259,6 +269,7 @@ void ReadTableDialog::ShowTable(int index) {
         const Interpretation& interpretation = ranking.interpretations[i];
         auto* item = new QListWidgetItem(Describe(interpretation), pictureList_);
         item->setData(kDotsRole, DotBytes(interpretation.picture));
+        item->setData(kWidthRole, interpretation.picture.Width());
         item->setData(kProminentRole, i < kProminent);
         item->setTextAlignment(Qt::AlignHCenter);
     }
@@ -290,7 +301,7 @@ QString ReadTableDialog::Describe(const Interpretation& interpretation) const {
                U("，相差 %1 点").arg(interpretation.distance);
     }
     for (const TableLayout& layout : interpretation.layouts) {
-        text += QLatin1Char('\n') + LayoutText(layout);
+        text += QLatin1Char('\n') + LayoutText(layout, interpretation.picture.Geometry());
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "platform/output_target.h"
 #include "window/export_dialog.h"
@@ -75,6 +76,10 @@ void TableExport::Export() {
     auto* dialog = new ExportDialog(window_.SelectedLayout(), window_.LibraryFolderList(),
                                     window_.DialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The glyphs at the size the window edits, from the library file the user opened too.
+    const LibraryFile* library = window_.OpenedLibrary();
+    dialog->SetGlyphSize(window_.GlyphSize(), window_.HalfWidth(),
+                         library != nullptr ? library->path : std::string());
     dialog->open();
 }
 

@@ -16,8 +16,8 @@ constexpr int kUndoLimit = 1000;
 
 }  // namespace
 
-DotsChange::DotsChange(const DotMatrix& before, const DotMatrix& after,
-                       std::function<void(const DotMatrix&)> show)
+DotsChange::DotsChange(const EditState& before, const EditState& after,
+                       std::function<void(const EditState&)> show)
     : before_(before), after_(after), show_(std::move(show)) {}
 
 void DotsChange::undo() {
@@ -52,20 +52,20 @@ bool UndoKeysToWindow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-UndoHistory::UndoHistory(QObject* parent, std::function<void(const DotMatrix&)> show)
+UndoHistory::UndoHistory(QObject* parent, std::function<void(const EditState&)> show)
     : stack_(new QUndoStack(parent)), show_(std::move(show)) {
     stack_->setUndoLimit(kUndoLimit);
 }
 
-void UndoHistory::BeginStep(const DotMatrix& dots) {
-    before_ = dots;
+void UndoHistory::BeginStep(const EditState& state) {
+    before_ = state;
 }
 
-void UndoHistory::EndStep(const DotMatrix& dots) {
-    if (dots == before_) {
+void UndoHistory::EndStep(const EditState& state) {
+    if (state == before_) {
         return;  // a refused shift, an extract, a reload of the same glyph: no step
     }
-    stack_->push(new DotsChange(before_, dots, show_));
+    stack_->push(new DotsChange(before_, state, show_));
 }
 
 void UndoHistory::Attach(QAction* undo, QAction* redo, QWidget* inputBox) {

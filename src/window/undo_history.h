@@ -8,28 +8,40 @@
 #include <functional>
 
 #include "glyph/dot_matrix.h"
+#include "glyph/glyph_geometry.h"
 
 class QAction;
 class QWidget;
 
 namespace kestrova {
 
-// One step of the undo history: the dots before and after one user action. Undo and redo
-// hand the dots of their side to show, which puts them into the window and repaints the grid.
+// What one step of the undo history puts back: the dots and the size the window edits (the
+// dots of a half-width glyph, or of a full-width one while half-width characters are chosen,
+// say the same of their size as the choice does only with it).
+struct EditState {
+    DotMatrix dots;
+    int size = kGlyphHeight;
+    bool halfWidth = false;
+
+    friend bool operator==(const EditState&, const EditState&) = default;
+};
+
+// One step of the undo history: the dots (and the size) before and after one user action. Undo and
+// redo hand the dots of their side to show, which puts them into the window and repaints the grid.
 // The action has already made the change when the step is pushed, so the push's own redo
 // does nothing.
 class DotsChange : public QUndoCommand {
   public:
-    DotsChange(const DotMatrix& before, const DotMatrix& after,
-               std::function<void(const DotMatrix&)> show);
+    DotsChange(const EditState& before, const EditState& after,
+               std::function<void(const EditState&)> show);
 
     void undo() override;
     void redo() override;
 
   private:
-    DotMatrix before_;
-    DotMatrix after_;
-    std::function<void(const DotMatrix&)> show_;
+    EditState before_;
+    EditState after_;
+    std::function<void(const EditState&)> show_;
     bool pushed_ = false;
 };
 
@@ -48,16 +60,16 @@ class UndoKeysToWindow : public QObject {
     QList<QKeySequence> keys_;
 };
 
-// The window's undo history: one step per user action that changed the dots. The window
-// marks the span of each action (its outermost level: nested handlers are part of it); when
-// the action ends with other dots than it began with, they are one step. Undo and redo put
-// the dots of their side back through `show`.
+// The window's undo history: one step per user action that changed the dots or the size. The
+// window marks the span of each action (its outermost level: nested handlers are part of it);
+// when the action ends with other dots or another size than it began with, they are one step.
+// Undo and redo put the state of their side back through `show`.
 class UndoHistory {
   public:
-    UndoHistory(QObject* parent, std::function<void(const DotMatrix&)> show);
+    UndoHistory(QObject* parent, std::function<void(const EditState&)> show);
 
-    void BeginStep(const DotMatrix& dots);
-    void EndStep(const DotMatrix& dots);
+    void BeginStep(const EditState& state);
+    void EndStep(const EditState& state);
 
     // Undo and redo through the two actions, enabled while there is a step to undo or redo.
     // Their keys act on the dots wherever the focus is, the input box included: it holds one
@@ -68,8 +80,8 @@ class UndoHistory {
 
   private:
     QUndoStack* stack_;
-    std::function<void(const DotMatrix&)> show_;
-    DotMatrix before_;
+    std::function<void(const EditState&)> show_;
+    EditState before_;
 };
 
 }  // namespace kestrova

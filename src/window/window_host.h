@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_library.h"
@@ -11,6 +12,13 @@
 class QWidget;
 
 namespace kestrova {
+
+struct LibraryFile;
+
+// The sizes of full-width glyphs the window edits, in dots a side, in menu order; 16 is the
+// designed window's and the start-up size. Half-width glyphs are half as wide: 6 x 12, 8 x 16,
+// 12 x 24, 16 x 32.
+inline constexpr std::array<int, 4> kWindowGlyphSizes = {12, 16, 24, 32};
 
 // What the parts beside the window (the menu bar, reading a table back, saving and exporting)
 // ask of it. They reach the window only through these calls, never through its controls, so
@@ -26,7 +34,8 @@ class WindowHost {
     virtual void SelectLayout(const TableLayout& layout) = 0;
     // Puts dots that come from no character into the grid as one step of the undo history:
     // the animation stops and the input box is emptied first, so that no later click on a
-    // style box loads a glyph over them.
+    // style box loads a glyph over them. Dots of another size select their size (N / 2 x N:
+    // N with half-width characters).
     virtual void SetDotsAsOneStep(const DotMatrix& dots) = 0;
 
     // The output box's text.
@@ -38,6 +47,19 @@ class WindowHost {
     // Where the glyph library is looked for, and how it is read.
     virtual const QStringList& LibraryFolderList() const = 0;
     virtual const LibraryFiles& LibraryFileReader() const = 0;
+
+    // The size the window edits: full-width glyphs `GlyphSize()` dots a side, and with
+    // HalfWidth() single-byte characters half as wide.
+    virtual int GlyphSize() const = 0;
+    virtual bool HalfWidth() const = 0;
+    // Changes the size as one step of the undo history, reloading the input box's character
+    // at the new size; a size the window does not edit is refused.
+    virtual void SelectGlyphSize(int size, bool halfWidth) = 0;
+    // Opens a library file of the user's and selects its size; a file that does not open, or
+    // of a size the window does not edit, is refused with a message, changing nothing.
+    virtual bool OpenLibrary(const QString& path) = 0;
+    // The library file the user opened; nullptr while none is.
+    virtual const LibraryFile* OpenedLibrary() const = 0;
 
     // What the copy button does: the output box's text to the clipboard.
     virtual void CopyOutput() = 0;

@@ -1,10 +1,13 @@
 #include "window/window_menu.h"
 
 #include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <span>
 
 #include "build_info.h"
+#include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "window/table_export.h"
 #include "window/table_read_back.h"
@@ -52,6 +55,11 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
 
     // The access keys of the menus leave Alt+O, Alt+C, Alt+L and Alt+R to the buttons.
     QMenu* file = mnuBar->addMenu(U("文件(&F)"));
+    mnuOpenLibrary = file->addAction(U("打开字库(&O)..."));
+    mnuLibrary = file->addAction(QString());
+    mnuLibrary->setEnabled(false);
+    mnuLibrary->setVisible(false);
+    file->addSeparator();
     mnuSave = file->addAction(U("保存字模(&S)..."));
     mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuExport = file->addAction(U("导出字符串(&E)..."));
@@ -90,6 +98,17 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     for (const DisplayPreset& preset : DisplayPresets()) {
         mnuPreset.push_back(Choice(presets, presetGroup, U(preset.caption)));
     }
+    // Every run starts at the designed 16 x 16.
+    QMenu* sizes = options->addMenu(U("点阵大小(&Z)"));
+    auto* sizeGroup = new QActionGroup(sizes);
+    for (std::size_t i = 0; i < mnuSize.size(); ++i) {
+        const QString side = QString::number(kWindowGlyphSizes[i]);
+        mnuSize[i] = Choice(sizes, sizeGroup, side + U(" × ") + side);
+    }
+    sizes->addSeparator();
+    mnuHalfWidth = sizes->addAction(U("半角字符(&H)"));
+    mnuHalfWidth->setCheckable(true);
+    ShowGlyphSize(kGlyphHeight, false);
 
     QMenu* help = mnuBar->addMenu(U("帮助(&H)"));
     mnuAbout = help->addAction(U("关于 Kestrova"));
@@ -98,6 +117,8 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
 void WindowMenu::ConnectMenuBar(TableReadBack& readBack, TableExport& exporter) {
     // The items' work is done by the parts they name; the menu bar is the context of every
     // connection, so that none outlives it.
+    QObject::connect(mnuOpenLibrary, &QAction::triggered, mnuBar,
+                     [this] { mnuOpenLibrary_Click(); });
     QObject::connect(mnuSave, &QAction::triggered, mnuBar, [&exporter] { exporter.Save(); });
     QObject::connect(mnuExport, &QAction::triggered, mnuBar, [&exporter] { exporter.Export(); });
     QObject::connect(mnuExit, &QAction::triggered, mnuBar, [this] { host_.CloseWindow(); });
@@ -107,6 +128,13 @@ void WindowMenu::ConnectMenuBar(TableReadBack& readBack, TableExport& exporter) 
     QObject::connect(mnuReadOutput, &QAction::triggered, mnuBar,
                      [&readBack] { readBack.ReadOutputBox(); });
     QObject::connect(mnuAbout, &QAction::triggered, mnuBar, [this] { mnuAbout_Click(); });
+    // triggered, not toggled: the window checks the items of the size it shows without
+    // running their handlers (an undo of a change of size).
+    for (std::size_t i = 0; i < mnuSize.size(); ++i) {
+        QObject::connect(mnuSize[i], &QAction::triggered, mnuBar,
+                         [this, i] { mnuSize_Click(static_cast<int>(i)); });
+    }
+    QObject::connect(mnuHalfWidth, &QAction::triggered, mnuBar, [this] { mnuHalfWidth_Click(); });
     for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
         QObject::connect(mnuBitOrder[i], &QAction::toggled, mnuBar, [this, i](bool on) {
             if (on) {
@@ -147,6 +175,38 @@ void WindowMenu::ShowPresetOfLayout() {
     }
 }
 
+void WindowMenu::ShowGlyphSize(int size, bool halfWidth) {
+    for (std::size_t i = 0; i < mnuSize.size(); ++i) {
+        mnuSize[i]->setChecked(kWindowGlyphSizes[i] == size);
+    }
+    mnuHalfWidth->setChecked(halfWidth);
+}
+
+void WindowMenu::ShowLibrary(const LibraryFile& library) {
+    mnuLibrary->setText(QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") +
+                        QString::fromStdString(LibraryFileText(library)));
+    mnuLibrary->setVisible(true);
+}
+
+void WindowMenu::mnuOpenLibrary_Click() {
+    platform::OpenFileRequest request;
+    request.caption = U("打开字库");
+    request.filters = {U("点阵字库 (HZK* ASC* *.dat *.DAT *.fon *.FON)"), U("所有文件 (*)")};
+    request.folder = QDir::currentPath();
+    const QString path = platform::GetOpenFileName(host_.DialogParent(), request);
+    if (!path.isEmpty()) {
+        host_.OpenLibrary(path);
+    }
+}
+
+void WindowMenu::mnuSize_Click(int index) {
+    host_.SelectGlyphSize(kWindowGlyphSizes[static_cast<std::size_t>(index)], host_.HalfWidth());
+}
+
+void WindowMenu::mnuHalfWidth_Click() {
+    host_.SelectGlyphSize(host_.GlyphSize(), mnuHalfWidth->isChecked());
+}
+
 void WindowMenu::mnuBitOrder_Click(int /*index*/) {
     ShowPresetOfLayout();
 }
@@ -164,6 +224,15 @@ void WindowMenu::SelectBitOrderAndPolarity(const TableLayout& layout) {
     mnuPolarity[IndexOf(layout.polarity)]->setChecked(true);
 }
 
+QString WindowMenu::OpenedLibraryText() const {
+    const LibraryFile* library = host_.OpenedLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    return U("\r\n\r\n打开的字库：") + QString::fromStdString(library->path) + U("（") +
+           QString::fromStdString(LibraryFileText(*library)) + U("）");
+}
+
 void WindowMenu::mnuAbout_Click() {
     platform::ShowMessage(
         host_.DialogParent(),
@@ -178,7 +247,8 @@ void WindowMenu::mnuAbout_Click() {
                "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
                "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
                "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
-               "许可全文在字库旁的 licences 文件夹中。"),
+               "许可全文在字库旁的 licences 文件夹中。") +
+             OpenedLibraryText(),
          platform::kMbIconInformation, U("关于 Kestrova"), QString()});
 }
 

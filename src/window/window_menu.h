@@ -11,13 +11,16 @@ class QWidget;
 
 namespace kestrova {
 
+struct LibraryFile;
+
 class TableExport;
 class TableReadBack;
 class WindowHost;
 
-// The menu bar above the designed client area and what its items do: 文件 (save, export,
-// exit), 编辑 (undo and redo, copy, reading a table back), 选项 (the bit order, the polarity
-// and the display presets of the extract's layout) and 帮助 (about). The items hand their
+// The menu bar above the designed client area and what its items do: 文件 (opening a library
+// file, save, export, exit), 编辑 (undo and redo, copy, reading a table back), 选项 (the size
+// of the glyphs, the bit order, the polarity and the display presets of the extract's layout)
+// and 帮助 (about). The items hand their
 // work to the window and to the parts beside it; undo and redo are attached to the window's
 // undo history by the window.
 class WindowMenu {
@@ -31,9 +34,15 @@ class WindowMenu {
     void SelectBitOrderAndPolarity(const TableLayout& layout);
     // Checks the display preset of the window's layout, and none when no preset has it.
     void ShowPresetOfLayout();
+    // Checks the size the window edits, as its items show it; runs no handler.
+    void ShowGlyphSize(int size, bool halfWidth);
+    // Names the library file the user opened, with its form, on the line under 打开字库.
+    void ShowLibrary(const LibraryFile& library);
 
     // --- the menu bar and its items ---
     QMenuBar* mnuBar = nullptr;
+    QAction* mnuOpenLibrary = nullptr;  // "打开字库(&O)..."
+    QAction* mnuLibrary = nullptr;      // the library opened, disabled; hidden while none is
     QAction* mnuSave = nullptr;
     QAction* mnuExport = nullptr;
     QAction* mnuExit = nullptr;
@@ -42,12 +51,17 @@ class WindowMenu {
     QAction* mnuCopy = nullptr;
     QAction* mnuReadTable = nullptr;        // "读入字模(&I)...": a table from the clipboard
     QAction* mnuReadOutput = nullptr;       // "从输出框读入": a table from the output box
+    std::array<QAction*, 4> mnuSize{};      // "12 × 12" .. "32 × 32", kWindowGlyphSizes
+    QAction* mnuHalfWidth = nullptr;        // "半角字符(&H)"
     std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
     std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
     std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
     QAction* mnuAbout = nullptr;
 
     // --- handlers ---
+    void mnuOpenLibrary_Click();
+    void mnuSize_Click(int index);
+    void mnuHalfWidth_Click();
     void mnuBitOrder_Click(int index);
     void mnuPolarity_Click(int index);
     void mnuPreset_Click(int index);
@@ -55,6 +69,8 @@ class WindowMenu {
 
   private:
     void CreateMenuBar(QWidget* window);
+    // The About box's line of the library file the user opened; empty while none is.
+    QString OpenedLibraryText() const;
     void ConnectMenuBar(TableReadBack& readBack, TableExport& exporter);
 
     WindowHost& host_;

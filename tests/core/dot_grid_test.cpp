@@ -94,5 +94,46 @@ TEST(MapPressToDot, CellIndexRunsAlongRows) {
     EXPECT_EQ(CellIndex(15, 15), 255);
 }
 
+// A press on a grid of another size maps by the same rule, up to that grid's last cell.
+TEST(MapPressToDot, GridsOfOtherSizes) {
+    struct Case {
+        const char* name;
+        GlyphGeometry grid;
+        double x, y;
+        std::optional<DotPosition> dot;
+    };
+    const Case cases[] = {
+        {"32 x 32, last cell", {32, 32}, 31 * 120 + 119, 31 * 120 + 119, DotPosition{31, 31}},
+        {"32 x 32, past it", {32, 32}, 32 * 120, 10, std::nullopt},
+        {"8 x 16, column 7", {8, 16}, 7 * 255 + 1, 15 * 255, DotPosition{15, 7}},
+        {"8 x 16, column 8 is none", {8, 16}, 8 * 255 + 1, 10, std::nullopt},
+        {"16 x 8, row 8 is none", {16, 8}, 10, 8 * 255 + 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int pitch = c.grid.width == 32 ? 120 : 255;
+        EXPECT_EQ(MapPressToDot(c.x, c.y, 0, 0, pitch, pitch, c.grid), c.dot);
+    }
+}
+
+// The header's table of placements: whole pixels, centred, the designed grid unchanged.
+TEST(PlaceGrid, EverySizeInTheDesignedArea) {
+    struct Case {
+        GlyphGeometry glyph;
+        int pitchPixels, leftPixels, topPixels;
+    };
+    const Case cases[] = {
+        {{16, 16}, 17, 0, 0},  {{12, 12}, 22, 4, 4}, {{24, 24}, 11, 4, 4},
+        {{32, 32}, 8, 8, 8},   {{6, 12}, 22, 70, 4}, {{8, 16}, 17, 68, 0},
+        {{12, 24}, 11, 70, 4}, {{16, 32}, 8, 72, 8}, {{16, 8}, 17, 0, 68},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GeometryText(c.glyph));
+        EXPECT_EQ(
+            PlaceGrid(c.glyph, 240, 120, 4080, 15),
+            (GridPlacement{240 + 15 * c.leftPixels, 120 + 15 * c.topPixels, 15 * c.pitchPixels}));
+    }
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -633,5 +633,37 @@ TEST(TableLayout, ModeCaptionsAtEverySize) {
     }
 }
 
+// The scan order is the order in which EncodeLayout reads the dots: a glyph with only the dot
+// at order[k] lit gives a table whose first set bit, reading each byte from bit 7, is bit k.
+TEST(ScanOrder, IsTheEncodersOrderAtEverySize) {
+    for (const GlyphGeometry geometry :
+         {GlyphGeometry{16, 16}, GlyphGeometry{12, 12}, GlyphGeometry{24, 24},
+          GlyphGeometry{12, 24}, GlyphGeometry{6, 12}}) {
+        for (const ScanMode mode : kScanModes) {
+            SCOPED_TRACE(GeometryText(geometry) + " " + ScanModeName(mode));
+            const std::vector<int> order = ScanOrder(geometry, mode);
+            ASSERT_EQ(order.size(), static_cast<std::size_t>(geometry.Dots()));
+            EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), order.size());
+            int previous = -1;
+            for (const int dot : order) {
+                DotMatrix one(geometry);
+                one.Set(dot / geometry.width, dot % geometry.width, true);
+                const GlyphTable table = EncodeLayout(one, TableLayout{mode});
+                int bit = 0;
+                for (std::size_t p = 0; p < table.size() && table[p] == 0; ++p) {
+                    bit += 8;
+                }
+                bit += std::countl_zero(table[static_cast<std::size_t>(bit / 8)]);
+                EXPECT_GT(bit, previous) << dot;
+                previous = bit;
+            }
+        }
+    }
+    const std::vector<int> cadb = ScanOrder(kGlyph, ScanMode::kModeCADB);
+    EXPECT_EQ(std::vector<int>(cadb.begin(), cadb.begin() + 10),
+              (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15, 24, 25}));
+    EXPECT_EQ(cadb[128], 0);
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -83,6 +83,7 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
         QList<QKeySequence> keys;
     };
     const Item items[] = {
+        {&WindowMenu::mnuOpenLibrary, "打开字库(&O)...", {}},
         {&WindowMenu::mnuSave, "保存字模(&S)...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
         {&WindowMenu::mnuExport, "导出字符串(&E)...", {}},
         {&WindowMenu::mnuExit, "退出(&X)", {}},
@@ -119,7 +120,11 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     EXPECT_EQ(options.mid(0, 7),
               QString::fromUtf8("位序|  高位在前|  低位在前|极性|  亮点为 1|  亮点为 0|显示屏预设")
                   .split('|'));
-    EXPECT_EQ(options.size(), 7 + static_cast<int>(DisplayPresets().size()));
+    const int presets = static_cast<int>(DisplayPresets().size());
+    EXPECT_EQ(
+        options.mid(7 + presets),
+        QString::fromUtf8("点阵大小(&Z)|  12 × 12|  16 × 16|  24 × 24|  32 × 32|  |  半角字符(&H)")
+            .split('|'));
 }
 
 TEST_F(MenuTest, MenuAccessKeysOpenTheirMenus) {
