@@ -233,7 +233,7 @@ std::string ShortLibraryText(const LibraryFile& file) {
 }
 
 bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& options) {
-    if (options.size != kGlyphHeight || options.halfWidth) {
+    if (options.size != kGlyphHeight || options.halfWidth || options.draw != DrawSettings{}) {
         return true;
     }
     std::unordered_map<char32_t, bool> seen;
@@ -285,6 +285,10 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         return f;
     }
     const LibraryLocation& location = libraries.location;
+    const DrawSettings& draw = options.draw;
+    if (std::string error; !draw.face.IsDefault() && DrawFamily(draw.face, error).isEmpty()) {
+        return {draw.face.file.empty() ? kExitUsage : kExitNoGlyph, error};
+    }
     std::optional<GlyphRenderer> renderer;
     // Everything about a character (its code page bytes, style, source and glyph) follows from
     // its code point and the request: each further occurrence is one look-up.
@@ -299,14 +303,14 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const QString character = QString::fromUcs4(&code, 1);
         std::string bytes = FirstCharacterBytes(character);
-        const bool fromLibrary = GlyphFromLibrary(bytes);
+        const bool fromLibrary = GlyphFromLibrary(bytes) && !draw.drawAll;
         const bool half = options.halfWidth && CharacterInputStyle(character).singleByte;
         GlyphSource source = GlyphSource::kWindow;
         const LibraryFile* holder = nullptr;
         int record = -1;
         if (half) {
             // A narrow character outside code page 936 has only the "?" in its place there.
-            if (!OutsideCodePage936(bytes, code)) {
+            if (!OutsideCodePage936(bytes, code) && !draw.drawAll) {
                 holder = HolderOf(libraries.half, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
@@ -346,7 +350,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                 renderer.emplace(options.size);
             }
             if (source == GlyphSource::kWindow) {
-                if (!renderer->SetStyle(style)) {
+                if (!renderer->SetStyle(style, options.size, draw)) {
                     return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
                 }
                 LoadGlyph(
@@ -355,12 +359,13 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                         outcome = LoadLibraryGlyphAt(cp936, location, entry.dots, library);
                         return outcome.status;
                     },
-                    entry.dots);
+                    entry.dots, draw);
             } else {
                 const GlyphGeometry geometry = source == GlyphSource::kDrawHalf
                                                    ? HalfWidthGlyph(options.size)
                                                    : FullWidthGlyph(options.size);
-                std::optional<DotMatrix> dots = renderer->Draw(entry.character, style, geometry);
+                std::optional<DotMatrix> dots =
+                    renderer->Draw(entry.character, style, geometry, draw);
                 if (!dots) {
                     return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
                 }
