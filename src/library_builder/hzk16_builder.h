@@ -29,7 +29,7 @@ inline constexpr std::size_t kFontLimit = std::size_t{64} << 20;
 // at ten pixels a dot, voted 2 x 2 on a lattice of two points a dot. bench/README.md compares
 // the two with the designed bitmap fonts.
 enum class OutlineDrawing { kHinted, kCanvas };
-inline constexpr OutlineDrawing kDefaultOutlineDrawing = OutlineDrawing::kHinted;
+inline constexpr OutlineDrawing kDefaultOutlineDrawing = OutlineDrawing::kCanvas;
 
 // Which library to make: its glyph size (one of kGlyphSizes), full-width GB2312 glyphs of
 // size x size dots or half-width single-byte ones of size / 2 x size, and the layout each

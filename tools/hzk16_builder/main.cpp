@@ -89,10 +89,11 @@ glyphs; placed as the full-width one, by its printable ASCII)")
         Entry::Named({"--outline"})
             .Value("hinted|canvas", Takes::kNonEmptyValue)
             .Help(R"(how a TrueType or OpenType face without a strike of N pixels
-is drawn: hinted, FreeType's one-bit rendering hinted at N
-pixels (default); canvas, unhinted at 10 N pixels and voted
+is drawn: canvas (default), unhinted at 10 N pixels and voted
 2 x 2 on a lattice of two points a dot, as kestrova-table
-samples its canvas)")
+samples its canvas; hinted, FreeType's one-bit rendering hinted
+at N pixels. Canvas comes nearer the designed bitmap fonts
+(bench/README.md))")
             .Does(Hzk16Option::kOutline),
         Entry::Named({"--face"})
             .Value("INDEX", Takes::kNonEmptyValue)
