@@ -380,6 +380,19 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                                           ? NoGlyphMessage(positionOf(at), code, reason)
                                           : Describe(entry) + " has no glyph source: " + reason};
             }
+            // A face of the user's own may leave a character to a bitmap face that has no
+            // outline to draw it large.
+            if (const QString bitmapFace =
+                    draw.face.IsDefault() ? QString()
+                                          : renderer->Canvas().FaceWithoutOutline(entry.character);
+                !bitmapFace.isEmpty()) {
+                const std::string reason = renderer->Canvas().FontFamily().toStdString() +
+                                           " has no glyph for it, and " + bitmapFace.toStdString() +
+                                           ", which stands in for it, has no outline to draw";
+                return {kExitNoGlyph, positionOf
+                                          ? NoGlyphMessage(positionOf(at), code, reason)
+                                          : Describe(entry) + " has no glyph source: " + reason};
+            }
         }
         if (outcome.status == LibraryStatus::NotFound) {
             std::string paths;
