@@ -12,7 +12,7 @@
 #include "glyph/character_rules.h"
 #include "glyph/glyph_library.h"
 #include "glyph/hex_text.h"
-#include "platform/desktop.h"
+#include "platform/library_folders.h"
 #include "render/glyph_renderer.h"
 
 namespace kestrova {
@@ -34,8 +34,8 @@ std::string Describe(const GlyphEntry& entry) {
 }
 
 // The style the window's input box would give the character, with the options on top.
-RenderStyle StyleFor(const GlyphRequest& options, const QString& character) {
-    RenderStyle style = RenderStyleFor(CharacterInputStyle(character));
+RenderStyle StyleFor(const GlyphRequest& options, const InputStyle& inputStyle) {
+    RenderStyle style = RenderStyleFor(inputStyle);
     style.wide = options.wide.value_or(style.wide);
     style.bold = options.bold.value_or(style.bold);
     style.italic = options.italic.value_or(style.italic);
@@ -236,14 +236,8 @@ bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& op
     if (options.size != kGlyphHeight || options.halfWidth || options.draw != DrawSettings{}) {
         return true;
     }
-    std::unordered_map<char32_t, bool> seen;
-    return std::any_of(characters.begin(), characters.end(), [&seen](char32_t code) {
-        const auto [at, added] = seen.try_emplace(code, false);
-        if (added) {
-            at->second = !GlyphFromLibrary(FirstCharacterBytes(QString::fromUcs4(&code, 1)));
-        }
-        return at->second;
-    });
+    return std::any_of(characters.begin(), characters.end(),
+                       [](char32_t code) { return !GlyphFromLibrary(CodePointBytes(code)); });
 }
 
 namespace {
@@ -284,10 +278,15 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
     if (const Failure f = FindRunLibraries(options, library, libraries); f.Failed()) {
         return f;
     }
-    const LibraryLocation& location = libraries.location;
     const DrawSettings& draw = options.draw;
     if (std::string error; !draw.face.IsDefault() && DrawFamily(draw.face, error).isEmpty()) {
         return {draw.face.file.empty() ? kExitUsage : kExitNoGlyph, error};
+    }
+    // A library that was found needs no list of the paths searched for it, which each
+    // glyph's outcome would otherwise copy.
+    LibraryLocation location = std::move(libraries.location);
+    if (location.Found()) {
+        location.searched.clear();
     }
     std::optional<GlyphRenderer> renderer;
     // Everything about a character (its code page bytes, style, source and glyph) follows from
@@ -295,6 +294,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
     glyphs.order.clear();
     glyphs.order.reserve(characters.size());
+    glyphs.distinct.reserve(glyphs.distinct.size() + characters.size());
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t code = characters[at];
         if (const auto it = glyphOf.find(code); it != glyphOf.end()) {
@@ -302,9 +302,10 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             continue;
         }
         const QString character = QString::fromUcs4(&code, 1);
-        std::string bytes = FirstCharacterBytes(character);
+        std::string bytes = CodePointBytes(code);
         const bool fromLibrary = GlyphFromLibrary(bytes) && !draw.drawAll;
-        const bool half = options.halfWidth && CharacterInputStyle(character).singleByte;
+        const InputStyle inputStyle = CharacterInputStyle(code, bytes);
+        const bool half = options.halfWidth && inputStyle.singleByte;
         GlyphSource source = GlyphSource::kWindow;
         const LibraryFile* holder = nullptr;
         int record = -1;
@@ -325,8 +326,6 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const bool drawn = source == GlyphSource::kDrawFull || source == GlyphSource::kDrawHalf ||
                            (source == GlyphSource::kWindow && !fromLibrary);
-        RenderStyle style = StyleFor(options, character);
-        style.wide = style.wide && !half;
         GlyphEntry entry{character, std::move(bytes), DotMatrix()};
         LibraryOutcome outcome;
         if (source == GlyphSource::kFullFile || source == GlyphSource::kHalfFile) {
@@ -349,6 +348,8 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             if (!renderer) {
                 renderer.emplace(options.size);
             }
+            RenderStyle style = StyleFor(options, inputStyle);
+            style.wide = style.wide && !half;
             if (source == GlyphSource::kWindow) {
                 if (!renderer->SetStyle(style, options.size, draw)) {
                     return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};

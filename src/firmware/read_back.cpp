@@ -15,7 +15,7 @@
 #include "firmware/stream_sink.h"
 #include "glyph/char_code.h"
 #include "glyph/hex_text.h"
-#include "platform/desktop.h"
+#include "platform/library_folders.h"
 #include "platform/drawing_platform.h"
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"

@@ -1,6 +1,7 @@
 #include "firmware/text_input.h"
 
 #include "firmware/text_decoding.h"
+#include "firmware/utf8_decoding.h"
 #include "glyph/character_rules.h"
 #include "glyph/hex_text.h"
 #include "platform/gb18030.h"
@@ -135,6 +136,44 @@ class CharacterSplitter {
         }
     }
 
+    // Whole sequences of UTF-8, decoded straight to code points. Returns the offset of the
+    // first malformed sequence, if any; what comes before it is split.
+    std::optional<std::size_t> PutUtf8(std::string_view bytes) {
+        if (atStart_ && !bytes.empty()) {
+            atStart_ = false;
+            if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+                ++position_;
+                bytes.remove_prefix(3);
+            }
+        }
+        // The state of the split in locals while the bytes are decoded, so that a character
+        // seen before, nearly every one of a long text, costs a few instructions.
+        std::size_t position = position_;
+        std::size_t count = characters_.count;
+        bool failed = failure_.Failed();
+        const std::optional<std::size_t> malformedAt = DecodeUtf8(bytes, [&](char32_t code) {
+            ++position;
+            if (failed || (code < 0x20 && (code == U'\r' || code == U'\n'))) {
+                return;
+            }
+            if (code < 0x10000 && (seen_[code >> 6] >> (code & 63) & 1) != 0) {
+                if (keepOrder_) {
+                    characters_.order.push_back(bmp_[code] - 1);
+                }
+                ++count;
+                return;
+            }
+            position_ = position;
+            characters_.count = count;
+            AddOther(code);
+            count = characters_.count;
+            failed = failure_.Failed();
+        });
+        position_ = position;
+        characters_.count = count;
+        return malformedAt;
+    }
+
     const Failure& failure() const { return failure_; }
 
   private:
@@ -143,6 +182,20 @@ class CharacterSplitter {
         if (code == U'\r' || code == U'\n' || failure_.Failed()) {
             return;
         }
+        // A code point of the BMP seen before, nearly every one of a long text: a bit of a
+        // small set says so, and only a table in the text's order needs its index.
+        if (code < 0x10000 && (seen_[code >> 6] >> (code & 63) & 1) != 0) {
+            if (keepOrder_) {
+                characters_.order.push_back(bmp_[code] - 1);
+            }
+            ++characters_.count;
+            return;
+        }
+        AddOther(code);
+    }
+
+    // A code point met for the first time, or one beyond the BMP.
+    [[gnu::noinline]] void AddOther(char32_t code) {
         // The index of the code point's distinct character, plus 1; 0 for a new one.
         std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
         if (slot == 0) {
@@ -153,6 +206,9 @@ class CharacterSplitter {
             characters_.distinct.push_back(code);
             characters_.firstPosition.push_back(position_);
             slot = static_cast<std::uint32_t>(characters_.distinct.size());
+            if (code < 0x10000) {
+                seen_[code >> 6] |= std::uint64_t{1} << (code & 63);
+            }
         }
         if (keepOrder_) {
             characters_.order.push_back(slot - 1);
@@ -165,6 +221,7 @@ class CharacterSplitter {
     bool atStart_ = true;
     std::size_t position_ = 0;
     std::vector<std::uint32_t> bmp_;
+    std::array<std::uint64_t, 0x10000 / 64> seen_{};  // the BMP code points in bmp_
     std::unordered_map<char32_t, std::uint32_t> astral_;
     Failure failure_;
 };
@@ -446,14 +503,10 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
 
     CharacterSplitter splitter(characters, how.keepOrder);
     // Every byte order mark is kept as U+FEFF, as DecodeText keeps it; each chunk ends on a
-    // whole sequence, so that a stateless decoder sees the text as one piece would.
-    QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless |
-                                             QStringConverter::Flag::ConvertInitialBom);
+    // whole sequence, so that the decoder sees the text as one piece would. UTF-8, nearly
+    // every text, goes straight to code points as it is read.
     std::u16string decoded;
     std::optional<Failure> malformed;
-    if (utf8 && !decoder.isValid()) {
-        malformed = Failure{kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
-    }
     const std::size_t chunk = std::max<std::size_t>(how.chunkBytes, 1);
     std::vector<char> buffer(chunk + 4);
     std::size_t carried = 0;  // the start of a sequence that the last read cut short
@@ -480,14 +533,11 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
             std::optional<std::size_t> malformedAt;
             bool bad = false;
             if (utf8) {
-                const QString piece = decoder.decode(
-                    QByteArrayView(view.data(), static_cast<qsizetype>(view.size())));
-                bad = decoder.hasError();
+                // What the splitter took of a malformed chunk does not matter: a malformed
+                // text is refused whatever its characters.
+                bad = splitter.PutUtf8(view).has_value();
                 if (bad) {
                     malformedAt = MalformedOffset(view, encodingName);
-                } else {
-                    splitter.Put(reinterpret_cast<const char16_t*>(piece.utf16()),
-                                 static_cast<std::size_t>(piece.size()));
                 }
             } else {
                 malformedAt = platform::DecodeGb18030(view, decoded);

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -175,7 +174,10 @@ std::uint32_t Canvas::Point(double x, double y) const {
     if (!(px >= 0 && py >= 0 && px < image_.width() && py < image_.height())) {
         return 0xFFFFFF;
     }
-    const QRgb pixel = image_.pixel(static_cast<int>(px), static_cast<int>(py));
+    // The image is always RGB32 (SetSize makes it so): read the scan line directly, as the
+    // sampling of a glyph reads thousands of points.
+    const QRgb pixel = reinterpret_cast<const QRgb*>(
+        image_.constScanLine(static_cast<int>(py)))[static_cast<int>(px)];
     return PackBgr(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
@@ -191,22 +193,6 @@ void Canvas::Changed() {
     if (onChanged) {
         onChanged();
     }
-}
-
-PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
-    canvas_.onChanged = [this] { update(); };
-}
-
-PictureBox::~PictureBox() {
-    canvas_.onChanged = nullptr;
-}
-
-void PictureBox::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), canvas_.Image());
 }
 
 }  // namespace kestrova::platform

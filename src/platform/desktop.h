@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/library_folders.h"
+
 class QWidget;
 
 namespace kestrova::platform {
@@ -67,12 +69,6 @@ QString ClipboardText();
 
 // The folder of the running program, without a trailing separator.
 QString ProgramFolder();
-// Where a glyph library is looked for, in this order: the program's folder (the build tree, an
-// unpacked archive); the user's data folder (~/.local/share/kestrova), so that a library the
-// user puts there wins over an installed one; the installed library's folder relative to the
-// program (../share/kestrova, whatever the install prefix); then the other data folders
-// (/usr/local/share/kestrova, /usr/share/kestrova). Each folder once.
-QStringList LibraryFolders();
 
 // The seam for tests: replaces the message box, the link opener and the file dialog with
 // recorders (a file dialog's hook answers with the path the user would choose). An empty

@@ -66,9 +66,21 @@ bool OutsideCodePage(const QString& text) {
 
 InputStyle CharacterInputStyle(const QString& text) {
     const QString character = FirstCharacter(text);
-    const bool wide =
-        OutsideCodePage(character) && platform::IsEastAsianWide(character.toUcs4().value(0));
-    return InputStyleFor(FirstCharacterBytes(character), wide);
+    if (character.isEmpty()) {
+        return InputStyleFor({}, false);
+    }
+    const char32_t codePoint = character.toUcs4().value(0);
+    return CharacterInputStyle(codePoint, CodePointBytes(codePoint));
+}
+
+InputStyle CharacterInputStyle(char32_t codePoint, std::string_view cp936) {
+    const bool wide = OutsideCodePage936(cp936, codePoint) && platform::IsEastAsianWide(codePoint);
+    return InputStyleFor(cp936, wide);
+}
+
+std::string CodePointBytes(char32_t codePoint) {
+    const QByteArray bytes = platform::ToCp936(QString::fromUcs4(&codePoint, 1));
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 RenderFontArguments RenderFontAt(const RenderStyle& style, int size) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "glyph/character_rules.h"
 #include "glyph/dot_matrix.h"
@@ -48,6 +49,11 @@ std::string FirstCharacterBytes(const QString& text);
 bool OutsideCodePage(const QString& text);
 // How the input box styles the first character of a text (see InputStyleFor).
 InputStyle CharacterInputStyle(const QString& text);
+// The same for one code point whose code page 936 bytes (FirstCharacterBytes) are known, so
+// that a character worked out once is converted once.
+InputStyle CharacterInputStyle(char32_t codePoint, std::string_view cp936);
+// The code page 936 bytes of one code point, as FirstCharacterBytes gives them.
+std::string CodePointBytes(char32_t codePoint);
 
 // The arguments of the rendering font of a style for glyphs `size` dots high: RenderFontFor's,
 // with the em and the average width in proportion to the size. At 16 they are RenderFontFor's

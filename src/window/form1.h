@@ -20,6 +20,7 @@
 #include "platform/canvas.h"
 #include "platform/desktop.h"
 #include "platform/gdi.h"
+#include "platform/picture_box.h"
 #include "render/glyph_renderer.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"

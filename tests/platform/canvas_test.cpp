@@ -1,4 +1,5 @@
 #include "platform/canvas.h"
+#include "platform/picture_box.h"
 
 #include <gtest/gtest.h>
 
