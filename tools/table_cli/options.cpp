@@ -494,10 +494,10 @@ byte offset from the start of the file)")
                    },
                    kUseAnywhere}),
         Prose(R"(
-Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
-with no GB2312 key); 2 a bad command line, a --library file of another size than --size's or
-no characters; 3 the input cannot be read or is too large, the output cannot be written or
+Exit status: 0 done; 1 a character has no glyph (the library or the --font-file is missing
+or cannot be read, a control, invisible or non-character, text that is not UTF-8 or GB18030,
+a character with no GB2312 key); 2 a bad command line, a --font family that is not
+installed, a --library file of another size than --size's or no characters; 3 the input cannot be read or is too large, the output cannot be written or
 is one of the files read. Every error in the text is found before anything is written; a
 failure while writing leaves a replaced file as it was.
 )"),
