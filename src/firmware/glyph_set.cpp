@@ -249,7 +249,7 @@ const LibraryFile* LibraryHolding(const std::vector<LibraryFile>& libraries,
 }
 
 bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& options) {
-    if (options.size != kGlyphHeight || options.halfWidth) {
+    if (options.size != kGlyphHeight || options.halfWidth || options.draw != DrawSettings{}) {
         return true;
     }
     return std::any_of(characters.begin(), characters.end(),
@@ -276,6 +276,10 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
     if (const Failure f = FindRunLibraries(options, library, libraries); f.Failed()) {
         return f;
     }
+    const DrawSettings& draw = options.draw;
+    if (std::string error; !draw.face.IsDefault() && DrawFamily(draw.face, error).isEmpty()) {
+        return {draw.face.file.empty() ? kExitUsage : kExitNoGlyph, error};
+    }
     // A library that was found needs no list of the paths searched for it, which each
     // glyph's outcome would otherwise copy.
     LibraryLocation location = std::move(libraries.location);
@@ -297,7 +301,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         }
         const QString character = QString::fromUcs4(&code, 1);
         std::string bytes = CodePointBytes(code);
-        const bool fromLibrary = GlyphFromLibrary(bytes);
+        const bool fromLibrary = GlyphFromLibrary(bytes) && !draw.drawAll;
         const InputStyle inputStyle = CharacterInputStyle(code, bytes);
         const bool half = options.halfWidth && inputStyle.singleByte;
         GlyphSource source = GlyphSource::kWindow;
@@ -305,7 +309,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         int record = -1;
         if (half) {
             // A narrow character outside code page 936 has only the "?" in its place there.
-            if (!OutsideCodePage936(bytes, code)) {
+            if (!OutsideCodePage936(bytes, code) && !draw.drawAll) {
                 holder = LibraryHolding(libraries.half, bytes, record);
             }
             source = holder != nullptr ? GlyphSource::kHalfFile : GlyphSource::kDrawHalf;
@@ -345,7 +349,7 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             RenderStyle style = StyleFor(options, inputStyle);
             style.wide = style.wide && !half;
             if (source == GlyphSource::kWindow) {
-                if (!renderer->SetStyle(style)) {
+                if (!renderer->SetStyle(style, options.size, draw)) {
                     return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
                 }
                 LoadGlyph(
@@ -354,12 +358,13 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                         outcome = LoadLibraryGlyphAt(cp936, location, entry.dots, library);
                         return outcome.status;
                     },
-                    entry.dots);
+                    entry.dots, draw);
             } else {
                 const GlyphGeometry geometry = source == GlyphSource::kDrawHalf
                                                    ? HalfWidthGlyph(options.size)
                                                    : FullWidthGlyph(options.size);
-                std::optional<DotMatrix> dots = renderer->Draw(entry.character, style, geometry);
+                std::optional<DotMatrix> dots =
+                    renderer->Draw(entry.character, style, geometry, draw);
                 if (!dots) {
                     return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
                 }
@@ -370,6 +375,19 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                 const std::string reason =
                     renderer->Canvas().FontFamily().toStdString() +
                     " and the faces that stand in for it have no glyph for it";
+                return {kExitNoGlyph, positionOf
+                                          ? NoGlyphMessage(positionOf(at), code, reason)
+                                          : Describe(entry) + " has no glyph source: " + reason};
+            }
+            // A face of the user's own may leave a character to a bitmap face that has no
+            // outline to draw it large.
+            if (const QString bitmapFace =
+                    draw.face.IsDefault() ? QString()
+                                          : renderer->Canvas().FaceWithoutOutline(entry.character);
+                !bitmapFace.isEmpty()) {
+                const std::string reason = renderer->Canvas().FontFamily().toStdString() +
+                                           " has no glyph for it, and " + bitmapFace.toStdString() +
+                                           ", which stands in for it, has no outline to draw";
                 return {kExitNoGlyph, positionOf
                                           ? NoGlyphMessage(positionOf(at), code, reason)
                                           : Describe(entry) + " has no glyph source: " + reason};

@@ -10,6 +10,7 @@
 #include "firmware/table_writer.h"
 #include "glyph/glyph_library.h"
 #include "glyph/library_format.h"
+#include "render/draw_settings.h"
 
 namespace kestrova {
 
@@ -23,6 +24,8 @@ namespace kestrova {
 // box takes as single-byte is N / 2 x N: from the ASCII library of that height for a character
 // of one code page 936 byte, drawn at its natural width otherwise (the wide style does not
 // apply to it). Without it, such a character is drawn N x N, bold and wide, as at 16.
+// `draw` gives the face, the em and the offset of every drawn glyph; with its drawAll no glyph
+// comes from a library, every one is drawn as above (a half-width one at its natural width).
 struct GlyphRequest {
     std::optional<bool> bold;
     std::optional<bool> italic;
@@ -33,6 +36,7 @@ struct GlyphRequest {
     const LibraryForm* libraryForm = nullptr;
     int size = kGlyphHeight;  // one of kGlyphSizes
     bool halfWidth = false;
+    DrawSettings draw;
 };
 
 // The libraries of a run. Every entry of the request that is an ordinary file is a library
@@ -89,7 +93,8 @@ std::string ShortLibraryText(const LibraryFile& file);
 
 // Whether a character is drawn on the canvas, which only a widget application can give. At
 // another size than 16 or with half-width glyphs any character may be drawn (where its
-// library is missing), so the canvas is always needed.
+// library is missing), and a face or a way of drawing other than the default is looked for on
+// the canvas, so the canvas is then always needed.
 bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& request = {});
 
 // The glyph of every character, each distinct character (with its style) loaded once: from
@@ -97,8 +102,9 @@ bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& re
 // from the libraries of that size (RunLibraries) or drawn at it. A character that has no glyph
 // source is an error naming it; so is a drawn character for which the canvas would draw a
 // missing glyph (no face has it), named with its position in the text when `positionOf` gives
-// the position of a character by its index in `characters`. Needs a widget application when
-// NeedsCanvas is true.
+// the position of a character by its index in `characters`. A face of the settings that is not
+// to be had is an error before any glyph (kExitUsage for a family, kExitNoGlyph for a file).
+// Needs a widget application when NeedsCanvas is true.
 using PositionOf = std::function<std::size_t(std::size_t index)>;
 Failure LoadGlyphs(const GlyphRequest& request, const std::vector<char32_t>& characters,
                    GlyphSequence& glyphs, const PositionOf& positionOf = {});

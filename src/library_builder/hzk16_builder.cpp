@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -392,7 +393,7 @@ std::string NoUnicodeMap(const std::string& path) {
 }
 
 std::optional<Charset> SelectCharmap(FT_Face face, const std::string& path, std::string& error) {
-    if (FT_IS_SFNT(face)) {
+    if (FT_IS_SFNT(face) || FT_IS_SCALABLE(face)) {
         // A TrueType or OpenType font finds its glyphs through its own character maps, whatever
         // charset a BDF table in it names (the strikes' properties, kept from the BDF fonts they
         // were made from): the Unicode one.
@@ -511,14 +512,86 @@ struct GlyphInk {
     int Bottom() const { return top - Height() + 1; }
 };
 
-// The ink of the glyph loaded in the face's slot, whose bitmap has its bytes (see HasBitmap);
-// false when the ink is wider or higher than the cell, with its width and height.
-bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink) {
+// A one-bit bitmap of dots and where it stands: its top row `top` rows above the baseline
+// (counted as FreeType's bitmap_top: 1 is the row just above it), its left column `left`
+// columns right of the origin. Row y, column x is lit(y, x).
+struct DotBitmap {
+    unsigned rows = 0;
+    unsigned width = 0;
+    int top = 0;
+    int left = 0;
+    std::function<bool(unsigned y, unsigned x)> lit;
+};
+
+// The bitmap of a glyph loaded in the face's slot, which has its bytes (see HasBitmap).
+DotBitmap SlotBitmap(const FT_GlyphSlot slot) {
     const FT_Bitmap& bitmap = slot->bitmap;
-    const auto lit = [&](unsigned y, unsigned x) {
+    return {bitmap.rows, bitmap.width, slot->bitmap_top, slot->bitmap_left,
+            [&bitmap](unsigned y, unsigned x) {
+                const unsigned char* row =
+                    bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+                return (row[x / 8] & (0x80 >> (x % 8))) != 0;
+            }};
+}
+
+// The dots of an outline rendered at ten pixels a dot in the face's slot, as the canvas of the
+// renderer reads a drawing: each dot is voted on the pixels at 2 and 7 of its ten each way (a
+// lattice of two points a dot), lit when 2 or more of its 4 points are ink. The dots are counted
+// from the origin and the baseline, so that the placement below treats them as a strike's.
+DotBitmap VotedBitmap(const FT_GlyphSlot slot, std::vector<std::uint8_t>& store) {
+    const FT_Bitmap& bitmap = slot->bitmap;
+    constexpr int kPixels = 10;
+    const auto floorDiv = [](int a) {
+        return a >= 0 ? a / kPixels : -((-a + kPixels - 1) / kPixels);
+    };
+    const auto pixel = [&bitmap](int y, int x) {
+        if (y < 0 || x < 0 || y >= static_cast<int>(bitmap.rows) ||
+            x >= static_cast<int>(bitmap.width)) {
+            return false;
+        }
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         return (row[x / 8] & (0x80 >> (x % 8))) != 0;
     };
+    DotBitmap dots;
+    if (bitmap.rows == 0 || bitmap.width == 0) {
+        return dots;
+    }
+    // Pixel column p lies p - left... from the origin; pixel row i lies top - 1 - i above the
+    // baseline (0 is the row just above it).
+    const int firstColumn = floorDiv(slot->bitmap_left);
+    const int lastColumn = floorDiv(slot->bitmap_left + static_cast<int>(bitmap.width) - 1);
+    const int highest = floorDiv(slot->bitmap_top - 1);
+    const int lowest = floorDiv(slot->bitmap_top - static_cast<int>(bitmap.rows));
+    dots.width = static_cast<unsigned>(lastColumn - firstColumn + 1);
+    dots.rows = static_cast<unsigned>(highest - lowest + 1);
+    dots.left = firstColumn;
+    dots.top = highest + 1;
+    store.assign(static_cast<std::size_t>(dots.rows) * dots.width, 0);
+    for (unsigned r = 0; r < dots.rows; ++r) {
+        const int height = highest - static_cast<int>(r);  // dot rows above the baseline
+        for (unsigned c = 0; c < dots.width; ++c) {
+            const int column = firstColumn + static_cast<int>(c);
+            int ink = 0;
+            for (const int dy : {2, 7}) {
+                // A point `dy` pixels below the dot's top edge, in the bitmap's rows.
+                const int y = slot->bitmap_top - (kPixels * (height + 1)) + dy;
+                for (const int dx : {2, 7}) {
+                    ink += pixel(y, kPixels * column + dx - slot->bitmap_left) ? 1 : 0;
+                }
+            }
+            store[r * dots.width + c] = ink >= 2 ? 1 : 0;
+        }
+    }
+    dots.lit = [&store, width = dots.width](unsigned y, unsigned x) {
+        return store[y * width + x] != 0;
+    };
+    return dots;
+}
+
+// The ink of a glyph's bitmap; false when the ink is wider or higher than the cell, with its
+// width and height, unless `larger` lets it be (up to 64 dots wide).
+bool ReadInk(const DotBitmap& bitmap, GlyphGeometry cell, GlyphInk& ink, bool larger = false) {
+    const auto& lit = bitmap.lit;
     bool any = false;
     unsigned minRow = bitmap.rows;
     unsigned maxRow = 0;
@@ -542,9 +615,9 @@ bool ReadInk(const FT_GlyphSlot slot, GlyphGeometry cell, GlyphInk& ink) {
     }
     ink.width = static_cast<int>(maxCol - minCol + 1);
     const int height = static_cast<int>(maxRow - minRow + 1);
-    ink.top = slot->bitmap_top - 1 - static_cast<int>(minRow);
-    ink.left = slot->bitmap_left + static_cast<int>(minCol);
-    if (ink.width > cell.width || height > cell.height) {
+    ink.top = bitmap.top - 1 - static_cast<int>(minRow);
+    ink.left = bitmap.left + static_cast<int>(minCol);
+    if ((ink.width > cell.width || height > cell.height) && (!larger || ink.width > 64)) {
         ink.rows.resize(static_cast<std::size_t>(height));
         return false;
     }
@@ -691,9 +764,21 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     }
     const FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
-    if (const FT_Error error = FT_New_Memory_Face(library.get(), font.data(),
-                                                  static_cast<FT_Long>(font.size()), 0, &rawFace);
+    if (const FT_Error error =
+            FT_New_Memory_Face(library.get(), font.data(), static_cast<FT_Long>(font.size()),
+                               static_cast<FT_Long>(options.faceIndex), &rawFace);
         error != 0) {
+        if (options.faceIndex > 0 &&
+            FT_New_Memory_Face(library.get(), font.data(), static_cast<FT_Long>(font.size()), -1,
+                               &rawFace) == 0) {
+            const long faces = rawFace->num_faces;
+            FT_Done_Face(rawFace);
+            build.error =
+                fontPath + ": no face " + std::to_string(options.faceIndex) + "; the font has " +
+                std::to_string(faces) +
+                (faces == 1 ? " face (0)" : " faces (0 to " + std::to_string(faces - 1) + ")");
+            return build;
+        }
         build.error = "cannot read font " + fontPath + ": not a font FreeType reads (" +
                       FreeTypeError(error) + ")";
         return build;
@@ -704,7 +789,10 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         return build;
     }
 
-    if (!FT_HAS_FIXED_SIZES(face.get()) || face->num_fixed_sizes == 0) {
+    const bool outlines = FT_IS_SCALABLE(face.get());
+    const int strikes =
+        FT_HAS_FIXED_SIZES(face.get()) && options.strikes ? face->num_fixed_sizes : 0;
+    if (strikes == 0 && !outlines) {
         build.error = fontPath + ": not a bitmap font; a " + pixelSize + " bitmap font is needed";
         return build;
     }
@@ -713,7 +801,7 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     int strike = -1;
     std::string sizes;
     int otherSize = 0;  // a size of the font that --size could give
-    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    for (int i = 0; i < strikes; ++i) {
         const int ppem = static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6);
         sizes += (i == 0 ? "" : ", ") + std::to_string(ppem);
         if (ppem == options.size && strike < 0) {
@@ -723,7 +811,18 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
             otherSize = ppem;
         }
     }
-    if (strike < 0) {
+    if (strike < 0 && outlines) {
+        // No strike of the size: the outlines are drawn at it.
+        build.source = options.outline == OutlineDrawing::kHinted ? LibrarySource::kHintedOutlines
+                                                                  : LibrarySource::kCanvasOutlines;
+        if (const FT_Error error =
+                FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(options.size));
+            error != 0) {
+            build.error = fontPath + ": cannot draw its outlines at " +
+                          std::to_string(options.size) + " pixels (" + FreeTypeError(error) + ")";
+            return build;
+        }
+    } else if (strike < 0) {
         build.error = fontPath + ": the font is " + sizes + " pixels high; a " + pixelSize +
                       " font is needed" +
                       (otherSize != 0 ? " (--size " + std::to_string(otherSize) +
@@ -731,7 +830,7 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
                                       : std::string());
         return build;
     }
-    if (const FT_Error error = FT_Select_Size(face.get(), strike); error != 0) {
+    if (const FT_Error error = strike < 0 ? 0 : FT_Select_Size(face.get(), strike); error != 0) {
         build.error =
             fontPath + ": cannot select the " + pixelSize + " size (" + FreeTypeError(error) + ")";
         return build;
@@ -748,9 +847,24 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     build.fontAscent = FT_IS_SFNT(face.get()) ? StrikeAscent(face.get())
                                               : static_cast<int>(face->size->metrics.ascender >> 6);
     // A TrueType font may have outlines besides its strikes; they are not rendered, so that only
-    // the strike's own bitmaps land in the library.
-    const FT_Int32 loadFlags =
+    // the strike's own bitmaps land in the library. Without a strike the outlines are rendered
+    // in one bit: hinted at the size, or unhinted at ten times the size to be voted down.
+    FT_Int32 loadFlags =
         FT_IS_SFNT(face.get()) ? FT_LOAD_NO_HINTING : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+    if (build.source == LibrarySource::kHintedOutlines) {
+        loadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+    } else if (build.source == LibrarySource::kCanvasOutlines) {
+        loadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING | FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+        if (const FT_Error error =
+                FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(10 * options.size));
+            error != 0) {
+            build.error = fontPath + ": cannot draw its outlines at " +
+                          std::to_string(10 * options.size) + " pixels (" + FreeTypeError(error) +
+                          ")";
+            return build;
+        }
+    }
+    std::vector<std::uint8_t> voted;
 
     // Every glyph's ink first, so that the baseline can be chosen from the ink of the script.
     std::vector<GlyphInk> glyphs;
@@ -791,7 +905,12 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
         }
         GlyphInk ink;
         ink.record = static_cast<std::size_t>(record);
-        if (!ReadInk(face->glyph, cell, ink)) {
+        const DotBitmap bitmap = build.source == LibrarySource::kCanvasOutlines
+                                     ? VotedBitmap(face->glyph, voted)
+                                     : SlotBitmap(face->glyph);
+        // A drawing of an outline is no designer's bitmap: where its ink is larger than the
+        // cell (a box-drawing line that reaches into the next cell), it is cut at the cell.
+        if (!ReadInk(bitmap, cell, ink, build.source != LibrarySource::kBitmaps)) {
             build.error = fontPath + ": glyph " + Hex(*code) + " does not fit the " +
                           GeometryText(cell) + " cell (its ink is " + std::to_string(ink.width) +
                           " x " + std::to_string(ink.Height()) + " dots)";
@@ -820,14 +939,26 @@ LibraryBuild BuildGlyphLibraryFromBytes(std::span<const std::uint8_t> file,
     for (const GlyphInk& ink : glyphs) {
         DotMatrix dots(cell);
         const int row = build.baseline - 1 - ink.top;
-        const int down = ink.rows.empty() ? 0 : FitShift(row, ink.Height(), cell.height);
-        const int right = ink.rows.empty() ? 0 : FitShift(ink.left, ink.width, cell.width);
+        // Ink higher or wider than the cell (drawn outlines only) stays where the baseline and
+        // the origin put it that way, and what lies past the cell is cut.
+        const bool tall = ink.Height() > cell.height;
+        const bool wide = ink.width > cell.width;
+        const int down = ink.rows.empty() || tall ? 0 : FitShift(row, ink.Height(), cell.height);
+        const int right = ink.rows.empty() || wide ? 0 : FitShift(ink.left, ink.width, cell.width);
         if (down != 0 || right != 0) {
             build.moves.push_back({PositionCode(ink.record, options.halfWidth), down, right});
         }
+        if (tall || wide) {
+            build.cropped.push_back(PositionCode(ink.record, options.halfWidth));
+        }
+        const int shift = ink.left + right;
         for (int y = 0; y < ink.Height(); ++y) {
-            dots.SetRow(row + down + y,
-                        ink.rows[static_cast<std::size_t>(y)] << (ink.left + right));
+            const int at = row + down + y;
+            if (at < 0 || at >= cell.height) {
+                continue;
+            }
+            const std::uint64_t bits = ink.rows[static_cast<std::size_t>(y)];
+            dots.SetRow(at, shift >= 0 ? bits << shift : bits >> -shift);
         }
         const GlyphTable table = EncodeLayout(dots, options.layout);
         std::copy(table.begin(), table.end(),

@@ -24,13 +24,25 @@ inline constexpr int kHalfWidthCodes = 256;
 // fonts have a few.
 inline constexpr std::size_t kFontLimit = std::size_t{64} << 20;
 
+// How the outlines of a TrueType or OpenType face become dots where it has no strike of the
+// size: FreeType's monochrome rendering hinted at the size, or the renderer's canvas: unhinted
+// at ten pixels a dot, voted 2 x 2 on a lattice of two points a dot. bench/README.md compares
+// the two with the designed bitmap fonts.
+enum class OutlineDrawing { kHinted, kCanvas };
+inline constexpr OutlineDrawing kDefaultOutlineDrawing = OutlineDrawing::kCanvas;
+
 // Which library to make: its glyph size (one of kGlyphSizes), full-width GB2312 glyphs of
 // size x size dots or half-width single-byte ones of size / 2 x size, and the layout each
-// record is written in. The defaults give HZK16.dat.
+// record is written in. The defaults give HZK16.dat. A face with outlines and no strike of the
+// size (or with `strikes` false, whatever strikes it has) is drawn from its outlines as
+// `outline` says; `faceIndex` is the face of a collection (.ttc) that is read.
 struct LibraryOptions {
     int size = kGlyphHeight;
     bool halfWidth = false;
     TableLayout layout{};
+    OutlineDrawing outline = kDefaultOutlineDrawing;
+    bool strikes = true;
+    int faceIndex = 0;
 
     friend bool operator==(const LibraryOptions&, const LibraryOptions&) = default;
 };
@@ -52,6 +64,13 @@ struct GlyphMove {
     int right = 0;
 };
 
+// Where a library's glyphs came from.
+enum class LibrarySource {
+    kBitmaps,         // a bitmap font, or a strike of the size
+    kHintedOutlines,  // outlines, OutlineDrawing::kHinted
+    kCanvasOutlines,  // outlines, OutlineDrawing::kCanvas
+};
+
 struct LibraryBuild {
     std::vector<std::uint8_t> bytes;  // LibraryBytes() when error is empty
     int glyphCount = 0;               // records that hold a glyph of the font
@@ -60,13 +79,18 @@ struct LibraryBuild {
     int baseline = 0;
     int fontAscent = 0;
     std::vector<GlyphMove> moves;  // in library order
+    LibrarySource source = LibrarySource::kBitmaps;
+    // Drawn from outlines: the glyphs whose ink was larger than the cell and was cut at it, in
+    // library order ("A9B0").
+    std::vector<std::string> cropped;
 };
 
 // Makes a library from a bitmap font that FreeType reads (BDF or PCF, gzip-compressed too), or
-// from a bitmap strike of a TrueType or OpenType font (the first font of a collection), one
+// from a TrueType or OpenType font (the options' face of a collection): its bitmap strike of the
+// size where it has one, else its outlines drawn at the size in one bit (OutlineDrawing). One
 // record per position, zero bytes (in the layout: the table of a blank glyph) where the font
-// has no glyph. The font has the size's pixels: its pixel size (BDF, PCF) or the strike's pixels
-// per em is `size`, however high its ascent and descent make a line.
+// has no glyph. A bitmap font has the size's pixels: its pixel size (BDF, PCF) or the strike's
+// pixels per em is `size`, however high its ascent and descent make a line.
 //
 // Full-width, the font's charset picks the character code of a position (zone z, position p,
 // both from 1):
@@ -75,8 +99,10 @@ struct LibraryBuild {
 //                                         B0 A1  ->  U+554A
 // Half-width, code c is the Unicode character U+00cc (ISO10646, ISO8859-1): ASCII from 0x20 to
 // 0x7E, Latin-1 from 0xA0 to 0xFF, and the control codes only where the font has glyphs there.
-// A TrueType or OpenType font is looked up as ISO10646, in its Unicode map; a character its
-// strike has no bitmap of is no glyph of the font (its outline is not rendered).
+// A TrueType or OpenType font is looked up as ISO10646, in its Unicode map; where a strike of
+// the size is read, a character the strike has no bitmap of is no glyph of the font (its
+// outline is not rendered). Drawn from outlines, the glyphs are placed as a strike's, the em box
+// at the size giving the ascent.
 //
 // Placement. A glyph's bitmap stands in the cell with its top row bitmap_top rows above the
 // baseline and its left column bitmap_left columns right of the cell's left edge. The baseline
@@ -87,8 +113,10 @@ struct LibraryBuild {
 // moves by the fewest rows that bring all of that ink into the cell; where its ink together
 // is higher than the cell, it is centred, one row more below than above. A glyph whose ink still
 // reaches past the cell moves by the fewest rows and columns that bring it in (LibraryBuild's
-// moves). Blank margins of a bitmap may hang over the cell. A glyph whose ink is wider or
-// higher than the cell is an error that names its code: nothing is cropped.
+// moves). Blank margins of a bitmap may hang over the cell. A bitmap glyph whose ink is wider
+// or higher than the cell is an error that names its code: nothing is cropped. A glyph drawn
+// from outlines whose ink is so is cut at the cell instead, left where the baseline and its
+// origin put it that way (LibraryBuild's cropped).
 //
 // The font, inflated too, may have at most `limit` bytes. BDF text is checked line by line
 // first, for what FreeType would read half; an error names the line. A font that fills no

@@ -142,6 +142,27 @@ bool Canvas::DrawsMissingGlyph(const QString& text) const {
     });
 }
 
+QString Canvas::FaceWithoutOutline(const QString& text) const {
+    FontDescription description;
+    if (text.isEmpty() || !DescribeFont(WindowFont(window_), description)) {
+        return {};
+    }
+    QTextLayout layout(text, description.font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (face.isValid() && face.pathForGlyph(glyph).isEmpty() &&
+                !face.boundingRect(glyph).isEmpty()) {
+                return face.familyName();
+            }
+        }
+    }
+    return {};
+}
+
 QString Canvas::FontFamily() const {
     FontDescription description;
     return DescribeFont(WindowFont(window_), description) ? description.font.family() : QString();

@@ -60,6 +60,11 @@ class Canvas {
     // installed face serves the character's script at all. A glyph without ink, as a space's,
     // is a glyph. False when no font can be had, as Print then draws nothing.
     bool DrawsMissingGlyph(const QString& text) const;
+    // The family of a face that Print would take some character of the text from but that has
+    // no outline of it to draw, a bitmap-only face that Qt falls back on (WenQuanYi Bitmap Song
+    // for a Latin family's Chinese characters): Print draws nothing there. Empty when every
+    // glyph with ink has its outline.
+    QString FaceWithoutOutline(const QString& text) const;
     // The family of the font that Print draws in; empty when there is none.
     QString FontFamily() const;
 

@@ -168,20 +168,10 @@ void Measure(FontEntry& entry) {
 
 }  // namespace
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut,
-                  std::uint32_t charSet, std::uint32_t outPrecision, std::uint32_t clipPrecision,
-                  std::uint32_t quality, std::uint32_t pitchAndFamily, const char* faceName) {
-    // Rotation, character set, precision, quality and pitch are not modelled: text is always
-    // drawn upright, aliased, in the resolved face.
-    (void)escapement;
-    (void)orientation;
-    (void)charSet;
-    (void)outPrecision;
-    (void)clipPrecision;
-    (void)quality;
-    (void)pitchAndFamily;
+namespace {
 
+HFONT CreateFontFor(const QString& faceName, int height, int width, int weight,
+                    std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut) {
     Registry& registry = TheRegistry();
     if (registry.failingCreations > 0) {
         --registry.failingCreations;
@@ -191,7 +181,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
         return 0;
     }
 
-    const QString face = ResolveFace(FromCp936(QByteArray(faceName != nullptr ? faceName : "")));
+    const QString face = ResolveFace(faceName);
     QFont font(face);
     // Aliased glyphs: every ink pixel is the pen colour itself, never a blend.
     font.setStyleStrategy(QFont::NoAntialias);
@@ -211,6 +201,35 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
     const Handle handle = registry.NewHandle();
     registry.fonts.emplace(handle, entry);
     return handle;
+}
+
+}  // namespace
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut,
+                  std::uint32_t charSet, std::uint32_t outPrecision, std::uint32_t clipPrecision,
+                  std::uint32_t quality, std::uint32_t pitchAndFamily, const char* faceName) {
+    const QString face = FromCp936(QByteArray(faceName != nullptr ? faceName : ""));
+    return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                       charSet, outPrecision, clipPrecision, quality, pitchAndFamily,
+                       reinterpret_cast<const char16_t*>(face.utf16()));
+}
+
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                  std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut,
+                  std::uint32_t charSet, std::uint32_t outPrecision, std::uint32_t clipPrecision,
+                  std::uint32_t quality, std::uint32_t pitchAndFamily, const char16_t* faceName) {
+    // Rotation, character set, precision, quality and pitch are not modelled: text is always
+    // drawn upright, aliased, in the resolved face.
+    (void)escapement;
+    (void)orientation;
+    (void)charSet;
+    (void)outPrecision;
+    (void)clipPrecision;
+    (void)quality;
+    (void)pitchAndFamily;
+    const QString face = faceName != nullptr ? QString::fromUtf16(faceName) : QString();
+    return CreateFontFor(face, height, width, weight, italic, underline, strikeOut);
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

@@ -27,6 +27,12 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut,
                   std::uint32_t charSet, std::uint32_t outPrecision, std::uint32_t clipPrecision,
                   std::uint32_t quality, std::uint32_t pitchAndFamily, const char* faceName);
+// The same with the face name in UTF-16, as a family that Qt knows it by ("DejaVu Sans", a
+// family of a font file loaded for the run); "宋体" resolves through ResolveFace here too.
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                  std::uint32_t italic, std::uint32_t underline, std::uint32_t strikeOut,
+                  std::uint32_t charSet, std::uint32_t outPrecision, std::uint32_t clipPrecision,
+                  std::uint32_t quality, std::uint32_t pitchAndFamily, const char16_t* faceName);
 
 // Selects a font into a device context and returns the font it replaced (0 on failure).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

@@ -103,14 +103,31 @@ platform::HFONT CreateRenderFont(const RenderStyle& style, int size) {
                                  a.clipPrecision, a.quality, a.pitchAndFamily, face.constData());
 }
 
-bool RenderFontSelection::Select(platform::Canvas& canvas, const RenderStyle& style, int size) {
+platform::HFONT CreateRenderFont(const RenderStyle& style, int size, const DrawSettings& settings) {
+    if (settings.face.IsDefault()) {
+        return CreateRenderFont(style, settings.PixelSizeAt(size));
+    }
+    std::string error;
+    const QString family = DrawFamily(settings.face, error);
+    if (family.isEmpty()) {
+        return 0;
+    }
+    const RenderFontArguments a = RenderFontAt(style, settings.PixelSizeAt(size));
+    return platform::CreateFontW(a.height, a.width, a.escapement, a.orientation, a.weight, a.italic,
+                                 a.underline, a.strikeOut, a.charSet, a.outPrecision,
+                                 a.clipPrecision, a.quality, a.pitchAndFamily,
+                                 reinterpret_cast<const char16_t*>(family.utf16()));
+}
+
+bool RenderFontSelection::Select(platform::Canvas& canvas, const RenderStyle& style, int size,
+                                 const DrawSettings& settings) {
     if (hSavedFont != 0) {
         platform::SelectObject(hCanvasDC, hSavedFont);
     }
     if (hRenderFont != 0) {
         platform::DeleteObject(hRenderFont);
     }
-    hRenderFont = CreateRenderFont(style, size);
+    hRenderFont = CreateRenderFont(style, size, settings);
     if (hCanvasDC == 0) {
         hCanvasDC = platform::GetDC(canvas.WindowHandle());
     }
@@ -139,10 +156,16 @@ void RenderFontSelection::Release(platform::Canvas& canvas) {
     hCanvasDC = 0;
 }
 
-void DrawCharacter(platform::Canvas& canvas, const QString& text) {
+void DrawCharacter(platform::Canvas& canvas, const QString& text, const DrawSettings& settings) {
     canvas.Cls();
-    canvas.SetCurrentY(0);
-    canvas.SetCurrentX(0);
+    // A whole number of dots in user units: half a pixel more, so that the pixel the canvas
+    // rounds down to is the tenth pixel of the dot, whatever the scale.
+    const auto units = [](int dots, double scale, int pixels) {
+        return dots == 0 ? 0.0 : (kCanvasPixelsPerDot * dots + 0.5) * scale / pixels;
+    };
+    const QSize pixels = canvas.InnerSize();
+    canvas.SetCurrentY(units(settings.offsetY, canvas.ScaleHeight(), pixels.height()));
+    canvas.SetCurrentX(units(settings.offsetX, canvas.ScaleWidth(), pixels.width()));
     canvas.Print(FirstCharacter(text));
 }
 
@@ -166,9 +189,13 @@ DotMatrix SampleCanvasDots(const platform::Canvas& canvas, GlyphGeometry geometr
 }
 
 LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const LibraryReader& library,
-                        DotMatrix& dots) {
-    DrawCharacter(canvas, text);
+                        DotMatrix& dots, const DrawSettings& settings) {
+    DrawCharacter(canvas, text, settings);
     const std::string bytes = FirstCharacterBytes(text);
+    if (settings.drawAll) {
+        SampleCanvasDots(canvas, dots);
+        return LibraryStatus::Skipped;
+    }
     if (!GlyphFromLibrary(bytes)) {
         // A GBK character outside GB2312 has no record in the library: it is sampled from the
         // canvas like a single-byte character.
@@ -191,6 +218,10 @@ bool GlyphRenderer::SetStyle(const RenderStyle& style) {
 }
 
 bool GlyphRenderer::SetStyle(const RenderStyle& style, int size) {
+    return SetStyle(style, size, settings_);
+}
+
+bool GlyphRenderer::SetStyle(const RenderStyle& style, int size, const DrawSettings& settings) {
     if (size < 1 || size > kMaxGlyphSide) {
         return false;
     }
@@ -200,11 +231,15 @@ bool GlyphRenderer::SetStyle(const RenderStyle& style, int size) {
         SetUpCanvas(canvas_, size_);
         style_.reset();
     }
-    if (style_ == style && font_.hRenderFont != 0) {
+    // The offset and drawAll are no part of the font.
+    const bool sameFont = settings.face == settings_.face &&
+                          settings.PixelSizeAt(size_) == settings_.PixelSizeAt(size_);
+    if (style_ == style && sameFont && font_.hRenderFont != 0) {
         return true;
     }
     style_.reset();
-    if (!font_.Select(canvas_, style, size_)) {
+    settings_ = settings;
+    if (!font_.Select(canvas_, style, size_, settings)) {
         return false;
     }
     style_ = style;
@@ -212,12 +247,12 @@ bool GlyphRenderer::SetStyle(const RenderStyle& style, int size) {
 }
 
 std::optional<DotMatrix> GlyphRenderer::Draw(const QString& text, const RenderStyle& style,
-                                             GlyphGeometry geometry) {
+                                             GlyphGeometry geometry, const DrawSettings& settings) {
     if (geometry.width < 1 || geometry.width > geometry.height ||
-        !SetStyle(style, geometry.height)) {
+        !SetStyle(style, geometry.height, settings)) {
         return std::nullopt;
     }
-    DrawCharacter(canvas_, text);
+    DrawCharacter(canvas_, text, settings);
     return SampleCanvasDots(canvas_, geometry);
 }
 

@@ -13,6 +13,7 @@
 #include "glyph/render_font.h"
 #include "platform/canvas.h"
 #include "platform/gdi.h"
+#include "render/draw_settings.h"
 
 namespace kestrova {
 
@@ -65,6 +66,10 @@ RenderFontArguments RenderFontAt(const RenderStyle& style, int size);
 // made.
 platform::HFONT CreateRenderFont(const RenderStyle& style);
 platform::HFONT CreateRenderFont(const RenderStyle& style, int size);
+// The same in the settings' face, its em `settings.PixelSizeAt(size)` dots high: RenderFontAt of
+// that pixel size. The default face is "宋体" in code page 936 as above, any other the family
+// DrawFamily gives (CreateFontW); 0 when that face is not to be had.
+platform::HFONT CreateRenderFont(const RenderStyle& style, int size, const DrawSettings& settings);
 
 // A canvas's rendering font, in the life the desktop gives it: the canvas's device context is
 // obtained once; each new font is created and selected after the canvas's own font is put
@@ -77,14 +82,17 @@ struct RenderFontSelection {
 
     // Replaces the rendering font by the style's, for glyphs `size` dots high. False when the
     // font or the context cannot be had; the canvas then draws in its own font.
-    bool Select(platform::Canvas& canvas, const RenderStyle& style, int size = kGlyphHeight);
+    bool Select(platform::Canvas& canvas, const RenderStyle& style, int size = kGlyphHeight,
+                const DrawSettings& settings = {});
     // Puts the canvas's own font back, deletes the rendering font and releases the context.
     void Release(platform::Canvas& canvas);
 };
 
 // Clears the canvas, puts the drawing position at its origin and draws the first character of
-// the text there, in the font selected in the canvas's device context.
-void DrawCharacter(platform::Canvas& canvas, const QString& text);
+// the text there, in the font selected in the canvas's device context. With an offset the
+// drawing position lies that many dots (ten pixels each) right and down of the origin.
+void DrawCharacter(platform::Canvas& canvas, const QString& text,
+                   const DrawSettings& settings = {});
 
 // Writes every dot of the glyph from what the canvas shows, by the 2 x 2 vote on its user scale
 // (SampleDots with the scale's height): all 256 of a 16 x 16 glyph on the window's canvas. A
@@ -102,9 +110,11 @@ using LibraryReader = std::function<LibraryStatus(const std::string& cp936Text)>
 // Returns what the library said: Skipped for a single-byte character, NotGb2312 for a
 // double-byte one that the canvas gave, else the reader's status; dots are unchanged on
 // NotFound and ReadFailed. The canvas samples the glyph in the dots' geometry, so a canvas and
-// font set up for its height give a glyph of another size: a GlyphRenderer of that size.
+// font set up for its height give a glyph of another size: a GlyphRenderer of that size. The
+// settings' offset places the drawing; with drawAll every character's dots come from the canvas
+// (Skipped), the library is not asked. Their face and pixel size are the selected font's.
 LibraryStatus LoadGlyph(platform::Canvas& canvas, const QString& text, const LibraryReader& library,
-                        DotMatrix& dots);
+                        DotMatrix& dots, const DrawSettings& settings = {});
 
 // A canvas of its own, set up as the window's for glyphs of a size (16 dots unless told), with a
 // rendering font of that size selected into its device context: draws and samples characters
@@ -125,6 +135,9 @@ class GlyphRenderer {
     // The same for glyphs `size` dots high, setting the canvas up for that size first when it
     // is another. False, with no font selected, for a size outside 1..kMaxGlyphSide.
     bool SetStyle(const RenderStyle& style, int size);
+    // The same in the face and pixel size of the settings. False also when the face is not to
+    // be had (see DrawFamily).
+    bool SetStyle(const RenderStyle& style, int size, const DrawSettings& settings);
 
     // A character drawn and sampled in a glyph of the geometry, whatever the library holds: the
     // first character of the text drawn in the style at the geometry's height and read by the
@@ -132,12 +145,14 @@ class GlyphRenderer {
     // left half, where a half-width character drawn at its natural width (not wide) stands
     // whole. At 16 x 16 it is the glyph LoadGlyph samples in the window. Nothing when the
     // rendering font cannot be made or the geometry is not one of 1..kMaxGlyphSide dots each
-    // way, at most as wide as high. The canvas keeps the drawing, for DrawsMissingGlyph.
+    // way, at most as wide as high. The canvas keeps the drawing, for DrawsMissingGlyph. The
+    // settings give the face, the em and the offset (drawAll means nothing here: every glyph
+    // of Draw is drawn).
     //
     //   Draw("H", wide, {32, 32})     the H over the whole 320-pixel em, 32 x 32 dots
     //   Draw("H", natural, {16, 32})  the same H at half the width, 16 x 32 dots
     std::optional<DotMatrix> Draw(const QString& text, const RenderStyle& style,
-                                  GlyphGeometry geometry);
+                                  GlyphGeometry geometry, const DrawSettings& settings = {});
 
     platform::Canvas& Canvas() { return canvas_; }
 
@@ -145,6 +160,7 @@ class GlyphRenderer {
     platform::Canvas canvas_;
     RenderFontSelection font_;
     std::optional<RenderStyle> style_;
+    DrawSettings settings_;  // of the selected font, with style_
     int size_ = kGlyphHeight;
 };
 

@@ -1,6 +1,6 @@
 // kestrova-hzk16's font reading and glyph placement on arbitrary font files: gzip (of one
-// member or several), BDF, PCF and TrueType bitmap strikes, through the same entry point the
-// tool uses.
+// member or several), BDF, PCF, TrueType bitmap strikes and TrueType outlines drawn on the
+// canvas lattice, through the same entry point the tool uses.
 //
 // What must hold:
 // - nothing crashes, whatever the bytes: no glyph, bitmap or gzip stream is read past its end;

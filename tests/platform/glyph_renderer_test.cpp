@@ -374,3 +374,66 @@ TEST(GlyphRenderer, KeepsTheShapeAtEverySize) {
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// The window's way of loading a glyph (its canvas set up, the rendering font selected, then
+// LoadGlyph) and the tools' way (GlyphRenderer::Draw) give the same dots for the same drawing
+// settings, so that the window can take them over: a face by family and by file, an em, an
+// offset, and drawAll, which samples a GB2312 character without asking the library.
+TEST(DrawSettings, TheWindowsLoadAndTheRenderersDrawGiveTheSameDots) {
+    DrawSettings family;
+    family.face.family = "DejaVu Sans";
+    DrawSettings file;
+    file.face.file = "/usr/share/fonts/truetype/arphic/uming.ttc";
+    file.pixelSize = 12;
+    file.offsetX = 2;
+    file.offsetY = 3;
+    file.drawAll = true;
+    DrawSettings larger;
+    larger.pixelSize = 20;
+    larger.offsetX = -3;
+    larger.offsetY = -2;
+    const struct {
+        const char* name;
+        DrawSettings settings;
+        const char* characters;
+    } cases[] = {
+        {"defaults", {}, "Ag"},
+        {"a family", family, "Ag"},
+        {"a file, an em, an offset, everything drawn", file, "Ag中"},
+        {"an em larger than the glyph", larger, "Ag"},
+    };
+    const RenderStyle style{true, true, false, false, false};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Canvas canvas;
+        SetUpCanvas(canvas);
+        RenderFontSelection font;
+        ASSERT_TRUE(font.Select(canvas, style, kGlyphHeight, c.settings));
+        GlyphRenderer renderer;
+        for (const QChar ch : QString::fromUtf8(c.characters)) {
+            SCOPED_TRACE(QString(ch).toStdString());
+            DotMatrix loaded;
+            bool askedLibrary = false;
+            LoadGlyph(
+                canvas, QString(ch),
+                [&](const std::string&) {
+                    askedLibrary = true;
+                    return LibraryStatus::NotFound;
+                },
+                loaded, c.settings);
+            EXPECT_FALSE(askedLibrary);
+            const std::optional<DotMatrix> drawn =
+                renderer.Draw(QString(ch), style, kGlyph, c.settings);
+            ASSERT_TRUE(drawn.has_value());
+            EXPECT_GT(drawn->LitCount(), 0);
+            EXPECT_EQ(loaded.ToArt(), drawn->ToArt());
+        }
+        font.Release(canvas);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

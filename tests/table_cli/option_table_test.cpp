@@ -102,6 +102,9 @@ std::string Described(const TableOptions& o) {
     if (o.libraryForm != nullptr) {
         out << " form " << o.libraryForm->name;
     }
+    const DrawSettings& d = o.draw;
+    out << " draw " << d.face.family << '|' << d.face.file << '|' << d.pixelSize << ' ' << d.offsetX
+        << ',' << d.offsetY << ' ' << d.drawAll;
     for (const std::string& text : o.texts) {
         out << " text " << text;
     }
@@ -137,6 +140,8 @@ std::string SampleValue(const std::string& valueName) {
         {"C", "中"},
         {"N", "2"},
         {"DOTS", "24"},
+        {"FAMILY", "DejaVu Sans"},
+        {"X,Y", "2,-1"},
     };
     const auto sample = samples.find(valueName);
     return sample == samples.end() ? std::string() : sample->second;

@@ -18,7 +18,18 @@ namespace {
 constexpr const char* kProgram = "kestrova-hzk16";
 
 // What an option of kestrova-hzk16 does.
-enum class Hzk16Option { kHelp, kVersion, kSize, kHalfWidth, kMode, kBitOrder, kPolarity, kPreset };
+enum class Hzk16Option {
+    kHelp,
+    kVersion,
+    kSize,
+    kHalfWidth,
+    kOutline,
+    kFace,
+    kMode,
+    kBitOrder,
+    kPolarity,
+    kPreset
+};
 
 using Entry = kestrova::cli::OptionEntry<Hzk16Option>;
 using kestrova::cli::Takes;
@@ -34,15 +45,16 @@ std::string PresetNames() {
 const std::vector<Entry>& Options() {
     static const std::vector<Entry> table = {
         Entry::Prose(R"(Usage: kestrova-hzk16 FONT OUTPUT
-       kestrova-hzk16 [--size N] [--half-width] [LAYOUT] FONT OUTPUT
+       kestrova-hzk16 [--size N] [--half-width] [--outline HOW] [--face N] [LAYOUT] FONT OUTPUT
 
 Writes OUTPUT, an HZK16 glyph library ("HZK16.dat"): 94 zones x 94 positions of
 GB2312, one 32-byte record of 16 x 16 dots each, 282,752 bytes in all; with
 --size and --half-width a library of another size or of half-width codes. FONT is
 a bitmap font of that many pixels (16) that FreeType reads (BDF or PCF,
 gzip-compressed too), encoded GB2312.1980-0 or ISO10646, or a TrueType or OpenType
-font with a bitmap strike of that size and a Unicode map (an .otb, a .ttc's first
-font); ISO10646 and Unicode are looked up through code page 936.
+font with a Unicode map (an .otb, a .ttf, an .otf, a face of a .ttc): its bitmap
+strike of that size where it has one, else its outlines drawn at that size in one
+bit (--outline); ISO10646 and Unicode are looked up through code page 936.
 A position the font has no glyph for is left blank; a font that fills none is an
 error. On success it says how many positions it filled.
 
@@ -74,6 +86,20 @@ code c from the character U+00cc of an ISO10646 or ISO8859-1
 font: ASCII, Latin-1 from 0xA0, control codes where the font has
 glyphs; placed as the full-width one, by its printable ASCII)")
             .Does(Hzk16Option::kHalfWidth),
+        Entry::Named({"--outline"})
+            .Value("hinted|canvas", Takes::kNonEmptyValue)
+            .Help(R"(how a TrueType or OpenType face without a strike of N pixels
+is drawn: canvas (default), unhinted at 10 N pixels and voted
+2 x 2 on a lattice of two points a dot, as kestrova-table
+samples its canvas; hinted, FreeType's one-bit rendering hinted
+at N pixels. Canvas comes nearer the designed bitmap fonts
+(bench/README.md))")
+            .Does(Hzk16Option::kOutline),
+        Entry::Named({"--face"})
+            .Value("INDEX", Takes::kNonEmptyValue)
+            .Help(R"(the face of a font collection (.ttc) to read, from 0 (default):
+NotoSansCJK-Regular.ttc holds JP, KR, SC, TC and HK in turn)")
+            .Does(Hzk16Option::kFace),
         Entry::Prose(R"(
 Layout (each record is the glyph's table in it, as kestrova-table writes one; the
 default is the library's own rows form, msb, lit1):
@@ -196,6 +222,25 @@ std::string ParseCommand(const std::vector<std::string>& args, Hzk16Command& com
             case Hzk16Option::kHalfWidth:
                 command.library.halfWidth = true;
                 break;
+            case Hzk16Option::kOutline:
+                if (value == "hinted") {
+                    command.library.outline = kestrova::OutlineDrawing::kHinted;
+                } else if (value == "canvas") {
+                    command.library.outline = kestrova::OutlineDrawing::kCanvas;
+                } else {
+                    error =
+                        "unknown outline drawing '" + ShownName(value) + "': give hinted or canvas";
+                }
+                break;
+            case Hzk16Option::kFace:
+                if (value.size() > 3 ||
+                    value.find_first_not_of("0123456789") != std::string::npos) {
+                    error = "unknown face '" + ShownName(value) +
+                            "': give the index of a face of the collection, from 0";
+                } else {
+                    command.library.faceIndex = std::stoi(value);
+                }
+                break;
             case Hzk16Option::kMode:
                 modeGiven = true;
                 error = kestrova::ScanModeValue(value, layout.scanMode);
@@ -231,12 +276,18 @@ std::string ParseCommand(const std::vector<std::string>& args, Hzk16Command& com
 }
 
 // What the success line adds to today's words where the library is not HZK16.dat's kind:
-// the glyph's size, and a layout other than the rows form.
-std::string LibraryKind(const kestrova::LibraryOptions& options) {
+// the glyph's size, glyphs drawn from outlines, and a layout other than the rows form.
+std::string LibraryKind(const kestrova::LibraryOptions& options,
+                        const kestrova::LibraryBuild& build) {
     std::string kind;
     if (options.size != kestrova::kGlyphHeight || options.halfWidth) {
         const kestrova::GlyphGeometry glyph = kestrova::LibraryGlyph(options);
         kind += ", " + kestrova::GeometryText(glyph) + " dots each";
+    }
+    if (build.source != kestrova::LibrarySource::kBitmaps) {
+        kind += ", its outlines drawn at " + std::to_string(options.size) + " pixels (";
+        kind += build.source == kestrova::LibrarySource::kHintedOutlines ? "hinted" : "canvas";
+        kind += ")";
     }
     if (options.layout != kestrova::TableLayout{}) {
         const kestrova::TableLayout& layout = options.layout;
@@ -269,6 +320,23 @@ std::string MovesLine(const kestrova::LibraryBuild& build,
         add(move.down, "down", "up");
         add(move.right, "right", "left");
         line += (i == 0 ? "" : ", ") + move.code + " (" + how + ")";
+    }
+    if (count > kListed) {
+        line += ", and " + std::to_string(count - kListed) + " more";
+    }
+    return line;
+}
+
+// "2 glyphs cut at the 16 x 16 cell, their drawn ink being larger: A9A4, A9A6"
+std::string CroppedLine(const kestrova::LibraryBuild& build,
+                        const kestrova::LibraryOptions& options) {
+    constexpr std::size_t kListed = 5;
+    const std::size_t count = build.cropped.size();
+    std::string line = std::to_string(count) + (count == 1 ? " glyph" : " glyphs") +
+                       " cut at the " + kestrova::GeometryText(kestrova::LibraryGlyph(options)) +
+                       " cell, their drawn ink being larger: ";
+    for (std::size_t i = 0; i < count && i < kListed; ++i) {
+        line += (i == 0 ? "" : ", ") + build.cropped[i];
     }
     if (count > kListed) {
         line += ", and " + std::to_string(count - kListed) + " more";
@@ -322,11 +390,11 @@ int main(int argc, char** argv) {
     if (options.halfWidth) {
         std::fprintf(report, "%s: %s: %d of the %d codes filled from %s%s\n", kProgram,
                      output.c_str(), build.glyphCount, kestrova::LibraryPositions(options),
-                     font.c_str(), LibraryKind(options).c_str());
+                     font.c_str(), LibraryKind(options, build).c_str());
     } else {
         std::fprintf(report, "%s: %s: %d of the %d GB2312 positions filled from %s%s\n", kProgram,
                      output.c_str(), build.glyphCount, kestrova::kZones * kestrova::kPositions,
-                     font.c_str(), LibraryKind(options).c_str());
+                     font.c_str(), LibraryKind(options, build).c_str());
     }
     if (build.baseline != build.fontAscent) {
         std::fprintf(report,
@@ -337,6 +405,9 @@ int main(int argc, char** argv) {
     }
     if (!build.moves.empty()) {
         std::fprintf(report, "%s: %s\n", kProgram, MovesLine(build, options).c_str());
+    }
+    if (!build.cropped.empty()) {
+        std::fprintf(report, "%s: %s\n", kProgram, CroppedLine(build, options).c_str());
     }
     return 0;
 }

@@ -63,6 +63,21 @@ std::string OnLinesOfItsOwn(const std::string& text) {
     return lines;
 }
 
+// A whole number from `lowest` to `highest`, written in decimal digits with an optional sign.
+std::optional<int> WholeNumber(const std::string& text, int lowest, int highest) {
+    const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits || text.size() > digits + 3 ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(text);
+    if (value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::vector<TableOption> MakeTableToolOptions() {
     std::vector<TableOption> table = {
         Prose(R"(Usage: kestrova-table [options] TEXT...
@@ -74,7 +89,7 @@ std::vector<TableOption> MakeTableToolOptions() {
 Writes the dot glyph of every character of TEXT as a table, 16 x 16 dots in 32 bytes unless
 --size gives another size, the way the Kestrova window extracts one character. A GB2312
 character comes from the glyph library HZK16.dat (HZK<N>.dat at --size N); every other
-character is drawn in "宋体" at ten pixels a dot (160 at 16) and sampled down.
+character is drawn in "宋体" (or --font) at ten pixels a dot (160 at 16) and sampled down.
 
 Text:
 )" + cli::OptionHelpLine("TEXT...",
@@ -164,6 +179,84 @@ N x N, bold and wide, as the window draws it. With --identify or
 character is drawn bold and wide, a double-byte one neither;
 italic, underline and strike are off)")
             .Does({&SetStyle<&TableOptions::wide>, kStyleOption})
+            .Negatable(),
+
+        Prose("\nFace and placement (for drawn characters):\n"),
+        TableOption::Named({"--font"})
+            .Value("FAMILY", cli::Takes::kNonEmptyValue)
+            .Help(R"(draw in FAMILY, an installed family as fontconfig finds it (fc-list
+: family lists them), instead of "宋体" and its stand-ins; only the
+face comes from it, the style above still applies (bold draws the
+family's bold face). A family that is not installed is an error
+that names the closest one that is)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.draw.face.family = value;
+                       return Done();
+                   },
+                   kUseInRun}),
+        TableOption::Named({"--font-file"})
+            .Value("PATH", cli::Takes::kNonEmptyValue)
+            .Help(R"(draw in the first face of a TrueType or OpenType file, loaded for
+the run and not installed; not with --font)")
+            .Does({[](OptionParse& parse, const std::string& value, bool) {
+                       parse.options.draw.face.file = value;
+                       return Done();
+                   },
+                   kUseInRun}),
+        TableOption::Named({"--font-size"})
+            .Value("DOTS")
+            .Help(R"(the em of the drawing in dots of the glyph, 1 to 96 (default: the
+glyph's height N, so that the em covers the glyph; 12 at --size 16
+draws in the top-left 12 x 12 dots), ten pixels a dot on the canvas)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       const std::optional<int> size = WholeNumber(value, 1, kMaxDrawPixelSize);
+                       if (!size) {
+                           return "unknown font size '" + ShownName(value) +
+                                  "': give a number of dots from 1 to " +
+                                  std::to_string(kMaxDrawPixelSize);
+                       }
+                       parse.options.draw.pixelSize = *size;
+                       return Done();
+                   },
+                   kUseInRun}),
+        TableOption::Named({"--offset"})
+            .Value("X,Y")
+            .Help(R"(draw X dots right and Y dots down of the glyph's top-left corner
+(negative: left, up), each -96 to 96 (default 0,0): --font-size 12
+--offset 2,2 centres a 12-dot em in a 16 x 16 glyph)")
+            .Does({[](OptionParse& parse, const std::string& value,
+                      bool) -> std::optional<std::string> {
+                       const std::size_t comma = value.find(',');
+                       const std::optional<int> x =
+                           comma == std::string::npos
+                               ? std::nullopt
+                               : WholeNumber(value.substr(0, comma), -kMaxDrawOffset,
+                                             kMaxDrawOffset);
+                       const std::optional<int> y =
+                           comma == std::string::npos
+                               ? std::nullopt
+                               : WholeNumber(value.substr(comma + 1), -kMaxDrawOffset,
+                                             kMaxDrawOffset);
+                       if (!x || !y) {
+                           return "unknown offset '" + ShownName(value) +
+                                  "': give X,Y in dots, each from -" +
+                                  std::to_string(kMaxDrawOffset) + " to " +
+                                  std::to_string(kMaxDrawOffset) + " (2,-1)";
+                       }
+                       parse.options.draw.offsetX = *x;
+                       parse.options.draw.offsetY = *y;
+                       return Done();
+                   },
+                   kUseInRun}),
+        TableOption::Named({"--draw-all"})
+            .Help(R"(draw GB2312 characters too, as every other character is drawn,
+instead of taking their glyphs from a library (then none is read))")
+            .Does({[](OptionParse& parse, const std::string&, bool on) {
+                       parse.options.draw.drawAll = on;
+                       return Done();
+                   },
+                   kUseInRun})
             .Negatable(),
 
         Prose("\nTable:\n"),
@@ -401,10 +494,10 @@ byte offset from the start of the file)")
                    },
                    kUseAnywhere}),
         Prose(R"(
-Exit status: 0 done; 1 a character has no glyph (the library is missing or cannot be
-read, a control, invisible or non-character, text that is not UTF-8 or GB18030, a character
-with no GB2312 key); 2 a bad command line, a --library file of another size than --size's or
-no characters; 3 the input cannot be read or is too large, the output cannot be written or
+Exit status: 0 done; 1 a character has no glyph (the library or the --font-file is missing
+or cannot be read, a control, invisible or non-character, text that is not UTF-8 or GB18030,
+a character with no GB2312 key); 2 a bad command line, a --font family that is not
+installed, a --library file of another size than --size's or no characters; 3 the input cannot be read or is too large, the output cannot be written or
 is one of the files read. Every error in the text is found before anything is written; a
 failure while writing leaves a replaced file as it was.
 )"),
@@ -522,6 +615,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.format == OutputFormat::Bin && o.index != IndexKind::None && !o.indexOutputFile) {
         return fail("--format bin with an index needs --index-output FILE for the keys");
+    }
+    if (!o.draw.face.family.empty() && !o.draw.face.file.empty()) {
+        return fail("give --font or --font-file, not both");
     }
     if (o.inputEncoding != InputEncoding::Utf8 && !o.texts.empty()) {
         return fail("--input-encoding applies to --input and standard input, not to TEXT");

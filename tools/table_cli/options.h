@@ -13,6 +13,7 @@
 #include "layout_values.h"
 #include "option_table.h"
 #include "read_back_options.h"
+#include "render/draw_settings.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
 
@@ -27,6 +28,8 @@ struct TableOptions {
     std::optional<bool> wide;
     int size = kGlyphHeight;  // --size: the glyphs' height in dots, one of kGlyphSizes
     bool halfWidth = false;   // --half-width
+    // --font, --font-file, --font-size, --offset, --draw-all
+    DrawSettings draw;
     // The layout: a --preset's, with --mode, --bit-order and --polarity on top.
     ScanMode scanMode = ScanMode::kModeABCD;
     BitOrder bitOrder = BitOrder::kMsbFirst;

@@ -43,7 +43,8 @@ TextSource TextSourceOf(const TableOptions& options) {
 GlyphRequest GlyphRequestOf(const TableOptions& options) {
     return {options.bold,        options.italic, options.underline,
             options.strikeOut,   options.wide,   options.libraryFolders,
-            options.libraryForm, options.size,   options.halfWidth};
+            options.libraryForm, options.size,   options.halfWidth,
+            options.draw};
 }
 
 TableRequest TableRequestOf(const TableOptions& options) {
