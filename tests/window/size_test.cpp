@@ -640,6 +640,9 @@ TEST(WindowArgumentsTest, RefusedArguments) {
         {{QStringLiteral("--size")}, "needs a value"},
         {{QStringLiteral("--preset"), QStringLiteral("nope")}, "ssd1306"},
         {{QStringLiteral("--colour")}, "unknown option --colour"},
+        // A refusal is one line whatever the argument holds.
+        {{QStringLiteral(".-size\n\n=16")}, "unknown option .-size\\x0a\\x0a=16;"},
+        {{QStringLiteral("--preset=a\tb")}, "--preset a\\x09b: no such preset"},
     };
     for (const Case& c : cases) {
         WindowArguments parsed;
@@ -647,6 +650,7 @@ TEST(WindowArgumentsTest, RefusedArguments) {
         EXPECT_FALSE(
             ParseWindowArguments(QStringList{QStringLiteral("kestrova")} + c.args, parsed, error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
     }
     WindowArguments parsed;
     QString error;
