@@ -429,14 +429,11 @@ def case_column_file_from_the_menu(run, library_glyph, marked, path):
     s.click("txtInput")
     s.key(*["alt+f", "o"])
     dialog = run.wait_for_dialog(OPEN_DIALOG)
-    # The file name box has the keyboard; a completion list may open while the path is
-    # typed, so Enter is pressed again while the dialog is still shown.
+    # The file name box has the keyboard. Enter closes the completion list that typing the
+    # path may open and reaches the box, which opens the file.
     s.key("ctrl+a")
     s.type_text(path)
-    for _ in range(3):
-        s.key("Return")
-        if s.wait_for(lambda: dialog not in s.shown_windows(), timeout=5):
-            break
+    s.key("Return")
     run.wait_gone(dialog, "打开字库 with %s typed" % path)
     expect_file_glyph(run, library_glyph, marked, "文件 → 打开字库 of %s" % path)
 
