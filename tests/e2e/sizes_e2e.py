@@ -69,21 +69,44 @@ class Grid:
         return [[False] * self.width for _ in range(self.height)]
 
 
+# The grid's back colour, which shows around its round cells.
+BACKGROUND = (0, 0, 0)
+
+
 def dots_on_screen(picture, grid, pair=4):
     """The dots the screen shows in a grid of that size: each cell's centre in the lit or the
-    unlit shade of the colour pair, and the gaps where four round cells meet in neither. None
-    when the screen shows no such grid (another size, a cell being repainted)."""
+    unlit shade of the colour pair, the gaps where four round cells meet in neither, and the
+    grid's outer edge where the rule puts it, to the pixel: on the middle line of each outer
+    cell the pixel outside the grid's edge is the back colour, the one next but one inside is
+    the cell's shade (the one between is the circle's softened rim). None when the screen
+    shows no such grid (another size or place, a cell being repainted)."""
     unlit, lit = pair_shades(pair)
+    shades = (unlit, lit)
+    span = (grid.width * grid.pitch, grid.height * grid.pitch)
+    for r in range(grid.height):
+        x, y = grid.corner(r, 0)
+        y += grid.pitch // 2
+        if (picture.pixel(x - 1, y) != BACKGROUND or picture.pixel(x + span[0], y) != BACKGROUND
+                or picture.pixel(x + 1, y) not in shades
+                or picture.pixel(x + span[0] - 2, y) not in shades):
+            return None
+    for c in range(grid.width):
+        x, y = grid.corner(0, c)
+        x += grid.pitch // 2
+        if (picture.pixel(x, y - 1) != BACKGROUND or picture.pixel(x, y + span[1]) != BACKGROUND
+                or picture.pixel(x, y + 1) not in shades
+                or picture.pixel(x, y + span[1] - 2) not in shades):
+            return None
     for r in range(1, grid.height):
         for c in range(1, grid.width):
-            if picture.pixel(*grid.corner(r, c)) in (unlit, lit):
+            if picture.pixel(*grid.corner(r, c)) in shades:
                 return None
     dots = []
     for r in range(grid.height):
         row = []
         for c in range(grid.width):
             colour = picture.pixel(*grid.centre(r, c))
-            if colour not in (unlit, lit):
+            if colour not in shades:
                 return None
             row.append(colour == lit)
         dots.append(row)
@@ -92,7 +115,7 @@ def dots_on_screen(picture, grid, pair=4):
 
 def differing(shown, expected):
     if shown is None:
-        return "no grid of that size"
+        return "no grid of that size where the placement rule puts it"
     cells = [(r, c) for r in range(len(expected)) for c in range(len(expected[0]))
              if shown[r][c] != expected[r][c]]
     return "cells %s differ" % kestrova_e2e.describe_cells(cells)
