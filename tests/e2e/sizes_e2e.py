@@ -350,7 +350,7 @@ def case_12_from_the_menu(run, libraries):
     # only when the program asks on a click), so that its menu bar takes Alt and a letter.
     s.click("txtInput")
     grid = Grid(12, 12)
-    s.key(*["alt+t", "z", "Return"])
+    s.key("alt+t", "z", "Return")
     clear_grid_shown(run, grid, "选项 → 点阵大小 → 12 × 12 (Alt+T, Z, Enter)")
 
     dots = hzk_glyph(os.path.join(libraries, "HZK12.dat"), 12, CHINESE)
@@ -365,8 +365,9 @@ def case_12_from_the_menu(run, libraries):
     read_back_case(run, grid, edited, text, True, ["ctrl+shift+v"], "读入字模 (Ctrl+Shift+V)")
 
     half = Grid(6, 12)
-    s.key(*["alt+t", "z", "h"])
-    # The read-back emptied the input box: the size's grid, clear.
+    s.key("alt+t", "z", "h")
+    # The read-back emptied the input box, so the change of size shows a clear grid.
+    clear_grid_shown(run, grid, "选项 → 点阵大小 → 半角字符 (Alt+T, Z, H), the input box empty")
     latin = asc_glyph(os.path.join(libraries, "ASC12.dat"), 12, LATIN)
     shown = run.type_into_input(LATIN, half)
     if shown != latin:
@@ -450,7 +451,7 @@ def case_column_file_from_the_menu(run, library_glyph, marked, path):
     s = run.s
     run.check_layout_once_painted()
     s.click("txtInput")
-    s.key(*["alt+f", "o"])
+    s.key("alt+f", "o")
     dialog = run.wait_for_dialog(OPEN_DIALOG)
     # The file name box has the keyboard. Enter closes the completion list that typing the
     # path may open and reaches the box, which opens the file.
