@@ -37,6 +37,7 @@ AREA_SIDE = 16 * 255 // x_session.TWIPS_PER_PIXEL
 # Scan modes by their option buttons' index, as their rules name them at every size.
 ROWS, COLUMNS, PAGES = 0, 4, 5
 
+# Qt on X adds the program's name to a dialog's title.
 READ_DIALOG = "读入字模 — Kestrova"
 OPEN_DIALOG = "打开字库 — Kestrova"
 
@@ -524,7 +525,6 @@ def run_case(session, out, arguments, case):
             screenshot = os.path.join(out, "e2e-window.xwd")
             xwd.write_png(session.dump(screenshot), screenshot[:-4] + ".png")
             print("screenshot of the window: %s (and .png)" % screenshot)
-            x_session._stop(session.app)
         step = os.path.join(out, "e2e-step.xwd")
         if os.path.exists(step):
             os.remove(step)
