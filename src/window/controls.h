@@ -96,9 +96,26 @@ class GroupBox : public QGroupBox {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// An arrow picture of a given size in pixels, pointing in a direction.
+// An arrow picture of a given size in pixels, pointing in a direction: drawn on a painter whose
+// origin is the picture's top-left corner, or as a pixmap of that many pixels.
 enum class ArrowDirection { Up, Down, Left, Right };
+void DrawArrow(QPainter& painter, ArrowDirection direction, QSize size);
 QPixmap ArrowPicture(ArrowDirection direction, QSize size);
+
+// An arrow picture that reports a click. Its pixmap is the picture at 100 %; it paints the
+// drawing itself, at the screen's scale, so that the arrow is as sharp at 150 % and 200 %.
+class ArrowImage : public ClickLabel {
+    Q_OBJECT
+  public:
+    ArrowImage(ArrowDirection direction, QSize size, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    ArrowDirection direction_;
+    QSize size_;
+};
 
 // The one-character input box. It holds at most one character, a whole code point: typing
 // or pasting more keeps the first, so a surrogate pair is never split. onChange runs once for

@@ -177,8 +177,11 @@ void DotGridView::paintEvent(QPaintEvent* event) {
             continue;
         }
         if (c.shape != CellShape::kCircle) {
+            // Edges on whole device pixels, filled without blending: neighbours meet exactly.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.fillRect(DeviceCellRect(i, devicePixelRatio),
                              platform::ColorFromBgr(c.fillColor));
+            painter.setRenderHint(QPainter::Antialiasing, true);
         } else if (r.isValid()) {
             painter.drawImage(r.topLeft(), Circle(c.fillColor, r.size(), devicePixelRatio));
         } else {

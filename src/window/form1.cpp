@@ -255,8 +255,8 @@ void Form1::CreateControls() {
           Arrow{&ImageDown, "ImageDown", 6480, 4320, 420, 405, ArrowDirection::Down, QSize(28, 27)},
           Arrow{&ImageRight, "ImageRight", 6840, 3960, 405, 420, ArrowDirection::Right,
                 QSize(27, 28)}}) {
-        auto* image = Place(new ClickLabel(mask0), a.name, a.left, a.top, a.width, a.height);
-        image->setPixmap(ArrowPicture(a.direction, a.pixels));
+        auto* image = Place(new ArrowImage(a.direction, a.pixels, mask0), a.name, a.left, a.top,
+                            a.width, a.height);
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         *a.field = image;
     }

@@ -1,0 +1,155 @@
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/units.h"
+#include "support/process.h"
+#include "support/qt_support.h"
+#include "window_fixture.h"
+
+namespace kestrova {
+namespace {
+
+// The window's pictures at the scale of the screen: each case runs at QT_SCALE_FACTOR 1 here,
+// and at 1.5 and 2 in a child process (EveryCaseAtOneAndAHalfAndTwice).
+class ScaleTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                    ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                    : 1.0;
+        ASSERT_DOUBLE_EQ(form->devicePixelRatioF(), scale);
+    }
+
+    // A widget as the screen shows it, one pixel of the image a pixel of the screen.
+    static QImage Shown(QWidget* widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    double scale = 1.0;
+};
+
+// The square of a check box has its four edges, the top one included, at every scale: the
+// frame's pixels make a square whose edges are whole lines.
+TEST_F(ScaleTest, CheckBoxSquaresKeepTheirEdges) {
+    test::TypeOver(form->txtInput, QStringLiteral("A"));  // the style boxes are enabled
+    for (QCheckBox* box : {form->chkBold, form->chkItalic, form->chkUnderline,
+                           form->chkStrikeThrough, form->chkWH}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_TRUE(box->isEnabled());
+        box->setChecked(false);
+        const QImage image = Shown(box);
+        const QRgb frame = box->palette().color(QPalette::Active, QPalette::Shadow).rgb();
+        QRect square;
+        for (int y = 0; y < image.height(); ++y) {
+            // The square is the left 11 pixels at 100 %; the caption follows it.
+            for (int x = 0; x < std::min(image.width(), static_cast<int>(12 * scale)); ++x) {
+                if (image.pixel(x, y) == frame) {
+                    square |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        ASSERT_FALSE(square.isEmpty());
+        // 11 pixels a side at 100 %, as many times the scale within a pixel of the screen.
+        EXPECT_NEAR(square.width(), 11 * scale, 1.0);
+        EXPECT_NEAR(square.height(), 11 * scale, 1.0);
+        const auto lineAt = [&image, frame](QPoint from, QPoint step, int count) {
+            for (int i = 0; i < count; ++i) {
+                if (image.pixel(from + i * step) != frame) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(lineAt(square.topLeft(), QPoint(1, 0), square.width())) << "top";
+        EXPECT_TRUE(lineAt(square.bottomLeft(), QPoint(1, 0), square.width())) << "bottom";
+        EXPECT_TRUE(lineAt(square.topLeft(), QPoint(0, 1), square.height())) << "left";
+        EXPECT_TRUE(lineAt(square.topRight(), QPoint(0, 1), square.height())) << "right";
+    }
+}
+
+// The four arrows are drawn at the screen's scale, not a 100 % picture enlarged: what the
+// window shows is the arrow drawn on an image of the screen's pixels.
+TEST_F(ScaleTest, ArrowsAreDrawnAtTheScale) {
+    struct Case {
+        ClickLabel* Form1::*image;
+        ArrowDirection direction;
+        QSize size;  // at 100 %
+    };
+    const Case cases[] = {{&Form1::ImageUp, ArrowDirection::Up, QSize(28, 27)},
+                          {&Form1::ImageLeft, ArrowDirection::Left, QSize(27, 28)},
+                          {&Form1::ImageDown, ArrowDirection::Down, QSize(28, 27)},
+                          {&Form1::ImageRight, ArrowDirection::Right, QSize(27, 28)}};
+    for (const Case& c : cases) {
+        ClickLabel* label = form.get()->*c.image;
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QImage shown = Shown(label);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.setDevicePixelRatio(scale);
+        expected.fill(label->palette().color(QPalette::Window));
+        {
+            QPainter painter(&expected);
+            DrawArrow(painter, c.direction, c.size);
+        }
+        ASSERT_EQ(shown.size(), (QSizeF(label->size()) * scale).toSize());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                differ += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Square cells meet at every scale and every size: across the grid's cells, lit all over,
+// every pixel of the screen is the lit colour, with no seam of the background between cells.
+TEST_F(ScaleTest, SquareCellsMeetWithoutSeams) {
+    form->optSquare->click();
+    for (const int size : kWindowGlyphSizes) {
+        SCOPED_TRACE(size);
+        for (std::size_t i = 0; i < kWindowGlyphSizes.size(); ++i) {
+            if (kWindowGlyphSizes[i] == size) {
+                form->Menu()->mnuSize[i]->trigger();
+            }
+        }
+        form->dots = DotMatrix(FullWidthGlyph(size));
+        form->dots.InvertDots();
+        form->RefreshDotGrid();
+        const QImage image = Shown(form->picFrame);
+        const QRgb lit = platform::ColorFromBgr(LitColor(form->palette, form->colorIndex)).rgb();
+        const QRect first = form->picFrame->CellRect(0);
+        const QRect last = form->picFrame->CellRect(form->picFrame->CellCount() - 1);
+        const QPoint from(static_cast<int>(std::ceil(first.left() * scale)),
+                          static_cast<int>(std::ceil(first.top() * scale)));
+        const QPoint to(static_cast<int>(std::floor((last.right() + 1) * scale)) - 1,
+                        static_cast<int>(std::floor((last.bottom() + 1) * scale)) - 1);
+        int seams = 0;
+        for (int y = from.y(); y <= to.y(); ++y) {
+            for (int x = from.x(); x <= to.x(); ++x) {
+                seams += image.pixel(x, y) != lit ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(seams, 0);
+    }
+}
+
+TEST(Scales, EveryCaseAtOneAndAHalfAndTwice) {
+    for (const char* factor : {"1.5", "2"}) {
+        SCOPED_TRACE(factor);
+        test::ProcessOptions options;
+        options.args = {QStringLiteral("--gtest_filter=ScaleTest.*")};
+        options.set = {{QStringLiteral("QT_SCALE_FACTOR"), QString::fromUtf8(factor)}};
+        const test::ProcessResult run =
+            test::RunProcess(QCoreApplication::applicationFilePath(), options);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("[  PASSED  ]")) << run.out.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
