@@ -278,8 +278,9 @@ void DrawArrow(QPainter& painter, ArrowDirection direction, QSize size) {
     painter.restore();
 }
 
-QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
-    QPixmap pixmap(size);
+QPixmap ArrowPicture(ArrowDirection direction, QSize size, qreal devicePixelRatio) {
+    QPixmap pixmap((QSizeF(size) * devicePixelRatio).toSize());
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     DrawArrow(painter, direction, size);
@@ -292,8 +293,14 @@ ArrowImage::ArrowImage(ArrowDirection direction, QSize size, QWidget* parent)
 }
 
 void ArrowImage::paintEvent(QPaintEvent* /*event*/) {
+    // Drawn on a clear picture of the screen's pixels and then copied, as the picture at
+    // 100 % is: the antialiased edges blend with the background alike at every scale.
+    const qreal devicePixelRatio = devicePixelRatioF();
+    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatio) {
+        shown_ = ArrowPicture(direction_, size_, devicePixelRatio);
+    }
     QPainter painter(this);
-    DrawArrow(painter, direction_, size_);
+    painter.drawPixmap(QPoint(0, 0), shown_);
 }
 
 InputBox::InputBox(QWidget* parent) : QLineEdit(parent) {

@@ -97,10 +97,11 @@ class GroupBox : public QGroupBox {
 };
 
 // An arrow picture of a given size in pixels, pointing in a direction: drawn on a painter whose
-// origin is the picture's top-left corner, or as a pixmap of that many pixels.
+// origin is the picture's top-left corner, or as a clear pixmap of that size at a device pixel
+// ratio.
 enum class ArrowDirection { Up, Down, Left, Right };
 void DrawArrow(QPainter& painter, ArrowDirection direction, QSize size);
-QPixmap ArrowPicture(ArrowDirection direction, QSize size);
+QPixmap ArrowPicture(ArrowDirection direction, QSize size, qreal devicePixelRatio = 1.0);
 
 // An arrow picture that reports a click. Its pixmap is the picture at 100 %; it paints the
 // drawing itself, at the screen's scale, so that the arrow is as sharp at 150 % and 200 %.
@@ -115,6 +116,7 @@ class ArrowImage : public ClickLabel {
   private:
     ArrowDirection direction_;
     QSize size_;
+    QPixmap shown_;  // the picture at the device pixel ratio last painted at
 };
 
 // The one-character input box. It holds at most one character, a whole code point: typing

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -88,12 +89,20 @@ TEST_F(ScaleTest, ArrowsAreDrawnAtTheScale) {
         ClickLabel* label = form.get()->*c.image;
         SCOPED_TRACE(label->objectName().toStdString());
         const QImage shown = Shown(label);
+        // The arrow drawn on a clear image of the screen's pixels, over the background.
+        QImage arrow((QSizeF(c.size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        arrow.setDevicePixelRatio(scale);
+        arrow.fill(Qt::transparent);
+        {
+            QPainter painter(&arrow);
+            DrawArrow(painter, c.direction, c.size);
+        }
         QImage expected(shown.size(), QImage::Format_RGB32);
         expected.setDevicePixelRatio(scale);
         expected.fill(label->palette().color(QPalette::Window));
         {
             QPainter painter(&expected);
-            DrawArrow(painter, c.direction, c.size);
+            painter.drawImage(QPoint(0, 0), arrow);
         }
         ASSERT_EQ(shown.size(), (QSizeF(label->size()) * scale).toSize());
         int differ = 0;
@@ -107,7 +116,8 @@ TEST_F(ScaleTest, ArrowsAreDrawnAtTheScale) {
 }
 
 // Square cells meet at every scale and every size: across the grid's cells, lit all over,
-// every pixel of the screen is the lit colour, with no seam of the background between cells.
+// every pixel on the screen is the lit colour, with no seam of the background between cells,
+// also after cells were repainted one at a time (a click repaints only its cell's rectangle).
 TEST_F(ScaleTest, SquareCellsMeetWithoutSeams) {
     form->optSquare->click();
     for (const int size : kWindowGlyphSizes) {
@@ -120,10 +130,14 @@ TEST_F(ScaleTest, SquareCellsMeetWithoutSeams) {
         form->dots = DotMatrix(FullWidthGlyph(size));
         form->dots.InvertDots();
         form->RefreshDotGrid();
-        const QImage image = Shown(form->picFrame);
+        // The window as the screen shows it: the grid lies at its place in the window, whose
+        // offset in the screen's pixels may be a fraction.
+        const QImage image = Shown(form.get());
+        const QPoint origin = form->picFrame->mapTo(form.get(), QPoint(0, 0));
         const QRgb lit = platform::ColorFromBgr(LitColor(form->palette, form->colorIndex)).rgb();
-        const QRect first = form->picFrame->CellRect(0);
-        const QRect last = form->picFrame->CellRect(form->picFrame->CellCount() - 1);
+        const QRect first = form->picFrame->CellRect(0).translated(origin);
+        const QRect last =
+            form->picFrame->CellRect(form->picFrame->CellCount() - 1).translated(origin);
         const QPoint from(static_cast<int>(std::ceil(first.left() * scale)),
                           static_cast<int>(std::ceil(first.top() * scale)));
         const QPoint to(static_cast<int>(std::floor((last.right() + 1) * scale)) - 1,
