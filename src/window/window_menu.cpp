@@ -41,6 +41,21 @@ QChar NumberKey(std::size_t n) {
                  : QChar(static_cast<char16_t>(u'A' + n - 9));
 }
 
+// A phrase that a wrapping text box keeps on one line: its spaces are non-breaking, and a word
+// joiner (U+2060, invisible) follows each hyphen and stands between Chinese characters.
+QString Unbroken(const QString& phrase) {
+    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80; };
+    QString unbroken;
+    for (qsizetype i = 0; i < phrase.size(); ++i) {
+        const QChar c = phrase[i];
+        unbroken += c == QLatin1Char(' ') ? QChar(0x00A0) : c;
+        if (i + 1 < phrase.size() && (c == QLatin1Char('-') || wide(c) || wide(phrase[i + 1]))) {
+            unbroken += QChar(0x2060);
+        }
+    }
+    return unbroken;
+}
+
 // A checkable item of a group of which one at most is checked.
 QAction* Choice(QMenu* menu, QActionGroup* group, const QString& caption) {
     QAction* action = menu->addAction(caption);
@@ -266,22 +281,28 @@ QString WindowMenu::OpenedLibraryText() const {
 }
 
 void WindowMenu::mnuAbout_Click() {
+    QString text =
+        U("Kestrova ") + QString::fromLatin1(kVersion) +
+        U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
+          "许可证：MIT\r\n\r\n"
+          "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
+          "16 × 16 宋体点阵字体 gb16st 生成。\r\n\r\n"
+          "各点阵字库遵从其字体的许可：\r\n"
+          "HZK16.dat、HZK24.dat：宋体 gb16st、gb24st（中国科学院软件研究所 ISAS 的许可）\r\n"
+          "HZK12.dat：文泉驿点阵宋体 WenQuanYi Bitmap Song 12 像素"
+          "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
+          "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
+          "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
+          "许可全文在字库旁的 licences 文件夹中。");
+    // The box wraps its text at spaces, after hyphens and between Chinese characters: a size
+    // and a face's name are kept on one line.
+    for (const char* phrase : {"16 × 16", "WenQuanYi Bitmap Song 12 像素", "misc-fixed 6x12",
+                               "Sony fixed 8x16", "宋体 gb16st", "Debian 的 xfonts-base"}) {
+        text.replace(U(phrase), Unbroken(U(phrase)));
+    }
     platform::ShowMessage(
         host_.DialogParent(),
-        {U("Kestrova ") + QString::fromLatin1(kVersion) +
-             U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
-               "许可证：MIT\r\n\r\n"
-               "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
-               "16 × 16 宋体点阵字体 gb16st 生成。\r\n\r\n"
-               "各点阵字库遵从其字体的许可：\r\n"
-               "HZK16.dat、HZK24.dat：宋体 gb16st、gb24st（中国科学院软件研究所 ISAS 的许可）\r\n"
-               "HZK12.dat：文泉驿点阵宋体 WenQuanYi Bitmap Song 12 像素"
-               "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
-               "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
-               "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
-               "许可全文在字库旁的 licences 文件夹中。") +
-             OpenedLibraryText(),
-         platform::kMbIconInformation, U("关于 Kestrova"), QString()});
+        {text + OpenedLibraryText(), platform::kMbIconInformation, U("关于 Kestrova"), QString()});
 }
 
 }  // namespace kestrova

@@ -212,11 +212,14 @@ TEST_F(MenuTest, CopyExitAndAbout) {
     form->Menu()->mnuAbout->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QString::fromUtf8("关于 Kestrova"));
+    // The text as it reads, without the invisible joiners that keep its phrases whole.
+    QString about = messages[0].text;
+    about.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
     for (const char* part : {"Kestrova 0.", "MIT", "kestrova-hzk16", "xfonts-base", "gb16st"}) {
-        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(part))) << part;
+        EXPECT_TRUE(about.contains(QString::fromUtf8(part))) << part;
     }
     // Each glyph library with its font and that font's licence, on a line of its own.
-    const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
+    const QStringList lines = about.split(QStringLiteral("\r\n"));
     const std::vector<std::vector<const char*>> libraries = {
         {"HZK16.dat", "gb16st", "ISAS"},
         {"HZK24.dat", "gb24st", "ISAS"},

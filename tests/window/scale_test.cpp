@@ -1,14 +1,23 @@
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/units.h"
+#include "support/glyphs.h"
 #include "support/process.h"
 #include "support/qt_support.h"
+#include "table/table_generator.h"
+#include "window/read_table_dialog.h"
 #include "window_fixture.h"
 
 namespace kestrova {
@@ -31,8 +40,122 @@ class ScaleTest : public WindowTest {
         return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    // The lines a box of `width` pixels wraps a text into, at its spaces, as a label with
+    // word wrap does; each paragraph of the text (CR LF) starts a line.
+    static QStringList WrappedLines(const QString& text, const QFont& font, int width) {
+        QStringList lines;
+        for (const QString& paragraph : text.split(QStringLiteral("\r\n"))) {
+            QTextLayout layout(paragraph, font);
+            layout.setTextOption(QTextOption(Qt::AlignLeft));
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                lines << paragraph.mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+        }
+        return lines;
+    }
+
     double scale = 1.0;
 };
+
+// The About box keeps a size ("16 × 16") and the name of a face on one line: the box wraps its
+// text at the width it has at the scale, and never inside them.
+TEST_F(ScaleTest, TheAboutBoxSplitsNoSizeNorName) {
+    form->Menu()->mnuAbout->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    QMessageBox box(form.get());  // as the desktop's message box shows it
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(messages[0].caption);
+    box.setText(messages[0].text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.show();
+    QCoreApplication::processEvents();
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->wordWrap());
+    QStringList lines =
+        WrappedLines(messages[0].text, label->font(), label->contentsRect().width());
+    ASSERT_GT(lines.size(), 10);
+    for (QString& line : lines) {
+        line.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+    }
+    const QString joined = lines.join(QLatin1Char('|'));
+    for (const char* phrase : {"16 × 16", "WenQuanYi Bitmap Song 12 像素", "misc-fixed 6x12",
+                               "Sony fixed 8x16", "宋体 gb16st", "Debian 的 xfonts-base"}) {
+        SCOPED_TRACE(phrase);
+        EXPECT_TRUE(joined.contains(QString::fromUtf8(phrase))) << joined.toStdString();
+    }
+}
+
+// The dialog of 读入字模 fits a screen of 1920 x 1080 at every scale, and at first the screen
+// it is shown on; the list of tables and the pictures' captions show every text whole, broken
+// between its phrases where it is broken at all.
+TEST_F(ScaleTest, TheReadDialogFitsAndCutsNoPhrase) {
+    form->libraryFolders = {QString::fromUtf8(KESTROVA_BUILT_LIBRARY_DIR)};
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        text += "glyph_for_the_status_line_of_the_display_number_" + std::to_string(i) + ":\nDB " +
+                FormatTable(EncodeLayout(test::kNineDotGlyph, TableLayout{}), OutputSyntax::kAsm) +
+                "\n";
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    bool opened = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = qobject_cast<ReadTableDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        opened = true;
+        // 1920 x 1080 pixels less a taskbar, in the dialog's own units.
+        const QSizeF screen = QSizeF(1920, 1040) / scale;
+        const QSize least = dialog->minimumSizeHint();
+        EXPECT_LE(least.width(), screen.width());
+        EXPECT_LE(least.height(), screen.height());
+        const QSize available = dialog->screen()->availableGeometry().size();
+        EXPECT_LE(dialog->width(), std::max(available.width(), least.width()));
+        EXPECT_LE(dialog->height(), std::max(available.height(), least.height()));
+
+        QListWidget* tables = dialog->TableList();
+        ASSERT_NE(tables, nullptr);
+        ASSERT_EQ(tables->count(), 3);
+        for (int row = 0; row < tables->count(); ++row) {
+            const QRect shown = tables->visualItemRect(tables->item(row));
+            const QStringList lines = tables->item(row)->text().split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(lines[i].toStdString());
+                EXPECT_LE(tables->fontMetrics().horizontalAdvance(lines[i]), shown.width() - 6);
+                EXPECT_TRUE(i + 1 == lines.size() || lines[i].endsWith(QChar(u'，')));
+            }
+            EXPECT_TRUE(
+                tables->item(row)
+                    ->text()
+                    .remove(QLatin1Char('\n'))
+                    .contains(QStringLiteral("glyph_for_the_status_line_of_the_display_number_")));
+        }
+        QListWidget* pictures = dialog->PictureList();
+        ASSERT_GT(pictures->count(), 3);
+        for (int row = 0; row < pictures->count(); ++row) {
+            QFont font = pictures->font();
+            font.setBold(row < 3);  // the first three are drawn large, in bold
+            const QFontMetrics metrics(font);
+            const QRect tile = pictures->visualItemRect(pictures->item(row));
+            for (const QString& line : pictures->item(row)->text().split(QLatin1Char('\n'))) {
+                SCOPED_TRACE(line.toStdString());
+                // The caption's room: the tile less its border and padding.
+                EXPECT_LE(metrics.horizontalAdvance(line), tile.width() - 2 - 2 * 6);
+            }
+        }
+        dialog->reject();
+    });
+    form->Menu()->mnuReadTable->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+}
 
 // The square of a check box has its four edges, the top one included, at every scale: the
 // frame's pixels make a square whose edges are whole lines.
