@@ -173,7 +173,9 @@ void DotGridView::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < CellCount(); ++i) {
         const CellRecord& c = Cell(i);
         const QRect r = CellRect(i);
-        if (!c.visible || !event->region().intersects(r)) {
+        // The cells beside the region are painted too: at a fractional scale the region's edge
+        // lies in a device pixel that a neighbour covers, and the background fills it.
+        if (!c.visible || !event->region().intersects(r.adjusted(-1, -1, 1, 1))) {
             continue;
         }
         if (c.shape != CellShape::kCircle) {

@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
@@ -240,7 +241,7 @@ TEST_F(ScaleTest, ArrowsAreDrawnAtTheScale) {
 
 // Square cells meet at every scale and every size: across the grid's cells, lit all over,
 // every pixel on the screen is the lit colour, with no seam of the background between cells,
-// also after cells were repainted one at a time (a click repaints only its cell's rectangle).
+// after the whole grid was painted and after cells were repainted one at a time.
 TEST_F(ScaleTest, SquareCellsMeetWithoutSeams) {
     form->optSquare->click();
     for (const int size : kWindowGlyphSizes) {
@@ -253,9 +254,24 @@ TEST_F(ScaleTest, SquareCellsMeetWithoutSeams) {
         form->dots = DotMatrix(FullWidthGlyph(size));
         form->dots.InvertDots();
         form->RefreshDotGrid();
-        // The window as the screen shows it: the grid lies at its place in the window, whose
-        // offset in the screen's pixels may be a fraction.
-        const QImage image = Shown(form.get());
+        QCoreApplication::processEvents();
+        // The cells of the second row and the second column, each off and on again, each
+        // repainted alone, as a click on it repaints only its rectangle.
+        for (int i = 0; i < size; ++i) {
+            for (const QPoint cell : {QPoint(i, 1), QPoint(1, i)}) {
+                for (int press = 0; press < 2; ++press) {
+                    const QRect r = form->picFrame->CellRect(CellIndex(cell.y(), cell.x(), size));
+                    Click(form->picFrame, Qt::LeftButton, r.center());
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+        ASSERT_TRUE(form->dots.Get(1, 1));
+        // What the screen shows: the window's backing store, in the screen's pixels; the grid
+        // lies at its place in the window, whose offset in those pixels may be a fraction.
+        const auto* store = dynamic_cast<QImage*>(form->backingStore()->paintDevice());
+        ASSERT_NE(store, nullptr);
+        const QImage image = store->convertToFormat(QImage::Format_RGB32);
         const QPoint origin = form->picFrame->mapTo(form.get(), QPoint(0, 0));
         const QRgb lit = platform::ColorFromBgr(LitColor(form->palette, form->colorIndex)).rgb();
         const QRect first = form->picFrame->CellRect(0).translated(origin);
