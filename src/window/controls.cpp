@@ -59,10 +59,15 @@ void PaintIndicator(QPainter& painter, const QAbstractButton& button, const Butt
         }
         return;
     }
+    // The square filled and its edges filled a pixel wide inside it: a pen's line runs along
+    // the middle of the edge's pixel, and at a scale of 150 % its top half falls outside the
+    // box and the box's top row went unpainted.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(frame);
-    painter.setBrush(fill);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.fillRect(box, fill);
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), frame);
+    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), frame);
+    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), frame);
+    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), frame);
     if (button.isChecked()) {
         // A tick two pixels thick, scaled from an 11-pixel box.
         painter.setPen(mark);
@@ -232,10 +237,8 @@ void GroupBox::paintEvent(QPaintEvent* /*event*/) {
     painter.drawRect(frame);
 }
 
-QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+void DrawArrow(QPainter& painter, ArrowDirection direction, QSize size) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     // Drawn pointing up in a unit square, then turned.
     const double w = size.width();
@@ -272,7 +275,32 @@ QPixmap ArrowPicture(ArrowDirection direction, QSize size) {
     painter.setPen(QPen(QColor(0, 0, 128), 1));
     painter.setBrush(QColor(0, 96, 192));
     painter.drawPath(path);
+    painter.restore();
+}
+
+QPixmap ArrowPicture(ArrowDirection direction, QSize size, qreal devicePixelRatio) {
+    QPixmap pixmap((QSizeF(size) * devicePixelRatio).toSize());
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    DrawArrow(painter, direction, size);
     return pixmap;
+}
+
+ArrowImage::ArrowImage(ArrowDirection direction, QSize size, QWidget* parent)
+    : ClickLabel(parent), direction_(direction), size_(size) {
+    setPixmap(ArrowPicture(direction, size));
+}
+
+void ArrowImage::paintEvent(QPaintEvent* /*event*/) {
+    // Drawn on a clear picture of the screen's pixels and then copied, as the picture at
+    // 100 % is: the antialiased edges blend with the background alike at every scale.
+    const qreal devicePixelRatio = devicePixelRatioF();
+    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatio) {
+        shown_ = ArrowPicture(direction_, size_, devicePixelRatio);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(QPoint(0, 0), shown_);
 }
 
 InputBox::InputBox(QWidget* parent) : QLineEdit(parent) {

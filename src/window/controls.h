@@ -96,9 +96,28 @@ class GroupBox : public QGroupBox {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// An arrow picture of a given size in pixels, pointing in a direction.
+// An arrow picture of a given size in pixels, pointing in a direction: drawn on a painter whose
+// origin is the picture's top-left corner, or as a clear pixmap of that size at a device pixel
+// ratio.
 enum class ArrowDirection { Up, Down, Left, Right };
-QPixmap ArrowPicture(ArrowDirection direction, QSize size);
+void DrawArrow(QPainter& painter, ArrowDirection direction, QSize size);
+QPixmap ArrowPicture(ArrowDirection direction, QSize size, qreal devicePixelRatio = 1.0);
+
+// An arrow picture that reports a click. Its pixmap is the picture at 100 %; it paints the
+// drawing itself, at the screen's scale, so that the arrow is as sharp at 150 % and 200 %.
+class ArrowImage : public ClickLabel {
+    Q_OBJECT
+  public:
+    ArrowImage(ArrowDirection direction, QSize size, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    ArrowDirection direction_;
+    QSize size_;
+    QPixmap shown_;  // the picture at the device pixel ratio last painted at
+};
 
 // The one-character input box. It holds at most one character, a whole code point: typing
 // or pasting more keeps the first, so a surrogate pair is never split. onChange runs once for

@@ -1,5 +1,7 @@
 #include "window/dot_grid_view.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,6 +14,8 @@ namespace kestrova {
 
 DotGridView::DotGridView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tab only: a click edits a dot and leaves the focus where it was, as it always has.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QRect DotGridView::CellRect(int index) const {
@@ -28,9 +32,33 @@ void DotGridView::UpdateCell(int index) {
 void DotGridView::SetCellCount(int count) {
     if (count != CellCount()) {
         cells_.resize(static_cast<std::size_t>(count));
+        cursor_ = std::clamp(cursor_, 0, std::max(count - 1, 0));
         ++updateCount_;
         update();
     }
+}
+
+void DotGridView::SetColumns(int columns) {
+    if (columns != columns_) {
+        // The cursor keeps its row and column where the new grid has them.
+        const int row = cursor_ / columns_;
+        const int col = cursor_ % columns_;
+        columns_ = std::max(columns, 1);
+        SetCursorCell(std::min(row, CellCount() / columns_ - 1) * columns_ +
+                      std::min(col, columns_ - 1));
+    }
+}
+
+void DotGridView::SetCursorCell(int index) {
+    const int cell = std::clamp(index, 0, std::max(CellCount() - 1, 0));
+    if (cell == cursor_) {
+        return;
+    }
+    if (ShowsCursor()) {
+        UpdateCell(cursor_);
+        UpdateCell(cell);
+    }
+    cursor_ = cell;
 }
 
 void DotGridView::SetCell(int index, const CellRecord& cell) {
@@ -108,6 +136,34 @@ const QImage& DotGridView::Circle(std::uint32_t color, QSize size, qreal deviceP
     return circles_.back().image;
 }
 
+QRectF DotGridView::DeviceCellRect(int index, qreal devicePixelRatio) const {
+    const QRect r = CellRect(index);
+    const auto snap = [devicePixelRatio](int edge) {
+        return std::round(edge * devicePixelRatio) / devicePixelRatio;
+    };
+    const qreal left = snap(r.left());
+    const qreal top = snap(r.top());
+    return QRectF(left, top, snap(r.left() + r.width()) - left, snap(r.top() + r.height()) - top);
+}
+
+void DotGridView::PaintCursor(QPainter& painter) {
+    if (!ShowsCursor() || cursor_ >= CellCount() || !Cell(cursor_).visible) {
+        return;
+    }
+    // A frame inside the cell, in black or white, whichever stands out from the cell's colour.
+    const QColor fill = platform::ColorFromBgr(Cell(cursor_).fillColor);
+    const QColor frame = fill.lightness() > 127 ? Qt::black : Qt::white;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(frame, 0));
+    const QRect r = CellRect(cursor_);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(frame, 0, Qt::DotLine));
+    painter.drawRect(r.adjusted(2, 2, -3, -3));
+    painter.restore();
+}
+
 void DotGridView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
@@ -117,11 +173,17 @@ void DotGridView::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < CellCount(); ++i) {
         const CellRecord& c = Cell(i);
         const QRect r = CellRect(i);
-        if (!c.visible || !event->region().intersects(r)) {
+        // The cells beside the region are painted too: at a fractional scale the region's edge
+        // lies in a device pixel that a neighbour covers, and the background fills it.
+        if (!c.visible || !event->region().intersects(r.adjusted(-1, -1, 1, 1))) {
             continue;
         }
         if (c.shape != CellShape::kCircle) {
-            painter.fillRect(r, platform::ColorFromBgr(c.fillColor));
+            // Edges on whole device pixels, filled without blending: neighbours meet exactly.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillRect(DeviceCellRect(i, devicePixelRatio),
+                             platform::ColorFromBgr(c.fillColor));
+            painter.setRenderHint(QPainter::Antialiasing, true);
         } else if (r.isValid()) {
             painter.drawImage(r.topLeft(), Circle(c.fillColor, r.size(), devicePixelRatio));
         } else {
@@ -129,6 +191,50 @@ void DotGridView::paintEvent(QPaintEvent* event) {
             painter.drawEllipse(QRectF(r));
         }
     }
+    PaintCursor(painter);
+}
+
+void DotGridView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);  // the menu's shortcuts and the buttons' access keys
+        return;
+    }
+    const int row = cursor_ / columns_;
+    const int col = cursor_ % columns_;
+    const int rows = CellCount() / columns_;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            SetCursorCell(row * columns_ + std::max(col - 1, 0));
+            break;
+        case Qt::Key_Right:
+            SetCursorCell(row * columns_ + std::min(col + 1, columns_ - 1));
+            break;
+        case Qt::Key_Up:
+            SetCursorCell(std::max(row - 1, 0) * columns_ + col);
+            break;
+        case Qt::Key_Down:
+            SetCursorCell(std::min(row + 1, rows - 1) * columns_ + col);
+            break;
+        case Qt::Key_Space:
+            if (onSpace) {
+                onSpace(row, col);
+            }
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void DotGridView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    UpdateCell(cursor_);
+}
+
+void DotGridView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    UpdateCell(cursor_);
 }
 
 void DotGridView::mousePressEvent(QMouseEvent* event) {

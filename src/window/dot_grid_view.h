@@ -29,7 +29,8 @@ inline constexpr int kCellCount = kGlyphDots;
 
 // The picture box that holds the dot grid: 256 cells, or as many as a glyph of another size
 // has. Changing a cell repaints only that cell's rectangle; a press reports its button and its
-// position in twips.
+// position in twips. Tab gives it the keyboard focus: then a cursor frame marks one cell, the
+// arrow keys move it and Space reports it. The frame is shown only while the grid has the focus.
 class DotGridView : public QWidget {
     Q_OBJECT
   public:
@@ -46,6 +47,15 @@ class DotGridView : public QWidget {
     void SetFillColors(std::span<const std::uint32_t> colors);
     void SetShape(int index, CellShape shape);
 
+    // The number of cells a row of the grid has, for the cursor's moves; the rows are the
+    // cells' count divided by it.
+    void SetColumns(int columns);
+    // The cell the cursor marks, and moving it there (kept inside the grid).
+    int CursorCell() const { return cursor_; }
+    void SetCursorCell(int index);
+    // Whether the cursor frame is painted: while the grid has the keyboard focus.
+    bool ShowsCursor() const { return hasFocus(); }
+
     // The rectangle of a cell in pixels.
     QRect CellRect(int index) const;
     // The colour a person sees at the centre of a cell, 0x00BBGGRR, read from the painted
@@ -54,6 +64,8 @@ class DotGridView : public QWidget {
 
     // Button codes: 1 left, 2 right, 4 middle. x, y in twips.
     std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    // Space pressed while the grid has the focus: the cursor's cell.
+    std::function<void(int row, int col)> onSpace;
 
     // For tests and benchmarks: the rectangles passed to update() since the last call.
     int TakeUpdateCount();
@@ -61,9 +73,16 @@ class DotGridView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void UpdateCell(int index);
+    void PaintCursor(QPainter& painter);
+    // A cell's rectangle with its edges on whole device pixels, so that neighbouring square
+    // cells meet at any scale.
+    QRectF DeviceCellRect(int index, qreal devicePixelRatio) const;
     // A round cell of a colour and size, drawn once and then copied: rasterising 256
     // antialiased circles at every repaint of the grid costs far more than copying them.
     const QImage& Circle(std::uint32_t color, QSize size, qreal devicePixelRatio);
@@ -78,6 +97,8 @@ class DotGridView : public QWidget {
     std::vector<CellRecord> cells_ = std::vector<CellRecord>(kCellCount);
     std::vector<CachedCircle> circles_;
     int updateCount_ = 0;
+    int columns_ = kGlyphWidth;
+    int cursor_ = 0;
 };
 
 }  // namespace kestrova

@@ -116,6 +116,12 @@ void Form1::CreateParts(bool withMenuBar) {
         });
     }
     menu_->ShowPresetOfLayout();
+    // The edits of the grid's labels and pictures, from the 编辑 menu and its shortcuts.
+    connect(menu_->mnuInvert, &QAction::triggered, this, [this] { lblReverse_Click(); });
+    connect(menu_->mnuShiftLeft, &QAction::triggered, this, [this] { ImageLeft_Click(); });
+    connect(menu_->mnuShiftRight, &QAction::triggered, this, [this] { ImageRight_Click(); });
+    connect(menu_->mnuShiftUp, &QAction::triggered, this, [this] { ImageUp_Click(); });
+    connect(menu_->mnuShiftDown, &QAction::triggered, this, [this] { ImageDown_Click(); });
     history_->Attach(menu_->mnuUndo, menu_->mnuRedo, txtInput);
 }
 
@@ -249,8 +255,8 @@ void Form1::CreateControls() {
           Arrow{&ImageDown, "ImageDown", 6480, 4320, 420, 405, ArrowDirection::Down, QSize(28, 27)},
           Arrow{&ImageRight, "ImageRight", 6840, 3960, 405, 420, ArrowDirection::Right,
                 QSize(27, 28)}}) {
-        auto* image = Place(new ClickLabel(mask0), a.name, a.left, a.top, a.width, a.height);
-        image->setPixmap(ArrowPicture(a.direction, a.pixels));
+        auto* image = Place(new ArrowImage(a.direction, a.pixels, mask0), a.name, a.left, a.top,
+                            a.width, a.height);
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         *a.field = image;
     }
@@ -259,11 +265,11 @@ void Form1::CreateControls() {
     // to right, each from top to bottom, and the output box across the bottom last. A group
     // of option buttons is one stop, at its selected button (see TabStopsAtSelectedOptions).
     QWidget* order[] = {
-        optColor[4],   optColor[2],   optColor[1],    optColor[6],      optColor[5], optColor[3],
-        chkBold,       chkItalic,     chkUnderline,   chkStrikeThrough, optSquare,   optCircle,
-        optASM_C51[0], optASM_C51[1], chkWH,          txtInput,         optMode[0],  optMode[1],
-        optMode[2],    optMode[3],    optMode[4],     optMode[5],       CmdLook,     cmdOK,
-        cmdCopy,       cmdRotateLeft, cmdRotateRight, txtOutput};
+        picFrame,    optColor[4],   optColor[2],   optColor[1],    optColor[6],      optColor[5],
+        optColor[3], chkBold,       chkItalic,     chkUnderline,   chkStrikeThrough, optSquare,
+        optCircle,   optASM_C51[0], optASM_C51[1], chkWH,          txtInput,         optMode[0],
+        optMode[1],  optMode[2],    optMode[3],    optMode[4],     optMode[5],       CmdLook,
+        cmdOK,       cmdCopy,       cmdRotateLeft, cmdRotateRight, txtOutput};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -304,6 +310,7 @@ void Form1::ConnectHandlers() {
     picFrame->onMouseDown = [this](int button, int shift, double x, double y) {
         picFrame_MouseDown(button, shift, x, y);
     };
+    picFrame->onSpace = [this](int row, int col) { picFrame_Space(row, col); };
     lblMail->onClick = [this] { lblMail_Click(); };
     lblWeb->onClick = [this] { lblWeb_Click(); };
     lblReverse->onClick = [this] { lblReverse_Click(); };

@@ -172,6 +172,8 @@ class Form1 : public QWidget, private WindowHost {
     void optSquare_Click();
     void optCircle_Click();
     void picFrame_MouseDown(int button, int shift, double x, double y);
+    // Space on the grid: toggles the dot under the cursor, as a click on it does.
+    void picFrame_Space(int row, int col);
     void lblReverse_Click();
     void cmdRotateLeft_Click();
     void cmdRotateRight_Click();

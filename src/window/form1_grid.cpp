@@ -51,6 +51,7 @@ void Form1::LayOutDotGrid(GlyphGeometry geometry) {
                                          placement.pitch, shape, unlit, true});
         }
     }
+    picFrame->SetColumns(geometry.width);
     cellWidth = placement.pitch;
     cellHeight = placement.pitch;
     gridGeometry_ = geometry;
@@ -110,8 +111,20 @@ void Form1::picFrame_MouseDown(int button, int /*shift*/, double x, double y) {
     if (!dot) {
         return;
     }
+    if (picFrame->hasFocus()) {
+        picFrame->SetCursorCell(CellIndex(dot->row, dot->col, gridGeometry_.width));
+    }
     dots.ToggleDot(dot->row, dot->col);
     RepaintCell(dot->row, dot->col);
+}
+
+void Form1::picFrame_Space(int row, int col) {
+    const UserAction action(*this);
+    if (row >= dots.Height() || col >= dots.Width()) {
+        return;
+    }
+    dots.ToggleDot(row, col);
+    RepaintCell(row, col);
 }
 
 void Form1::lblReverse_Click() {

@@ -2,11 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +32,9 @@ constexpr int kSmallDot = 4;  // a 64-pixel picture
 constexpr int kLargeWidth = 210;
 constexpr int kSmallWidth = 168;
 constexpr int kPadding = 6;
+// The picture list's width at first: four small tiles a row, where the screen has room.
+constexpr int kPreferredPicturesWidth = 4 * (kSmallWidth + 8) + 32;
+constexpr int kPreferredPicturesHeight = 420;
 
 enum Role { kDotsRole = Qt::UserRole + 1, kProminentRole, kWidthRole };
 
@@ -69,6 +76,46 @@ QString KeyCharacter(const ParsedTable& table) {
     return !character.isEmpty() && character.at(0).isPrint() ? character : QString();
 }
 
+// The phrases of a text, each with the "，" that ends it.
+QStringList Phrases(const QString& text) {
+    QStringList phrases;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar(u'，')) {
+            phrases << text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) {
+        phrases << text.mid(start);
+    }
+    return phrases;
+}
+
+// The text broken into lines after its "，" where a line would be wider than `width`: a line
+// is broken between phrases, never inside one.
+QString BreakAtPhrases(const QString& text, const QFontMetrics& metrics, int width) {
+    QString broken;
+    QString line;
+    for (const QString& phrase : Phrases(text)) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + phrase) > width) {
+            broken += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += phrase;
+    }
+    return broken + line;
+}
+
+// The width of the widest line of a text.
+int WidestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
 QString LayoutText(const TableLayout& layout, const GlyphGeometry& geometry) {
     return U(ScanModeCaption(layout.scanMode, geometry)) + U("，") +
            U(BitOrderCaption(layout.bitOrder)) + U("，") + U(PolarityCaption(layout.polarity));
@@ -82,12 +129,15 @@ class PictureDelegate : public QStyledItemDelegate {
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool large = index.data(kProminentRole).toBool();
-        const int width = large ? kLargeWidth : kSmallWidth;
+        const QString caption = index.data(Qt::DisplayRole).toString();
+        // As wide as the tile of its kind, or as its caption's widest line: a caption's lines
+        // are whole, never wrapped inside a phrase.
+        const int width = std::max(large ? kLargeWidth : kSmallWidth,
+                                   WidestLine(TextFont(option, large), caption) + 2 + 2 * kPadding);
         const int side = (large ? kLargeDot : kSmallDot) * kGlyphWidth;
         const QRect text = TextFont(option, large)
                                .boundingRect(QRect(0, 0, width - 2 - 2 * kPadding, 10000),
-                                             Qt::AlignHCenter | Qt::TextWordWrap,
-                                             index.data(Qt::DisplayRole).toString());
+                                             Qt::AlignHCenter | Qt::TextWordWrap, caption);
         return {width, 1 + kPadding + side + 1 + kPadding + text.height() + kPadding + 1};
     }
 
@@ -183,7 +233,11 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
     pictureList_->setSpacing(4);
     pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
     pictureList_->setItemDelegate(new PictureDelegate(pictureList_));
-    pictureList_->setMinimumSize(4 * (kSmallWidth + 8) + 32, 420);  // four small tiles a row
+    // At the least one large tile, and a scroll bar for the rest: the dialog fits the screen
+    // at any scale.
+    const int scrollBar = pictureList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    pictureList_->setMinimumSize(kLargeWidth + 2 * 8 + scrollBar + 2 * pictureList_->frameWidth(),
+                                 kLargeDot * kGlyphWidth + 4 * kPadding + 2 * 8);
     pictures->addWidget(pictureList_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -196,7 +250,10 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
     pictures->addWidget(buttons);
 
     auto* layout = new QHBoxLayout(this);
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
     if (tables_.size() > 1) {
+        QStringList texts;
         tableList_ = new QListWidget(this);
         tableList_->setObjectName(QStringLiteral("lstTables"));
         tableList_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -214,10 +271,29 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
                 text += U("，") + QString::fromStdString(table.label);
             }
             text += U("，第 %1 行").arg(table.firstLine);
-            tableList_->addItem(text);
+            texts << text;
         }
-        tableList_->setMaximumWidth(260);
-        tableList_->setMinimumWidth(200);
+        // As wide as the widest text, up to a third of the screen; wider texts are broken
+        // between their phrases, and the list is never narrower than its widest phrase.
+        const QFontMetrics metrics(tableList_->font());
+        int widest = 0;
+        int widestPhrase = 0;
+        for (const QString& text : texts) {
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+            for (const QString& phrase : Phrases(text)) {
+                widestPhrase = std::max(widestPhrase, metrics.horizontalAdvance(phrase));
+            }
+        }
+        const int textWidth = std::min(widest, std::max(available.width() / 3, widestPhrase));
+        for (const QString& text : texts) {
+            tableList_->addItem(BreakAtPhrases(text, metrics, textWidth));
+        }
+        tableList_->setTextElideMode(Qt::ElideNone);
+        tableList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The item's text margins, the frame and the vertical scroll bar beside the texts.
+        const int margin = 2 * (tableList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        tableList_->setFixedWidth(textWidth + margin + 4 + scrollBar +
+                                  2 * tableList_->frameWidth());
         layout->addWidget(tableList_);
         connect(tableList_, &QListWidget::currentRowChanged, this, [this](int row) {
             if (row >= 0) {
@@ -235,6 +311,13 @@ ReadTableDialog::ReadTableDialog(QWidget* parent, std::vector<ParsedTable> table
         take->setEnabled(false);  // nothing to take
     }
     pictureList_->setFocus();
+    // Four small tiles a row where the screen has room for them, and no larger than the
+    // screen's free area, less a margin for the window's frame.
+    const QSize frame(16, 48);
+    const QSize preferred(
+        layout->minimumSize().width() - pictureList_->minimumWidth() + kPreferredPicturesWidth,
+        layout->minimumSize().height() - pictureList_->minimumHeight() + kPreferredPicturesHeight);
+    resize(preferred.boundedTo(available.size() - frame).expandedTo(minimumSizeHint()));
 }
 
 const LayoutRanking& ReadTableDialog::RankingOf(int index) {

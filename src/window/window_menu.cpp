@@ -30,6 +30,32 @@ std::size_t IndexOf(Polarity polarity) {
     return polarity == Polarity::kLitIsOne ? 0 : 1;
 }
 
+// A caption with its access key, "(&K)" after it, as the window's other items have them.
+QString WithAccessKey(const QString& caption, QChar key) {
+    return caption + U("(&") + key + U(")");
+}
+
+// The access key of the n-th item (from 0) of a list of choices: 1 to 9, then A to Z.
+QChar NumberKey(std::size_t n) {
+    return n < 9 ? QChar(static_cast<char16_t>(u'1' + n))
+                 : QChar(static_cast<char16_t>(u'A' + n - 9));
+}
+
+// A phrase that a wrapping text box keeps on one line: its spaces are non-breaking, and a word
+// joiner (U+2060, invisible) follows each hyphen and stands between Chinese characters.
+QString Unbroken(const QString& phrase) {
+    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80; };
+    QString unbroken;
+    for (qsizetype i = 0; i < phrase.size(); ++i) {
+        const QChar c = phrase[i];
+        unbroken += c == QLatin1Char(' ') ? QChar(0x00A0) : c;
+        if (i + 1 < phrase.size() && (c == QLatin1Char('-') || wide(c) || wide(phrase[i + 1]))) {
+            unbroken += QChar(0x2060);
+        }
+    }
+    return unbroken;
+}
+
 // A checkable item of a group of which one at most is checked.
 QAction* Choice(QMenu* menu, QActionGroup* group, const QString& caption) {
     QAction* action = menu->addAction(caption);
@@ -73,37 +99,56 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     mnuRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
-    mnuCopy = edit->addAction(U("复制字模"));
+    mnuCopy = edit->addAction(U("复制字模(&C)"));
+    edit->addSeparator();
+    // Alt and an arrow shift the dots wherever the focus is: the boxes and buttons use the
+    // arrows alone, and Ctrl with them to move by words.
+    mnuInvert = edit->addAction(U("反色操作(&N)"));
+    mnuInvert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuShiftLeft = edit->addAction(U("左移(&L)"));
+    mnuShiftLeft->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    mnuShiftRight = edit->addAction(U("右移(&G)"));
+    mnuShiftRight->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    mnuShiftUp = edit->addAction(U("上移(&P)"));
+    mnuShiftUp->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    mnuShiftDown = edit->addAction(U("下移(&D)"));
+    mnuShiftDown->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     edit->addSeparator();
     mnuReadTable = edit->addAction(U("读入字模(&I)..."));
     mnuReadTable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    mnuReadOutput = edit->addAction(U("从输出框读入"));
+    mnuReadOutput = edit->addAction(U("从输出框读入(&B)"));
 
     QMenu* options = mnuBar->addMenu(U("选项(&T)"));
-    QMenu* bitOrder = options->addMenu(U("位序"));
+    QMenu* bitOrder = options->addMenu(U("位序(&B)"));
     auto* bitOrders = new QActionGroup(bitOrder);
+    constexpr char16_t kBitOrderKeys[] = {u'M', u'L'};  // most, least significant first
     for (std::size_t i = 0; i < mnuBitOrder.size(); ++i) {
-        mnuBitOrder[i] = Choice(bitOrder, bitOrders, U(BitOrderCaption(kBitOrders[i])));
+        mnuBitOrder[i] = Choice(bitOrder, bitOrders,
+                                WithAccessKey(U(BitOrderCaption(kBitOrders[i])), kBitOrderKeys[i]));
     }
-    QMenu* polarity = options->addMenu(U("极性"));
+    QMenu* polarity = options->addMenu(U("极性(&P)"));
     auto* polarities = new QActionGroup(polarity);
+    constexpr char16_t kPolarityKeys[] = {u'1', u'0'};  // the value of a lit dot
     for (std::size_t i = 0; i < mnuPolarity.size(); ++i) {
-        mnuPolarity[i] = Choice(polarity, polarities, U(PolarityCaption(kPolarities[i])));
+        mnuPolarity[i] =
+            Choice(polarity, polarities,
+                   WithAccessKey(U(PolarityCaption(kPolarities[i])), kPolarityKeys[i]));
     }
     // Every run starts with today's layout: first dot in bit 7, a lit dot a 1.
     mnuBitOrder[IndexOf(BitOrder::kMsbFirst)]->setChecked(true);
     mnuPolarity[IndexOf(Polarity::kLitIsOne)]->setChecked(true);
-    QMenu* presets = options->addMenu(U("显示屏预设"));
+    QMenu* presets = options->addMenu(U("显示屏预设(&D)"));
     auto* presetGroup = new QActionGroup(presets);
     for (const DisplayPreset& preset : DisplayPresets()) {
-        mnuPreset.push_back(Choice(presets, presetGroup, U(preset.caption)));
+        mnuPreset.push_back(Choice(presets, presetGroup,
+                                   WithAccessKey(U(preset.caption), NumberKey(mnuPreset.size()))));
     }
     // Every run starts at the designed 16 x 16.
     QMenu* sizes = options->addMenu(U("点阵大小(&Z)"));
     auto* sizeGroup = new QActionGroup(sizes);
     for (std::size_t i = 0; i < mnuSize.size(); ++i) {
         const QString side = QString::number(kWindowGlyphSizes[i]);
-        mnuSize[i] = Choice(sizes, sizeGroup, side + U(" × ") + side);
+        mnuSize[i] = Choice(sizes, sizeGroup, WithAccessKey(side + U(" × ") + side, NumberKey(i)));
     }
     sizes->addSeparator();
     mnuHalfWidth = sizes->addAction(U("半角字符(&H)"));
@@ -111,7 +156,7 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     ShowGlyphSize(kGlyphHeight, false);
 
     QMenu* help = mnuBar->addMenu(U("帮助(&H)"));
-    mnuAbout = help->addAction(U("关于 Kestrova"));
+    mnuAbout = help->addAction(U("关于 Kestrova(&A)"));
 }
 
 void WindowMenu::ConnectMenuBar(TableReadBack& readBack, TableExport& exporter) {
@@ -183,8 +228,10 @@ void WindowMenu::ShowGlyphSize(int size, bool halfWidth) {
 }
 
 void WindowMenu::ShowLibrary(const LibraryFile& library) {
-    mnuLibrary->setText(QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") +
-                        QString::fromStdString(LibraryFileText(library)));
+    // An "&" of the file's name is shown, not taken for an access key.
+    QString text = QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") +
+                   QString::fromStdString(LibraryFileText(library));
+    mnuLibrary->setText(text.replace(QLatin1Char('&'), QLatin1String("&&")));
     mnuLibrary->setVisible(true);
 }
 
@@ -234,22 +281,28 @@ QString WindowMenu::OpenedLibraryText() const {
 }
 
 void WindowMenu::mnuAbout_Click() {
+    QString text =
+        U("Kestrova ") + QString::fromLatin1(kVersion) +
+        U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
+          "许可证：MIT\r\n\r\n"
+          "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
+          "16 × 16 宋体点阵字体 gb16st 生成。\r\n\r\n"
+          "各点阵字库遵从其字体的许可：\r\n"
+          "HZK16.dat、HZK24.dat：宋体 gb16st、gb24st（中国科学院软件研究所 ISAS 的许可）\r\n"
+          "HZK12.dat：文泉驿点阵宋体 WenQuanYi Bitmap Song 12 像素"
+          "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
+          "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
+          "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
+          "许可全文在字库旁的 licences 文件夹中。");
+    // The box wraps its text at spaces, after hyphens and between Chinese characters: a size
+    // and a face's name are kept on one line.
+    for (const char* phrase : {"16 × 16", "WenQuanYi Bitmap Song 12 像素", "misc-fixed 6x12",
+                               "Sony fixed 8x16", "宋体 gb16st", "Debian 的 xfonts-base"}) {
+        text.replace(U(phrase), Unbroken(U(phrase)));
+    }
     platform::ShowMessage(
         host_.DialogParent(),
-        {U("Kestrova ") + QString::fromLatin1(kVersion) +
-             U("\r\n把一个字符变成 16 × 16 点阵，写成汇编或 C51 的字模表。\r\n\r\n"
-               "许可证：MIT\r\n\r\n"
-               "汉字库 HZK16.dat 由 kestrova-hzk16 从 Debian 的 xfonts-base 所带的 "
-               "16 × 16 宋体点阵字体 gb16st 生成。\r\n\r\n"
-               "各点阵字库遵从其字体的许可：\r\n"
-               "HZK16.dat、HZK24.dat：宋体 gb16st、gb24st（中国科学院软件研究所 ISAS 的许可）\r\n"
-               "HZK12.dat：文泉驿点阵宋体 WenQuanYi Bitmap Song 12 像素"
-               "（xfonts-wqy；GPL-2，附字体嵌入例外）\r\n"
-               "ASC12.dat：misc-fixed 6x12（公有领域）\r\n"
-               "ASC16.dat、ASC24.dat：Sony fixed 8x16、12x24（Sony 的许可）\r\n"
-               "许可全文在字库旁的 licences 文件夹中。") +
-             OpenedLibraryText(),
-         platform::kMbIconInformation, U("关于 Kestrova"), QString()});
+        {text + OpenedLibraryText(), platform::kMbIconInformation, U("关于 Kestrova"), QString()});
 }
 
 }  // namespace kestrova

@@ -18,7 +18,8 @@ class TableReadBack;
 class WindowHost;
 
 // The menu bar above the designed client area and what its items do: 文件 (opening a library
-// file, save, export, exit), 编辑 (undo and redo, copy, reading a table back), 选项 (the size
+// file, save, export, exit), 编辑 (undo and redo, copy, inverting and shifting the dots,
+// reading a table back), 选项 (the size
 // of the glyphs, the bit order, the polarity and the display presets of the extract's layout)
 // and 帮助 (about). The items hand their
 // work to the window and to the parts beside it; undo and redo are attached to the window's
@@ -49,13 +50,19 @@ class WindowMenu {
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuCopy = nullptr;
+    // The edits of the grid's label and arrow pictures; the window connects them.
+    QAction* mnuInvert = nullptr;           // "反色操作(&N)", Ctrl+I
+    QAction* mnuShiftLeft = nullptr;        // "左移(&L)", Alt+Left
+    QAction* mnuShiftRight = nullptr;       // "右移(&G)", Alt+Right
+    QAction* mnuShiftUp = nullptr;          // "上移(&P)", Alt+Up
+    QAction* mnuShiftDown = nullptr;        // "下移(&D)", Alt+Down
     QAction* mnuReadTable = nullptr;        // "读入字模(&I)...": a table from the clipboard
-    QAction* mnuReadOutput = nullptr;       // "从输出框读入": a table from the output box
-    std::array<QAction*, 4> mnuSize{};      // "12 × 12" .. "32 × 32", kWindowGlyphSizes
+    QAction* mnuReadOutput = nullptr;       // "从输出框读入(&B)": a table from the output box
+    std::array<QAction*, 4> mnuSize{};      // "12 × 12(&1)" .. "32 × 32(&4)", kWindowGlyphSizes
     QAction* mnuHalfWidth = nullptr;        // "半角字符(&H)"
-    std::array<QAction*, 2> mnuBitOrder{};  // "高位在前", "低位在前"
-    std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1", "亮点为 0"
-    std::vector<QAction*> mnuPreset;        // one per display preset, in menu order
+    std::array<QAction*, 2> mnuBitOrder{};  // "高位在前(&M)", "低位在前(&L)"
+    std::array<QAction*, 2> mnuPolarity{};  // "亮点为 1(&1)", "亮点为 0(&0)"
+    std::vector<QAction*> mnuPreset;        // one per display preset, in menu order, "(&1)"..
     QAction* mnuAbout = nullptr;
 
     // --- handlers ---

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "support/glyphs.h"
@@ -91,12 +93,17 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
         {&WindowMenu::mnuRedo,
          "重做(&R)",
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
-        {&WindowMenu::mnuCopy, "复制字模", {}},
+        {&WindowMenu::mnuCopy, "复制字模(&C)", {}},
+        {&WindowMenu::mnuInvert, "反色操作(&N)", {QKeySequence(Qt::CTRL | Qt::Key_I)}},
+        {&WindowMenu::mnuShiftLeft, "左移(&L)", {QKeySequence(Qt::ALT | Qt::Key_Left)}},
+        {&WindowMenu::mnuShiftRight, "右移(&G)", {QKeySequence(Qt::ALT | Qt::Key_Right)}},
+        {&WindowMenu::mnuShiftUp, "上移(&P)", {QKeySequence(Qt::ALT | Qt::Key_Up)}},
+        {&WindowMenu::mnuShiftDown, "下移(&D)", {QKeySequence(Qt::ALT | Qt::Key_Down)}},
         {&WindowMenu::mnuReadTable,
          "读入字模(&I)...",
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}},
-        {&WindowMenu::mnuReadOutput, "从输出框读入", {}},
-        {&WindowMenu::mnuAbout, "关于 Kestrova", {}},
+        {&WindowMenu::mnuReadOutput, "从输出框读入(&B)", {}},
+        {&WindowMenu::mnuAbout, "关于 Kestrova(&A)", {}},
     };
     for (const Item& item : items) {
         QAction* action = form->Menu()->*item.action;
@@ -118,13 +125,67 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
         }
     }
     EXPECT_EQ(options.mid(0, 7),
-              QString::fromUtf8("位序|  高位在前|  低位在前|极性|  亮点为 1|  亮点为 0|显示屏预设")
+              QString::fromUtf8("位序(&B)|  高位在前(&M)|  低位在前(&L)|极性(&P)|  亮点为 1(&1)|"
+                                "  亮点为 0(&0)|显示屏预设(&D)")
                   .split('|'));
     const int presets = static_cast<int>(DisplayPresets().size());
     EXPECT_EQ(
         options.mid(7 + presets),
-        QString::fromUtf8("点阵大小(&Z)|  12 × 12|  16 × 16|  24 × 24|  32 × 32|  |  半角字符(&H)")
+        QString::fromUtf8("点阵大小(&Z)|  12 × 12(&1)|  16 × 16(&2)|  24 × 24(&3)|  32 × 32(&4)|  "
+                          "|  半角字符(&H)")
             .split('|'));
+}
+
+// The access key of a caption: the character after its one "&" that is not "&&"; none when it
+// has none or more than one.
+std::optional<QChar> AccessKey(const QString& caption) {
+    std::optional<QChar> key;
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) {
+            continue;
+        }
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        if (key) {
+            return std::nullopt;
+        }
+        key = caption[i + 1].toUpper();
+    }
+    return key;
+}
+
+// Every item of every menu, submenus and their items included, has an access key, and no two
+// items of one menu share one; the line naming the opened library is no command and has none,
+// and an "&" of the file's name is shown as it is.
+TEST_F(MenuTest, EveryItemOfEveryMenuHasItsOwnAccessKey) {
+    const QString path = dir.filePath(QStringLiteral("R&D HZK16.dat"));
+    ASSERT_TRUE(QFile::copy(
+        QDir(QString::fromUtf8(KESTROVA_BUILT_LIBRARY_DIR)).filePath(QStringLiteral("HZK16.dat")),
+        path));
+    ASSERT_TRUE(form->OpenLibrary(path));
+    EXPECT_TRUE(form->Menu()->mnuLibrary->text().startsWith(QStringLiteral("R&&D HZK16.dat")));
+    int menus = 0;
+    std::function<void(QWidget*, const QString&)> check = [&](QWidget* menu, const QString& name) {
+        ++menus;
+        std::map<QChar, QString> keys;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action == form->Menu()->mnuLibrary) {
+                continue;
+            }
+            SCOPED_TRACE((name + QStringLiteral(" / ") + action->text()).toStdString());
+            const std::optional<QChar> key = AccessKey(action->text());
+            ASSERT_TRUE(key.has_value());
+            const auto [at, fresh] = keys.emplace(*key, action->text());
+            EXPECT_TRUE(fresh) << "the key of " << at->second.toStdString();
+            if (action->menu() != nullptr) {
+                check(action->menu(), action->text());
+            }
+        }
+    };
+    check(form->Menu()->mnuBar, QStringLiteral("menu bar"));
+    EXPECT_EQ(menus, 1 + 4 + 4);  // the bar, its menus, and 位序, 极性, 显示屏预设, 点阵大小
 }
 
 TEST_F(MenuTest, MenuAccessKeysOpenTheirMenus) {
@@ -151,11 +212,14 @@ TEST_F(MenuTest, CopyExitAndAbout) {
     form->Menu()->mnuAbout->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QString::fromUtf8("关于 Kestrova"));
+    // The text as it reads, without the invisible joiners that keep its phrases whole.
+    QString about = messages[0].text;
+    about.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
     for (const char* part : {"Kestrova 0.", "MIT", "kestrova-hzk16", "xfonts-base", "gb16st"}) {
-        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(part))) << part;
+        EXPECT_TRUE(about.contains(QString::fromUtf8(part))) << part;
     }
     // Each glyph library with its font and that font's licence, on a line of its own.
-    const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
+    const QStringList lines = about.split(QStringLiteral("\r\n"));
     const std::vector<std::vector<const char*>> libraries = {
         {"HZK16.dat", "gb16st", "ISAS"},
         {"HZK24.dat", "gb24st", "ISAS"},
