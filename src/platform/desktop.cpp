@@ -86,8 +86,8 @@ void ShowMessage(QWidget* owner, const MessageRequest& request) {
     }
     QMessageBox box(owner);
     box.setIcon(request.style == kMbIconStop ? QMessageBox::Critical : QMessageBox::Information);
-    box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName()
-                                                 : request.caption);
+    // The caption exactly: the program sets no display name, which Qt would add to it.
+    box.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Kestrova") : request.caption);
     box.setText(request.text);
     if (!request.detail.isEmpty()) {
         box.setDetailedText(request.detail);
