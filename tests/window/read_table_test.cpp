@@ -390,6 +390,37 @@ TEST_F(ReadTableTest, TheInputBoxCharacterIsTriedFirst) {
     }
 }
 
+// Each reading is named after the character whose glyph it comes nearest, not after the
+// input box's character it was compared with: here the library's 出 is exactly the picture
+// that 啊's table gives with the bits of each byte the other way round.
+TEST_F(ReadTableTest, EachReadingIsNamedAfterTheCharacterItFound) {
+    const TableLayout reversed{ScanMode::kModeABCD, BitOrder::kLsbFirst, Polarity::kLitIsOne};
+    const GlyphTable table = EncodeLayout(kAhGlyph, TableLayout{});
+    const DotMatrix chu = DecodeLayout(table, reversed, kGlyph);
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    ASSERT_TRUE(test::WriteLibrary(LibraryPath(own.path().toStdString()),
+                                   {{{0xB0, 0xA1}, kAhGlyph}, {{0xB3, 0xF6}, chu}}));
+    form->libraryFolders = {own.path()};
+    Type(kAh);
+    form->txtOutput->SetText(QString::fromStdString(FormatTable(table, OutputSyntax::kAsm)));
+    ASSERT_TRUE(ReadOutput({Qt::Key_Escape}, [&](ReadTableDialog& dialog) {
+        QListWidget* pictures = dialog.PictureList();
+        ASSERT_GT(pictures->count(), 1);
+        EXPECT_TRUE(ItemText(pictures, 0).startsWith(Q("“啊” B0A1，相差 0 点")))
+            << ItemText(pictures, 0).toStdString();
+        int chuRow = -1;
+        for (int row = 0; row < pictures->count(); ++row) {
+            if (ItemText(pictures, row).startsWith(Q("“出”"))) {
+                chuRow = row;
+            }
+        }
+        ASSERT_GE(chuRow, 0) << "no reading named 出";
+        EXPECT_TRUE(ItemText(pictures, chuRow).startsWith(Q("“出” B3F6，相差 0 点")))
+            << ItemText(pictures, chuRow).toStdString();
+    }));
+}
+
 TEST_F(ReadTableTest, TheGlyphSetIsMadeOnFirstUseOnly) {
     EXPECT_EQ(form->ReadBack()->Candidates().Builds(), 0);  // not at start-up
     Type(kAh);
