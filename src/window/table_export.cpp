@@ -39,7 +39,13 @@ bool SaveBytes(const std::string& path, std::string_view bytes, std::string& err
 TableExport::TableExport(WindowHost& window) : window_(window) {}
 
 void TableExport::Save() {
-    const QString text = window_.OutputText();
+    QString text = window_.OutputText();
+    if (text.trimmed().isEmpty()) {
+        platform::ShowMessage(window_.DialogParent(),
+                              {U("输出框中没有字模可保存：请先按“提取字模”。"),
+                               platform::kMbIconInformation, U("保存字模"), QString()});
+        return;
+    }
     platform::SaveFileRequest request;
     request.caption = U("保存字模");
     request.filters = {U("汇编源文件 (*.asm *.inc)"), U("C51 源文件 (*.c *.h)"),
@@ -58,6 +64,12 @@ void TableExport::Save() {
     // replaced whole or not at all (a new file beside it, renamed over it once every byte is
     // on disk), a link stays a link and its target is written, a FIFO or a device is written
     // where it is.
+    // A text file's last line ends with a line break, of the kind its other lines end with
+    // (the window's tables end theirs with CR LF).
+    if (!text.endsWith(u'\n')) {
+        const bool lineFeedsOnly = text.contains(u'\n') && !text.contains(QStringLiteral("\r\n"));
+        text += lineFeedsOnly ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    }
     const QByteArray bytes = text.toUtf8();
     std::string error;
     if (!SaveBytes(platform::LocalFileName(path),

@@ -244,8 +244,8 @@ TEST_F(ExportDialogTest, TheDialogAndTheToolWriteTheSameFiles) {
         }
         const bool bin = QByteArray(c.format) == "bin";
         const bool twoFiles = bin && QByteArray(c.index) != "none";
-        const QString mine = Out("dialog") + QString::number(run);
-        const QString theirs = Out("tool") + QString::number(run);
+        const QString mine = Out("dialog") + QString::number(run) + QStringLiteral(".out");
+        const QString theirs = Out("tool") + QString::number(run) + QStringLiteral(".out");
         answers = {mine};
         if (twoFiles) {
             answers.push_back(mine + QStringLiteral(".keys"));
@@ -612,8 +612,8 @@ TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
         }
         EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
         EXPECT_EQ(dialog->txtText->text(), U(c.text));
-        const QString mine = Out("dialog") + QString::number(run);
-        const QString theirs = Out("tool") + QString::number(run);
+        const QString mine = Out("dialog") + QString::number(run) + QStringLiteral(".out");
+        const QString theirs = Out("tool") + QString::number(run) + QStringLiteral(".out");
         answers = {mine};
         Click(dialog->cmdSave);
         QByteArray err;
