@@ -22,34 +22,34 @@ inline constexpr int kExitFile = 3;     // input that cannot be read, output tha
 // failure of no code of its own is told by its message alone.
 enum class FailureCode : std::uint8_t {
     kUnnamed,
-    kNoCharacters,         // the text holds no character to convert
-    kTextNotEncoded,       // the text of `name` is not in `encoding` (first bad byte at `offset`)
-    kCannotDecode,         // this system has no decoder for `encoding`
-    kCannotRead,           // `name` cannot be read; `system` says why
-    kTextTooLarge,         // the text of `name` is larger than `limit` bytes
+    kNoCharacters,    // the text holds no character to convert
+    kTextNotEncoded,  // the text of `name` is not in `encoding` (first bad byte at `offset`)
+    kCannotDecode,    // this system has no decoder for `encoding`
+    kCannotRead,      // `name` cannot be read; `system` says why
+    kTextTooLarge,    // the text of `name` is larger than `limit` bytes
     // Character `position` (`character`) has no glyph: it is not drawn at all.
     kNonCharacter,
     kControlCharacter,
     kLoneSurrogate,
     kInvisibleCharacter,
     kUnassignedCodePoint,
-    kNoFontGlyph,          // the face `name` and those standing in for it lack `character`
-    kNoOutline,            // `name` lacks `character`, and `other`, standing in, has no outline
-    kRenderingFont,        // no rendering font could be made for `character`
-    kLibraryNotFound,      // for `character`: no library at the paths of `name`
-    kLibraryUnreadable,    // for `character`: library `name` cannot be read; `system` says why
-    kLibraryShort,         // for `character`: library `name` is too short to hold it
-    kNoGb2312Key,          // `character` has no GB2312 key for the gb2312 index
-    kTableText,            // a text read back is no table: `table` says why
+    kNoFontGlyph,        // the face `name` and those standing in for it lack `character`
+    kNoOutline,          // `name` lacks `character`, and `other`, standing in, has no outline
+    kRenderingFont,      // no rendering font could be made for `character`
+    kLibraryNotFound,    // for `character`: no library at the paths of `name`
+    kLibraryUnreadable,  // for `character`: library `name` cannot be read; `system` says why
+    kLibraryShort,       // for `character`: library `name` is too short to hold it
+    kNoGb2312Key,        // `character` has no GB2312 key for the gb2312 index
+    kTableText,          // a text read back is no table: `table` says why
 };
 
 // The values a code is worded with; each code names those it sets.
 struct FailureValues {
-    std::string name;
-    std::string other;
-    std::string encoding;
-    std::string system;  // the system's own words, shown as it gives them
-    std::optional<std::size_t> offset;
+    std::string name = {};
+    std::string other = {};
+    std::string encoding = {};
+    std::string system = {};  // the system's own words, shown as it gives them
+    std::optional<std::size_t> offset = {};
     std::size_t position = 0;  // counted in characters from 1; 0: not known
     char32_t character = 0;
     std::uint64_t limit = 0;

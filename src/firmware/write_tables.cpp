@@ -14,8 +14,8 @@ Failure WriteTables(const GlyphSequence& glyphs, const WriterOptions& writer,
     // Without an index there is a record for every character of the text, no key to check.
     if (writer.index != IndexKind::None) {
         std::vector<TableRecord> records;
-        if (!MakeRecords(glyphs, writer.index, records, error)) {
-            return {kExitNoGlyph, error};
+        if (Failure failure; !MakeRecords(glyphs, writer.index, records, failure)) {
+            return failure;
         }
     }
     if (!CheckGlyphTables(glyphs, writer, indexOutput != nullptr, error)) {
