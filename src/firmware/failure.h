@@ -6,12 +6,10 @@
 
 // GroupedDigits, which the messages give their numbers in.
 #include "glyph/hex_text.h"
-#include "table/table_parser.h"
 
 namespace kestrova {
 
-// Why a step of the pipeline stopped. The code is the exit status kestrova-table gives for it;
-// the window shows the message alone.
+// Why a step of the pipeline stopped. The code is the exit status kestrova-table gives for it.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoGlyph = 1;  // text not UTF-8, a character with no glyph source
 inline constexpr int kExitUsage = 2;    // unknown option, bad value, nothing to convert
@@ -40,7 +38,6 @@ enum class FailureCode : std::uint8_t {
     kLibraryUnreadable,  // for `character`: library `name` cannot be read; `system` says why
     kLibraryShort,       // for `character`: library `name` is too short to hold it
     kNoGb2312Key,        // `character` has no GB2312 key for the gb2312 index
-    kTableText,          // a text read back is no table: `table` says why
 };
 
 // The values a code is worded with; each code names those it sets.
@@ -53,7 +50,6 @@ struct FailureValues {
     std::size_t position = 0;  // counted in characters from 1; 0: not known
     char32_t character = 0;
     std::uint64_t limit = 0;
-    TableError table = {};
 };
 
 // A reason to stop, with the exit code it gives.
