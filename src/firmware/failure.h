@@ -38,6 +38,12 @@ enum class FailureCode : std::uint8_t {
     kLibraryUnreadable,  // for `character`: library `name` cannot be read; `system` says why
     kLibraryShort,       // for `character`: library `name` is too short to hold it
     kNoGb2312Key,        // `character` has no GB2312 key for the gb2312 index
+    // The output `name` cannot be written:
+    kCannotWrite,    // `system` says why
+    kWriteLinkLoop,  // a loop of links
+    kDanglingLink,   // the link `other` leads nowhere
+    kWriteFolder,    // it is a folder
+    kNoFifoReader,   // it is a FIFO that no program reads from
 };
 
 // The values a code is worded with; each code names those it sets.

@@ -405,9 +405,11 @@ void ExportDialog::cmdSave_Click() {
     std::vector<OutputPlan> plans;
     for (const QString& target : paths) {
         std::string error;
-        std::optional<OutputPlan> plan = PlanOutput(platform::LocalFileName(target), error);
+        OutputFailure failure;
+        std::optional<OutputPlan> plan =
+            PlanOutput(platform::LocalFileName(target), error, &failure);
         if (!plan) {
-            Fail(U("未能保存："), FromStd(error), detail);
+            Fail(U("未能保存："), WindowText(WriteFailure(error, failure)), detail);
             return;
         }
         const bool overLibrary =

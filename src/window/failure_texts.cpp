@@ -102,6 +102,16 @@ QString WindowText(const Failure& failure) {
         case FailureCode::kNoGb2312Key:
             return Then(CharacterText(v.character, true),
                         U("不在代码页 936 中，没有 GB2312 编码：请选索引“Unicode 码位”或“无”。"));
+        case FailureCode::kCannotWrite:
+            return U("无法写入 %1，").arg(name) + SystemText(v.system);
+        case FailureCode::kWriteLinkLoop:
+            return U("无法写入 %1：链接形成了循环").arg(name);
+        case FailureCode::kDanglingLink:
+            return U("无法写入 %1：链接 %2 指向的文件不存在").arg(name, Std(v.other));
+        case FailureCode::kWriteFolder:
+            return U("无法写入 %1：这是一个文件夹").arg(name);
+        case FailureCode::kNoFifoReader:
+            return U("无法写入 %1：没有程序在读这个 FIFO").arg(name);
     }
     // A failure that the window's steps do not meet: the tools' own words.
     return Std(failure.message);

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "firmware/write_tables.h"
 #include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "platform/output_target.h"
 #include "window/export_dialog.h"
+#include "window/failure_texts.h"
 #include "window/texts.h"
 #include "window/window_host.h"
 
@@ -17,21 +19,29 @@ namespace kestrova {
 
 namespace {
 
-// Writes the bytes to the path as the tools write an output; the message of a failure goes
-// into `error`.
-bool SaveBytes(const std::string& path, std::string_view bytes, std::string& error) {
-    std::optional<OutputPlan> plan = PlanOutput(path, error);
+// Writes the bytes to the path as the tools write an output; the window's words for a failure
+// go into `error`.
+bool SaveBytes(const std::string& path, std::string_view bytes, QString& error) {
+    std::string message;
+    OutputFailure failure;
+    std::optional<OutputPlan> plan = PlanOutput(path, message, &failure);
     if (!plan) {
+        error = WindowText(WriteFailure(message, failure));
         return false;
     }
     // A FIFO that no program reads would hold the window until one does.
     plan->needReader = true;
     OutputStream stream(std::move(*plan));
-    if (!stream.Open(error)) {
+    if (!stream.Open(message)) {
+        error = WindowText(WriteFailure(message, stream.LastFailure()));
         return false;
     }
     stream.Write(bytes);
-    return stream.Commit(error);
+    if (!stream.Commit(message)) {
+        error = WindowText(WriteFailure(message, stream.LastFailure()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -71,13 +81,12 @@ void TableExport::Save() {
         text += lineFeedsOnly ? QStringLiteral("\n") : QStringLiteral("\r\n");
     }
     const QByteArray bytes = text.toUtf8();
-    std::string error;
+    QString error;
     if (!SaveBytes(platform::LocalFileName(path),
                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    error)) {
-        platform::ShowMessage(window_.DialogParent(),
-                              {U("未能保存字模：") + QString::fromStdString(error),
-                               platform::kMbIconStop, U("保存字模"), path});
+        platform::ShowMessage(window_.DialogParent(), {U("未能保存字模：") + error,
+                                                       platform::kMbIconStop, U("保存字模"), path});
         return;
     }
     lastSaveFolder_ = QFileInfo(path).absolutePath();

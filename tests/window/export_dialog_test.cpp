@@ -541,6 +541,8 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         EXPECT_EQ(messages[0].caption, U("导出字符串"));
         EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
         EXPECT_FALSE(messages[0].detail.isEmpty());
+        EXPECT_EQ(test::EnglishWords(messages[0].text, messages[0].detail), QStringList())
+            << messages[0].text.toStdString();
         immutable.reset();
     }
 }
@@ -561,7 +563,7 @@ TEST_F(ExportDialogTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
     Click(dialog->cmdSave);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.contains(U("no program reads from this FIFO")))
+    EXPECT_EQ(messages[0].text, U("未能保存：无法写入 %1：没有程序在读这个 FIFO").arg(fifo))
         << messages[0].text.toStdString();
     struct stat status {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);

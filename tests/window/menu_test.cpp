@@ -245,7 +245,7 @@ TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
         savePath = PathIn("unread");
         form->Menu()->mnuSave->trigger();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].text.indexOf(QStringLiteral("no program reads from this FIFO")), -1)
+        EXPECT_NE(messages[0].text.indexOf(QString::fromUtf8("：没有程序在读这个 FIFO")), -1)
             << messages[0].text.toStdString();
         EXPECT_EQ(targets::Kind(at("unread")), "fifo");
         messages.clear();
@@ -456,6 +456,11 @@ TEST_F(MenuTest, AFailedSaveChangesNothing) {
         EXPECT_EQ(messages[0].style, platform::kMbIconStop);
         EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
         EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8("未能保存字模")));
+        // The file's name, and where the dangling link leads.
+        const QString names = savePath + QLatin1Char('\n') +
+                              QDir(folder.path()).filePath(QStringLiteral("gone/glyph.asm"));
+        EXPECT_EQ(test::EnglishWords(messages[0].text, names), QStringList())
+            << messages[0].text.toStdString();
         EXPECT_EQ(messages[0].detail, savePath);
     }
 }

@@ -77,13 +77,15 @@ class WindowTest : public ::testing::Test {
 namespace test {
 
 // The English words of a message the window shows: words of two letters or more, leaving out
-// the file's path (as given and in the system's form), code points ("U+0151"), numbers in any
-// notation ("0E0H", "0xE0") and the names of encodings and sets that are no English words.
-inline QStringList EnglishWords(QString text, const QString& path = {}) {
-    if (!path.isEmpty()) {
+// the files' paths (one a line, as given and in the system's form), what the system says
+// (after 错误描述, to the end of its line), code points ("U+0151"), numbers in any notation
+// ("0E0H", "0xE0") and the names of encodings and sets that are no English words.
+inline QStringList EnglishWords(QString text, const QString& paths = {}) {
+    for (const QString& path : paths.split(u'\n', Qt::SkipEmptyParts)) {
         text.remove(path);
         text.remove(QDir::toNativeSeparators(path));
     }
+    text.remove(QRegularExpression(QString::fromUtf8("错误描述：[^\n]*")));
     text.remove(QRegularExpression(QStringLiteral("U\\+[0-9A-F]{4,6}")));
     static const QStringList kNames = {QStringLiteral("UTF"),     QStringLiteral("GBK"),
                                        QStringLiteral("GB18030"), QStringLiteral("GB2312"),
