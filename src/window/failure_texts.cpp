@@ -1,5 +1,7 @@
 #include "window/failure_texts.h"
 
+#include <QStringList>
+
 #include "glyph/hex_text.h"
 #include "window/texts.h"
 
@@ -154,6 +156,42 @@ QString WindowText(const TableError& error) {
             return U("文字有 %1 字节；字模文字最多 %2 字节（8 MiB）")
                 .arg(Std(GroupedDigits(static_cast<std::int64_t>(error.count))),
                      Std(GroupedDigits(static_cast<std::int64_t>(error.expected))));
+    }
+    return {};
+}
+
+QString WindowText(const LibraryFile& library) {
+    const QString path = Std(library.path);
+    const QString bytes = Std(GroupedDigits(library.size));
+    const auto name = [](const LibraryForm& form) {
+        return QString::fromUtf8(form.name.data(), static_cast<qsizetype>(form.name.size()));
+    };
+    switch (library.status) {
+        case LibraryFileStatus::kOpened:
+            return {};
+        case LibraryFileStatus::kNotRegular:
+            return U("%1 不是普通文件").arg(path);
+        case LibraryFileStatus::kReadFailed:
+            return U("无法读取 %1，").arg(path) + SystemText(library.errorDescription);
+        case LibraryFileStatus::kUnknownSize: {
+            QStringList names;
+            for (const LibraryForm& form : LibraryForms()) {
+                names << name(form);
+            }
+            return U("%1 有 %2 字节，不是已知的任何一种字库（%3）的大小")
+                .arg(path, bytes, names.join(U("、")));
+        }
+        case LibraryFileStatus::kAmbiguous: {
+            QStringList names;
+            for (const LibraryForm* form : library.matches) {
+                names << name(*form);
+            }
+            return U("%1 有 %2 字节，%3 都是这个大小，文件名又看不出是哪一种")
+                .arg(path, bytes, names.join(U(" 和 ")));
+        }
+        case LibraryFileStatus::kProbeFailed:
+            return U("%1 的大小与 %2 相同，但其中用来检验的横线字形不是一条横线：它不是这种字库")
+                .arg(path, name(*library.form));
     }
     return {};
 }

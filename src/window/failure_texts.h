@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "firmware/failure.h"
+#include "glyph/library_format.h"
 #include "table/table_parser.h"
 
 namespace kestrova {
@@ -17,5 +18,7 @@ namespace kestrova {
 //   个"
 QString WindowText(const Failure& failure);
 QString WindowText(const TableError& error);
+// Why a library file did not open (any status but kOpened).
+QString WindowText(const LibraryFile& library);
 
 }  // namespace kestrova

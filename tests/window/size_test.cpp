@@ -484,6 +484,8 @@ TEST_F(SizeTest, FilesThatAreRefusedChangeNothing) {
         form->Menu()->mnuOpenLibrary->trigger();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_FALSE(messages[0].text.contains(QLatin1Char('\n')));
+        EXPECT_EQ(test::EnglishWords(messages[0].text, c.path), QStringList())
+            << messages[0].text.toStdString();
         if (QString::fromUtf8(c.says) != QStringLiteral("font")) {
             EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.says)))
                 << messages[0].text.toStdString();

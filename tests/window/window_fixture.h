@@ -95,7 +95,9 @@ inline QStringList EnglishWords(QString text, const QString& paths = {}) {
     const QRegularExpression word(QStringLiteral("(?<![0-9A-Za-z])[A-Za-z][A-Za-z0-9]+"));
     for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
         const QString found = it.next().captured();
-        if (!kNames.contains(found)) {
+        // The library forms' names: HZK16, HZK24S, ASC12.
+        static const QRegularExpression kForm(QStringLiteral("^(HZK|ASC)([0-9]+[A-Z]?)?$"));
+        if (!kNames.contains(found) && !kForm.match(found).hasMatch()) {
             words << found;
         }
     }
