@@ -196,4 +196,30 @@ QString WindowText(const LibraryFile& library) {
     return {};
 }
 
+QString LibraryText(const LibraryFile& library) {
+    if (library.form == nullptr) {
+        return {};
+    }
+    const LibraryForm& form = *library.form;
+    const QString name =
+        QString::fromUtf8(form.name.data(), static_cast<qsizetype>(form.name.size()));
+    QString holds;
+    if (form.codes == LibraryCodes::kAscii) {
+        holds = U("%1 个记录，自 %2 起")
+                    .arg(Std(GroupedDigits(library.records)),
+                         Std(Hex(static_cast<std::uint64_t>(library.firstCode), 2)));
+    } else {
+        const QString order = form.order == RecordOrder::kColumns ? U("按列") : U("按行");
+        // The first record's position: zone firstZone, position 1.
+        const QString first =
+            Std(Hex(static_cast<std::uint64_t>((0xA0 + form.firstZone) * 0x100 + 0xA1), 4));
+        holds = form.lastZone < 94 && form.firstZone == 1
+                    ? order + U("，第 1 至 %1 区").arg(form.lastZone)
+                    : order + U("，自 %1 起").arg(first);
+    }
+    return U("%1 × %2 点阵（%3，%4）")
+        .arg(QString::number(form.geometry.width), QString::number(form.geometry.height), name,
+             holds);
+}
+
 }  // namespace kestrova

@@ -20,5 +20,8 @@ QString WindowText(const Failure& failure);
 QString WindowText(const TableError& error);
 // Why a library file did not open (any status but kOpened).
 QString WindowText(const LibraryFile& library);
+// What an opened library file holds, as the 文件 menu and the About box name it:
+// "24 × 24 点阵（HZK24S，按列，自 B0A1 起）", "8 × 16 点阵（ASC16，256 个记录，自 00 起）".
+QString LibraryText(const LibraryFile& library);
 
 }  // namespace kestrova

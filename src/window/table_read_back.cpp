@@ -30,7 +30,7 @@ QString LibraryNote(const LibraryOutcome& library) {
                searched.join(U("、"));
     }
     if (library.status == LibraryStatus::ReadFailed) {
-        return U("未能读出汉字库 ") + QString::fromStdString(library.path) + U("（") +
+        return U("未能读出汉字库 ") + QString::fromStdString(library.path) + U("（错误描述：") +
                QString::fromStdString(library.errorDescription) +
                U("），只与 95 个 ASCII 字符比较。");
     }

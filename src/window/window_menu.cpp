@@ -9,6 +9,7 @@
 #include "build_info.h"
 #include "glyph/library_format.h"
 #include "platform/desktop.h"
+#include "window/failure_texts.h"
 #include "window/table_export.h"
 #include "window/table_read_back.h"
 #include "window/texts.h"
@@ -184,7 +185,7 @@ void WindowMenu::ShowGlyphSize(int size, bool halfWidth) {
 
 void WindowMenu::ShowLibrary(const LibraryFile& library) {
     mnuLibrary->setText(QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") +
-                        QString::fromStdString(LibraryFileText(library)));
+                        LibraryText(library));
     mnuLibrary->setVisible(true);
 }
 
@@ -230,7 +231,7 @@ QString WindowMenu::OpenedLibraryText() const {
         return {};
     }
     return U("\r\n\r\n打开的字库：") + QString::fromStdString(library->path) + U("（") +
-           QString::fromStdString(LibraryFileText(*library)) + U("）");
+           LibraryText(*library) + U("）");
 }
 
 void WindowMenu::mnuAbout_Click() {

@@ -418,7 +418,8 @@ TEST_F(SizeTest, TheUsersColumnHzk24FromTheMenuAndTheCommandLine) {
         EXPECT_EQ(form->glyphSize, 24);
         EXPECT_TRUE(form->Menu()->mnuLibrary->isVisible());
         EXPECT_FALSE(form->Menu()->mnuLibrary->isEnabled());
-        EXPECT_TRUE(form->Menu()->mnuLibrary->text().contains(QStringLiteral("HZK24S")));
+        EXPECT_EQ(form->Menu()->mnuLibrary->text(),
+                  QString::fromUtf8("HZK24S：24 × 24 点阵（HZK24S，按列，自 B0A1 起）"));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrova"));
 
         test::TypeOver(form->txtInput, QString::fromUtf8("字"));
