@@ -88,8 +88,9 @@ QString ClipboardText();
 QString ProgramFolder();
 
 // The seam for tests: replaces the message box, the link opener and the file dialog with
-// recorders (a file dialog's hook answers with the path the user would choose). An empty
-// function puts the real one back.
+// recorders (a file dialog's hook answers with the path the user would type, and for saving
+// the filter chosen; the suffix is added to it as to the dialog's). An empty function puts the
+// real one back.
 void SetMessageHook(std::function<void(const MessageRequest&)> hook);
 void SetLinkHook(std::function<void(const QUrl&)> hook);
 void SetFileDialogHook(std::function<SaveFileAnswer(const SaveFileRequest&)> hook);
