@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -349,6 +353,44 @@ TEST_F(MenuTest, SaveWritesTheTypeChosen) {
         names << name;
     }
     EXPECT_EQ(names.join(' '), QStringLiteral("t1.asm t2.txt t3.c t4.inc t5.table"));
+}
+
+// The dialog itself, as the user works it: the type chosen in its list and a name typed
+// without a suffix give a file of that type.
+TEST_F(MenuTest, TheSaveDialogAddsTheSuffixOfTheTypeChosen) {
+    Extract(test::kNineDotGlyph);
+    platform::SetFileDialogHook({});  // the real dialog
+    bool driven = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(dir.path());
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(types->currentText().contains(QStringLiteral("*.asm")));
+        // Down twice: 文本文件 (*.txt), the last of the three.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_TRUE(types->currentText().contains(QStringLiteral("*.txt")));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("t2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        driven = true;
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    form->Menu()->mnuSave->trigger();
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    QStringList names;
+    for (const auto& [entry, bytes] : Listing(dir.path())) {
+        names << entry;
+    }
+    EXPECT_EQ(names, QStringList{QStringLiteral("t2.txt")});
 }
 
 // An empty output box is nothing to save: a message says so, and no dialog or file follows.
