@@ -172,6 +172,19 @@ void TableReadBack::Read(const QString& text) {
                     break;
                 }
             }
+            // A character the set has no glyph of (a Chinese one at a size with no library):
+            // its glyph drawn as the window draws it there, in the style of the boxes, so
+            // that a table of the input box's glyph reads back in its own layout rather than
+            // by the prior alone, which cannot tell a glyph from its mirror.
+            if (!source.known) {
+                RenderStyle style = window_.SelectedRenderStyle();
+                style.wide = style.wide && !IsHalfWidth(geometry);
+                GlyphRenderer renderer(geometry.height);
+                if (std::optional<DotMatrix> dots = renderer.Draw(character, style, geometry)) {
+                    source.known = CandidateGlyph{code, std::move(*dots)};
+                    source.knownText = character;
+                }
+            }
         }
     } else {
         source.set = &candidateSet_.Get(folders, files);

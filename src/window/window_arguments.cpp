@@ -25,6 +25,20 @@ QString SizeNames() {
     return names.join(QStringLiteral(", "));
 }
 
+// An argument as a message shows it: on one line, each control character (a line break, a
+// tab) written as \xNN.
+QString Shown(const QString& argument) {
+    QString shown;
+    for (const QChar c : argument) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 QString WindowHelpText() {
@@ -66,7 +80,8 @@ bool ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed,
             continue;
         }
         if (option != U("--library") && option != U("--size") && option != U("--preset")) {
-            error = U("kestrova: unknown option ") + arguments[i] + U("; see kestrova --help");
+            error =
+                U("kestrova: unknown option ") + Shown(arguments[i]) + U("; see kestrova --help");
             return false;
         }
         if (!inlineValue) {
@@ -83,7 +98,7 @@ bool ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed,
             const int size = value.toInt(&ok);
             if (!ok || std::find(kWindowGlyphSizes.begin(), kWindowGlyphSizes.end(), size) ==
                            kWindowGlyphSizes.end()) {
-                error = U("kestrova: --size ") + value + U(": the window edits glyphs of ") +
+                error = U("kestrova: --size ") + Shown(value) + U(": the window edits glyphs of ") +
                         SizeNames() + U(" dots");
                 return false;
             }
@@ -93,8 +108,8 @@ bool ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed,
             parsed.preset = FindPreset(
                 std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
             if (parsed.preset == nullptr) {
-                error = U("kestrova: --preset ") + value + U(": no such preset; give one of ") +
-                        PresetNames();
+                error = U("kestrova: --preset ") + Shown(value) +
+                        U(": no such preset; give one of ") + PresetNames();
                 return false;
             }
         }

@@ -208,12 +208,13 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update(self.extra_environment)
 
-    def start_program(self):
-        """Starts the program and waits for its window; returns its stderr file's path."""
+    def start_program(self, arguments=()):
+        """Starts the program with its command-line arguments and waits for its window."""
         self.stderr_path = os.path.join(self.work_dir, "kestrova.stderr")
         self.stdout_path = os.path.join(self.work_dir, "kestrova.stdout")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.app = subprocess.Popen(self.launcher + [self.program], env=self.env, stdout=out, stderr=err,
+            self.app = subprocess.Popen(self.launcher + [self.program] + list(arguments),
+                                        env=self.env, stdout=out, stderr=err,
                                         stdin=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
         self.window = str(self.wait_for_window("Kestrova", timeout=60))

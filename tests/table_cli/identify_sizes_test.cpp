@@ -35,7 +35,10 @@ DotMatrix BuiltGlyph(const char* file, int code) {
 QByteArray AsmLine(const std::vector<std::uint8_t>& bytes) {
     std::string line = "DB ";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        line += (i == 0 ? "" : ",") + std::to_string(bytes[i]);
+        if (i > 0) {
+            line += ',';
+        }
+        line += std::to_string(bytes[i]);
     }
     return QByteArray::fromStdString(line + "\n");
 }

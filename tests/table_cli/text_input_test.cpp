@@ -19,6 +19,19 @@
 namespace kestrova {
 namespace {
 
+// What reading the whole text at once gives: the text, what was dropped from its start, and
+// its characters (or the failure of the reading or of the split), to hold the one-pass reader
+// to.
+Failure ReadWholeText(const TextSource& source, QString& text, TextReading& reading,
+                      std::vector<char32_t>& characters) {
+    std::optional<os::FileIdentity> identity;
+    Failure f = ReadText(source, text, identity, kTextLimit, &reading);
+    if (!f.Failed()) {
+        f = SplitCharacters(text, characters, reading.dropped + 1);
+    }
+    return f;
+}
+
 TEST(TextInput, UndrawableCodePointsAreNamedWithTheirPosition) {
     struct Case {
         const char* name;
@@ -215,13 +228,9 @@ TEST(TextInput, PositionsCountFromTheStartOfTheSource) {
             options.texts = {c.bytes};
         }
         QString text;
-        std::optional<os::FileIdentity> source;
         TextReading reading;
-        Failure f = ReadText(options, text, source, kTextLimit, &reading);
         std::vector<char32_t> characters;
-        if (!f.Failed()) {
-            f = SplitCharacters(text, characters, reading.dropped + 1);
-        }
+        const Failure f = ReadWholeText(options, text, reading, characters);
         std::string message = c.message;
         if (const std::size_t at = message.find("FILE"); at != std::string::npos) {
             message.replace(at, 4, path.toStdString());
@@ -336,13 +345,9 @@ TEST(TextInput, CharactersReadInChunksAreTheWholeTextsCharacters) {
                 continue;
             }
             QString text;
-            std::optional<os::FileIdentity> identity;
             TextReading reading;
-            Failure whole = ReadText(source, text, identity, kTextLimit, &reading);
             std::vector<char32_t> expected;
-            if (!whole.Failed()) {
-                whole = SplitCharacters(text, expected, reading.dropped + 1);
-            }
+            const Failure whole = ReadWholeText(source, text, reading, expected);
             for (const std::size_t chunk : {1u, 2u, 3u, 4u, 5u, 7u, 65536u}) {
                 SCOPED_TRACE(std::string(c.name) + (fromFile ? ", file" : ", TEXT") +
                              ", chunks of " + std::to_string(chunk));
@@ -420,13 +425,9 @@ TEST(TextInput, LongTextsReadOnSeveralThreadsAreTheWholeTextsCharacters) {
         TextSource source;
         source.inputFile = path.toStdString();
         QString whole;
-        std::optional<os::FileIdentity> identity;
         TextReading reading;
-        Failure expectedFailure = ReadText(source, whole, identity, kTextLimit, &reading);
         std::vector<char32_t> expected;
-        if (!expectedFailure.Failed()) {
-            expectedFailure = SplitCharacters(whole, expected, reading.dropped + 1);
-        }
+        const Failure expectedFailure = ReadWholeText(source, whole, reading, expected);
         for (const std::size_t chunk :
              {std::size_t{65536}, std::size_t{100003}, std::size_t{1} << 21}) {
             for (const bool keepOrder : {true, false}) {

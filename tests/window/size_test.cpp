@@ -244,6 +244,34 @@ TEST_F(SizeTest, EverySizeTypedEditedExtractedAndReadBack) {
     }
 }
 
+// A table the window has just extracted reads back to the glyph it shows, in every scan mode,
+// also at a size with no library, whose glyphs are drawn and which no candidate of the set
+// names: the input box's own glyph then stands for the character.
+TEST_F(SizeTest, AnExtractReadsBackToItsGlyphInEveryScanMode) {
+    struct Case {
+        int size;
+        bool halfWidth;
+        const char* character;
+    };
+    const Case cases[] = {{12, false, "字"}, {24, false, "字"}, {32, false, "字"}, {32, true, "A"}};
+    for (const Case& c : cases) {
+        ChooseSize(c.size, c.halfWidth);
+        for (int mode = 0; mode < 6; ++mode) {
+            SCOPED_TRACE(std::to_string(c.size) + (c.halfWidth ? " half-width" : "") + ", mode " +
+                         std::to_string(mode));
+            // Typed each time: a table read back leaves the input box empty.
+            test::TypeOver(form->txtInput, QString::fromUtf8(c.character));
+            const DotMatrix shown = form->dots;
+            form->optMode[mode]->click();
+            Click(form->cmdOK);
+            ASSERT_TRUE(ReadOutputBack());
+            EXPECT_EQ(form->dots, shown) << form->dots.ToArt();
+            EXPECT_TRUE(form->optMode[mode]->isChecked());
+        }
+        form->optMode[0]->click();
+    }
+}
+
 // A table of another size than the window's is read at the size its values give, which the
 // window then edits.
 TEST_F(SizeTest, ATableOfAnotherSizeSelectsItsSize) {
@@ -643,6 +671,9 @@ TEST(WindowArgumentsTest, RefusedArguments) {
         {{QStringLiteral("--size")}, "needs a value"},
         {{QStringLiteral("--preset"), QStringLiteral("nope")}, "ssd1306"},
         {{QStringLiteral("--colour")}, "unknown option --colour"},
+        // A refusal is one line whatever the argument holds.
+        {{QStringLiteral(".-size\n\n=16")}, "unknown option .-size\\x0a\\x0a=16;"},
+        {{QStringLiteral("--preset=a\tb")}, "--preset a\\x09b: no such preset"},
     };
     for (const Case& c : cases) {
         WindowArguments parsed;
@@ -650,6 +681,7 @@ TEST(WindowArgumentsTest, RefusedArguments) {
         EXPECT_FALSE(
             ParseWindowArguments(QStringList{QStringLiteral("kestrova")} + c.args, parsed, error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
     }
     WindowArguments parsed;
     QString error;
