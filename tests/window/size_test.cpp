@@ -256,7 +256,7 @@ TEST_F(SizeTest, AnExtractReadsBackToItsGlyphInEveryScanMode) {
     const Case cases[] = {{12, false, "字"}, {24, false, "字"}, {32, false, "字"}, {32, true, "A"}};
     for (const Case& c : cases) {
         ChooseSize(c.size, c.halfWidth);
-        for (int mode = 0; mode < 6; ++mode) {
+        for (std::size_t mode = 0; mode < 6; ++mode) {
             SCOPED_TRACE(std::to_string(c.size) + (c.halfWidth ? " half-width" : "") + ", mode " +
                          std::to_string(mode));
             // Typed each time: a table read back leaves the input box empty.
