@@ -11,6 +11,13 @@ namespace kestrova {
 // own choice.
 void ChooseWindowPlatform();
 
+// Before the application: whether the Qt platform the window would open on needs a display
+// that is not there. Qt's xcb and wayland platforms abort the program when they find none, so
+// the window names the want itself and ends first. The platform is that of a -platform
+// argument, then QT_QPA_PLATFORM, then Qt's default; those that draw without a desktop
+// (offscreen, minimal, vnc, eglfs, linuxfb...) need none. Never on Windows.
+bool DisplayMissing(int argc, char* argv[]);
+
 // The icon of every window: the picture the desktop shows for the program. On Windows it is
 // the executable's own resource, which Qt gives every window already.
 void SetProgramIcon();

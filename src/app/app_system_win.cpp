@@ -11,6 +11,10 @@ void ChooseWindowPlatform() {
     }
 }
 
+bool DisplayMissing(int /*argc*/, char* /*argv*/[]) {
+    return false;  // the desktop is always there
+}
+
 void SetProgramIcon() {}
 
 }  // namespace kestrova

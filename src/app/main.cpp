@@ -12,10 +12,39 @@ int main(int argc, char* argv[]) {
     // The menu bar stays inside the window on every desktop, so no menu bar of the desktop's
     // own (such as a global menu over D-Bus) is looked for.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // --help and --version print without a display, so they are read from the program's own
+    // arguments before the application. A refused option waits for the reading below: it may
+    // be one of Qt's own (-platform, -style...), which the application takes out.
+    {
+        QStringList early;
+        for (int i = 0; i < argc; ++i) {
+            early << QString::fromLocal8Bit(argv[i]);
+        }
+        kestrova::WindowArguments asked;
+        QString ignored;
+        if (kestrova::ParseWindowArguments(early, asked, ignored)) {
+            if (asked.help) {
+                std::fputs(qPrintable(kestrova::WindowHelpText()), stdout);
+                return 0;
+            }
+            if (asked.version) {
+                std::printf("kestrova %s\n", kestrova::kVersion);
+                return 0;
+            }
+        }
+    }
+    if (kestrova::DisplayMissing(argc, argv)) {
+        std::fputs(
+            "kestrova: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set); start it in a desktop session\n",
+            stderr);
+        return 1;
+    }
     kestrova::ChooseWindowPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+    // No display name: Qt would add it to the title of every window (" — Kestrova"), and each
+    // dialog and message box has its own designed caption.
     QApplication::setApplicationVersion(QString::fromUtf8(kestrova::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     kestrova::SetProgramIcon();
@@ -26,8 +55,13 @@ int main(int argc, char* argv[]) {
         std::fputs(qPrintable(error + QLatin1Char('\n')), stderr);
         return 2;
     }
-    if (arguments.help) {
-        std::fputs(qPrintable(kestrova::WindowHelpText()), stdout);
+    if (arguments.help || arguments.version) {
+        // Read above already, unless Qt's own options stood before them.
+        if (arguments.help) {
+            std::fputs(qPrintable(kestrova::WindowHelpText()), stdout);
+        } else {
+            std::printf("kestrova %s\n", kestrova::kVersion);
+        }
         return 0;
     }
 

@@ -329,14 +329,22 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
         if (source == GlyphSource::kFullFile || source == GlyphSource::kHalfFile) {
             const LibraryFile& file = *holder;
             if (!Complete(file)) {
-                return {kExitNoGlyph, Describe(entry) + " has no glyph source: the glyph library " +
-                                          ShortLibraryText(file)};
+                return {kExitNoGlyph,
+                        Describe(entry) + " has no glyph source: the glyph library " +
+                            ShortLibraryText(file),
+                        FailureCode::kLibraryShort,
+                        FailureValues{.name = file.path, .character = code}};
             }
             const FormGlyph glyph = LoadFormGlyph(file, record, library);
             if (glyph.status == FormGlyphStatus::kReadFailed) {
-                return {kExitNoGlyph, Describe(entry) + " has no glyph source: cannot read " +
-                                          file.path + ": " + glyph.errorDescription + " (error " +
-                                          std::to_string(glyph.errorNumber) + ")"};
+                return {
+                    kExitNoGlyph,
+                    Describe(entry) + " has no glyph source: cannot read " + file.path + ": " +
+                        glyph.errorDescription + " (error " + std::to_string(glyph.errorNumber) +
+                        ")",
+                    FailureCode::kLibraryUnreadable,
+                    FailureValues{
+                        .name = file.path, .system = glyph.errorDescription, .character = code}};
             }
             entry.dots = glyph.dots;
         } else if (!drawn) {
@@ -350,7 +358,8 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             style.wide = style.wide && !half;
             if (source == GlyphSource::kWindow) {
                 if (!renderer->SetStyle(style, options.size, draw)) {
-                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry),
+                            FailureCode::kRenderingFont, FailureValues{.character = code}};
                 }
                 LoadGlyph(
                     renderer->Canvas(), entry.character,
@@ -366,18 +375,22 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                 std::optional<DotMatrix> dots =
                     renderer->Draw(entry.character, style, geometry, draw);
                 if (!dots) {
-                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry)};
+                    return {kExitNoGlyph, "cannot make the rendering font for " + Describe(entry),
+                            FailureCode::kRenderingFont, FailureValues{.character = code}};
                 }
                 entry.dots = std::move(*dots);
             }
             // The face's missing-glyph box, or Qt's, is no glyph of the character.
             if (renderer->Canvas().DrawsMissingGlyph(entry.character)) {
+                const std::string family = renderer->Canvas().FontFamily().toStdString();
                 const std::string reason =
-                    renderer->Canvas().FontFamily().toStdString() +
-                    " and the faces that stand in for it have no glyph for it";
-                return {kExitNoGlyph, positionOf
-                                          ? NoGlyphMessage(positionOf(at), code, reason)
-                                          : Describe(entry) + " has no glyph source: " + reason};
+                    family + " and the faces that stand in for it have no glyph for it";
+                Failure f = NoGlyphFailure(positionOf ? positionOf(at) : 0, code, reason,
+                                           FailureCode::kNoFontGlyph, family);
+                if (!positionOf) {
+                    f.message = Describe(entry) + " has no glyph source: " + reason;
+                }
+                return f;
             }
             // A face of the user's own may leave a character to a bitmap face that has no
             // outline to draw it large.
@@ -385,12 +398,17 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                     draw.face.IsDefault() ? QString()
                                           : renderer->Canvas().FaceWithoutOutline(entry.character);
                 !bitmapFace.isEmpty()) {
-                const std::string reason = renderer->Canvas().FontFamily().toStdString() +
-                                           " has no glyph for it, and " + bitmapFace.toStdString() +
+                const std::string family = renderer->Canvas().FontFamily().toStdString();
+                const std::string reason = family + " has no glyph for it, and " +
+                                           bitmapFace.toStdString() +
                                            ", which stands in for it, has no outline to draw";
-                return {kExitNoGlyph, positionOf
-                                          ? NoGlyphMessage(positionOf(at), code, reason)
-                                          : Describe(entry) + " has no glyph source: " + reason};
+                Failure f =
+                    NoGlyphFailure(positionOf ? positionOf(at) : 0, code, reason,
+                                   FailureCode::kNoOutline, family, bitmapFace.toStdString());
+                if (!positionOf) {
+                    f.message = Describe(entry) + " has no glyph source: " + reason;
+                }
+                return f;
             }
         }
         if (outcome.status == LibraryStatus::NotFound) {
@@ -398,18 +416,27 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             for (const std::string& path : outcome.searched) {
                 paths += (paths.empty() ? "" : ", ") + path;
             }
-            return {kExitNoGlyph, Describe(entry) +
-                                      " has no glyph source: the glyph library was not found at " +
-                                      paths};
+            return {kExitNoGlyph,
+                    Describe(entry) + " has no glyph source: the glyph library was not found at " +
+                        paths,
+                    FailureCode::kLibraryNotFound, FailureValues{.name = paths, .character = code}};
         }
         if (outcome.status == LibraryStatus::ReadFailed) {
-            return {kExitNoGlyph, Describe(entry) + " has no glyph source: cannot read " +
-                                      outcome.path + ": " + outcome.errorDescription + " (error " +
-                                      std::to_string(outcome.errorNumber) + ")"};
+            return {
+                kExitNoGlyph,
+                Describe(entry) + " has no glyph source: cannot read " + outcome.path + ": " +
+                    outcome.errorDescription + " (error " + std::to_string(outcome.errorNumber) +
+                    ")",
+                FailureCode::kLibraryUnreadable,
+                FailureValues{
+                    .name = outcome.path, .system = outcome.errorDescription, .character = code}};
         }
         if (outcome.status == LibraryStatus::Loaded && outcome.size < kCompleteLibraryBytes) {
-            return {kExitNoGlyph, Describe(entry) + " has no glyph source: the glyph library " +
-                                      ShortLibraryText(outcome.path, outcome.size)};
+            return {kExitNoGlyph,
+                    Describe(entry) + " has no glyph source: the glyph library " +
+                        ShortLibraryText(outcome.path, outcome.size),
+                    FailureCode::kLibraryShort,
+                    FailureValues{.name = outcome.path, .character = code}};
         }
         const auto index = static_cast<std::uint32_t>(glyphs.distinct.size());
         glyphs.distinct.push_back(std::move(entry));

@@ -964,6 +964,19 @@ bool GlyphsTableGeometry(const GlyphSequence& glyphs, TableGeometry& geometry, s
 
 bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
                  std::string& error) {
+    Failure failure;
+    const bool made = MakeRecords(glyphs, index, records, failure);
+    error = failure.message;
+    return made;
+}
+
+bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
+                 Failure& failure) {
+    std::string error;
+    const auto fail = [&](FailureCode code, char32_t character) {
+        failure = {kExitNoGlyph, error, code, FailureValues{.character = character}};
+        return false;
+    };
     records.clear();
     if (index == IndexKind::None) {
         records.reserve(glyphs.order.size());
@@ -994,7 +1007,7 @@ bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<Table
                 error = CharacterNote(entry) +
                         " is not in code page 936 and has no GB2312 key; use --index unicode";
                 records.clear();
-                return false;
+                return fail(FailureCode::kNoGb2312Key, CodePointOf(entry));
             }
             key = b.size() == 1
                       ? static_cast<unsigned char>(b[0])
@@ -1013,6 +1026,7 @@ bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<Table
                     CharacterNote(glyphs.distinct[records[i].glyph]) + " have the same key " +
                     Hex(records[i].key, 4) + "; use --index unicode";
             records.clear();
+            failure = {kExitNoGlyph, error};
             return false;
         }
     }

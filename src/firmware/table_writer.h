@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/failure.h"
 #include "glyph/dot_matrix.h"
 #include "table/table_generator.h"
 #include "table/table_layout.h"
@@ -158,6 +159,9 @@ bool ParseIndexKind(std::string_view shortName, IndexKind& index);
 // cannot hold.
 bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
                  std::string& error);
+// The same, with the failure's code and values (kNoGb2312Key and the character).
+bool MakeRecords(const GlyphSequence& glyphs, IndexKind index, std::vector<TableRecord>& records,
+                 Failure& failure);
 
 // The size of a table of glyphs of a geometry: its records, and the bytes it takes in the
 // target's memory (with an index the two-byte count, then each record's key, 2 or 4 bytes, and

@@ -37,6 +37,49 @@ std::string LimitText(std::size_t limit) {
            GroupedDigits(static_cast<std::int64_t>(limit)) + " bytes)";
 }
 
+Failure CannotRead(const std::string& name, int error) {
+    const std::string system = os::ErrorText(error);
+    return {kExitFile, "cannot read " + name + ": " + system, FailureCode::kCannotRead,
+            FailureValues{.name = name, .system = system}};
+}
+
+Failure TooLarge(const std::string& name, std::size_t limit) {
+    return {kExitFile,
+            "the text of " + name + " is larger than " + LimitText(limit) +
+                ", the most one run converts",
+            FailureCode::kTextTooLarge, FailureValues{.name = name, .limit = limit}};
+}
+
+Failure NotEncoded(const std::string& name, const char* encoding, std::optional<std::size_t> at) {
+    std::string where;
+    if (at) {
+        where = " (at byte " + std::to_string(*at) + ")";
+    }
+    return {kExitNoGlyph, "the text of " + name + " is not " + encoding + where,
+            FailureCode::kTextNotEncoded,
+            FailureValues{.name = name, .encoding = encoding, .offset = at}};
+}
+
+Failure NoCharacters() {
+    return {kExitUsage, "no characters to convert", FailureCode::kNoCharacters, {}};
+}
+
+// The tools' words for a character that is not drawn.
+std::string UndrawableText(FailureCode code) {
+    switch (code) {
+        case FailureCode::kNonCharacter:
+            return "a non-character is not drawn";
+        case FailureCode::kControlCharacter:
+            return "a control character is not drawn";
+        case FailureCode::kLoneSurrogate:
+            return "a lone surrogate is not a character";
+        case FailureCode::kInvisibleCharacter:
+            return "an invisible character is not drawn";
+        default:
+            return "an unassigned code point is not a character";
+    }
+}
+
 // Reads the whole stream, but never more than `limit` bytes: a larger input is refused
 // without being held. Returns 0 or the error number of a failed read.
 int ReadAll(std::FILE* stream, QByteArray& bytes, std::size_t limit, bool& tooLarge) {
@@ -265,8 +308,8 @@ class CharacterSplitter {
             std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
             if (slot == 0) {
                 const std::size_t position = position_ + split.firstAt[i];
-                if (const std::optional<std::string> reason = UndrawableReason(code)) {
-                    failure_ = {kExitNoGlyph, NoGlyphMessage(position, code, *reason)};
+                if (const std::optional<FailureCode> reason = UndrawableCode(code)) {
+                    failure_ = NoGlyphFailure(position, code, UndrawableText(*reason), *reason);
                     return;
                 }
                 characters_.distinct.push_back(code);
@@ -295,8 +338,8 @@ class CharacterSplitter {
         // The index of the code point's distinct character, plus 1; 0 for a new one.
         std::uint32_t& slot = code < 0x10000 ? bmp_[code] : astral_[code];
         if (slot == 0) {
-            if (const std::optional<std::string> reason = UndrawableReason(code)) {
-                failure_ = {kExitNoGlyph, NoGlyphMessage(position_, code, *reason)};
+            if (const std::optional<FailureCode> reason = UndrawableCode(code)) {
+                failure_ = NoGlyphFailure(position_, code, UndrawableText(*reason), *reason);
                 return;
             }
             characters_.distinct.push_back(code);
@@ -572,7 +615,7 @@ Failure ReadText(const TextSource& input, QString& text, std::optional<os::FileI
     } else if (!input.inputFile || *input.inputFile == "-") {
         source = os::IdentityOfDescriptor(0);
         if (const int error = ReadAll(stdin, bytes, limit, tooLarge); error != 0) {
-            return {kExitFile, "cannot read standard input: " + os::ErrorText(error)};
+            return CannotRead("standard input", error);
         }
     } else {
         name = ShownName(*input.inputFile);
@@ -580,16 +623,15 @@ Failure ReadText(const TextSource& input, QString& text, std::optional<os::FileI
         const std::unique_ptr<std::FILE, FileCloser> file(
             os::OpenForReading(*input.inputFile, openError));
         if (!file) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
+            return CannotRead(name, openError);
         }
         source = os::IdentityOfDescriptor(fileno(file.get()));
         if (const int error = ReadAll(file.get(), bytes, limit, tooLarge); error != 0) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(error)};
+            return CannotRead(name, error);
         }
     }
     if (tooLarge) {
-        return {kExitFile, "the text of " + name + " is larger than " + LimitText(limit) +
-                               ", the most one run converts"};
+        return TooLarge(name, limit);
     }
     const InputEncoding encoding = fromFile ? input.inputEncoding : InputEncoding::Utf8;
     TextReading defaults;
@@ -628,7 +670,8 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
         QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless |
                                                  QStringConverter::Flag::ConvertInitialBom);
         if (!decoder.isValid()) {
-            return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName};
+            return {kExitNoGlyph, std::string("this system cannot decode ") + encodingName,
+                    FailureCode::kCannotDecode, FailureValues{.encoding = encodingName}};
         }
         text = decoder.decode(bytes);
         malformed = decoder.hasError();
@@ -638,11 +681,7 @@ Failure DecodeText(const QByteArray& bytes, InputEncoding encoding, bool dropByt
     }
     if (malformed) {
         text.clear();
-        std::string where;
-        if (malformedAt) {
-            where = " (at byte " + std::to_string(*malformedAt) + ")";
-        }
-        return {kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
+        return NotEncoded(name, encodingName, malformedAt);
     }
     // A byte order mark at the start (EF BB BF in UTF-8, 84 31 95 33 in GB18030) says only
     // what the encoding is; a second one is a character of the text.
@@ -664,22 +703,22 @@ std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* e
     return MalformedOffsetBySystem(bytes, encoding);
 }
 
-std::optional<std::string> UndrawableReason(char32_t code) {
+std::optional<FailureCode> UndrawableCode(char32_t code) {
     if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) {
-        return "a non-character is not drawn";
+        return FailureCode::kNonCharacter;
     }
     const bool variationSelector = (code >= 0xFE00 && code <= 0xFE0F) ||
                                    (code >= 0xE0100 && code <= 0xE01EF) ||
                                    (code >= 0x180B && code <= 0x180D) || code == 0x180F;
     switch (QChar::category(code)) {
         case QChar::Other_Control:
-            return "a control character is not drawn";
+            return FailureCode::kControlCharacter;
         case QChar::Other_Surrogate:
-            return "a lone surrogate is not a character";
+            return FailureCode::kLoneSurrogate;
         case QChar::Other_Format:
         case QChar::Separator_Line:
         case QChar::Separator_Paragraph:
-            return "an invisible character is not drawn";
+            return FailureCode::kInvisibleCharacter;
         default:
             break;
     }
@@ -687,10 +726,17 @@ std::optional<std::string> UndrawableReason(char32_t code) {
     // grapheme joiner, U+FFF0..U+FFF8 and the like, which a font draws as nothing or as its
     // missing-glyph box.
     if (variationSelector || platform::IsDefaultIgnorable(code)) {
-        return "an invisible character is not drawn";
+        return FailureCode::kInvisibleCharacter;
     }
     if (platform::IsUnassigned(code)) {
-        return "an unassigned code point is not a character";
+        return FailureCode::kUnassignedCodePoint;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UndrawableReason(char32_t code) {
+    if (const std::optional<FailureCode> reason = UndrawableCode(code)) {
+        return UndrawableText(*reason);
     }
     return std::nullopt;
 }
@@ -698,6 +744,15 @@ std::optional<std::string> UndrawableReason(char32_t code) {
 std::string NoGlyphMessage(std::size_t position, char32_t code, const std::string& reason) {
     return "character " + std::to_string(position) + " (" + CodePoint(code) +
            ") has no glyph source: " + reason;
+}
+
+Failure NoGlyphFailure(std::size_t position, char32_t code, const std::string& reason,
+                       FailureCode failure, std::string name, std::string other) {
+    return {kExitNoGlyph, NoGlyphMessage(position, code, reason), failure,
+            FailureValues{.name = std::move(name),
+                          .other = std::move(other),
+                          .position = position,
+                          .character = code}};
 }
 
 Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters, std::size_t first) {
@@ -709,13 +764,13 @@ Failure SplitCharacters(const QString& text, std::vector<char32_t>& characters, 
         if (code == U'\r' || code == U'\n') {
             continue;
         }
-        if (const std::optional<std::string> reason = UndrawableReason(code)) {
-            return {kExitNoGlyph, NoGlyphMessage(position, code, *reason)};
+        if (const std::optional<FailureCode> reason = UndrawableCode(code)) {
+            return NoGlyphFailure(position, code, UndrawableText(*reason), *reason);
         }
         characters.push_back(code);
     }
     if (characters.empty()) {
-        return {kExitUsage, "no characters to convert"};
+        return NoCharacters();
     }
     return {};
 }
@@ -748,8 +803,7 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
             joined += t;
         }
         if (joined.size() > how.limit) {
-            return {kExitFile, "the text of TEXT is larger than " + LimitText(how.limit) +
-                                   ", the most one run converts"};
+            return TooLarge("TEXT", how.limit);
         }
         bytes.emplace(std::move(joined));
         fromFile = false;
@@ -762,7 +816,7 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
         int openError = 0;
         file.reset(os::OpenForReading(*input.inputFile, openError));
         if (!file) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(openError)};
+            return CannotRead(name, openError);
         }
         source = os::IdentityOfDescriptor(fileno(file.get()));
         bytes.emplace(file.get());
@@ -785,12 +839,7 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
     std::u16string decoded;
     std::optional<Failure> malformed;
     const auto setMalformed = [&](std::optional<std::size_t> at) {
-        std::string where;
-        if (at) {
-            where = " (at byte " + std::to_string(*at) + ")";
-        }
-        malformed =
-            Failure{kExitNoGlyph, "the text of " + name + " is not " + encodingName + where};
+        malformed = NotEncoded(name, encodingName, at);
         // A file that is not UTF-8 is most often a GBK one, which the input encoding reads.
         if (fromFile && utf8) {
             malformed->message += how.notUtf8Hint;
@@ -816,12 +865,11 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
     for (;;) {
         std::size_t got = 0;
         if (const int error = bytes->Read(buffer.data() + carried, chunk, got); error != 0) {
-            return {kExitFile, "cannot read " + name + ": " + os::ErrorText(error)};
+            return CannotRead(name, error);
         }
         total += got;
         if (total > how.limit) {
-            return {kExitFile, "the text of " + name + " is larger than " + LimitText(how.limit) +
-                                   ", the most one run converts"};
+            return TooLarge(name, how.limit);
         }
         const bool last = got < chunk;
         // After malformed bytes the rest is only read, for its size and its read errors.
@@ -863,7 +911,7 @@ Failure ReadCharacters(const TextSource& input, const CharacterReading& how,
         return splitter.failure();
     }
     if (characters.count == 0) {
-        return {kExitUsage, "no characters to convert"};
+        return NoCharacters();
     }
     return {};
 }

@@ -68,10 +68,17 @@ std::optional<std::size_t> MalformedOffset(std::string_view bytes, const char* e
 // U+nFFFE, U+nFFFF) and an unassigned code point would each give a blank glyph or a font's
 // missing-glyph box that no one asked for, and shift the numbering of the rest.
 std::optional<std::string> UndrawableReason(char32_t code);
+// The same as a code: kNonCharacter, kControlCharacter, kLoneSurrogate, kInvisibleCharacter
+// or kUnassignedCodePoint.
+std::optional<FailureCode> UndrawableCode(char32_t code);
 
 // The message for a character without a glyph: "character 2 (U+200B) has no glyph source:
 // REASON", with its position counted in code points from 1.
 std::string NoGlyphMessage(std::size_t position, char32_t code, const std::string& reason);
+// That message as a failure of the code, with the position and the character as its values
+// (and `name`, the face, where the code names one).
+Failure NoGlyphFailure(std::size_t position, char32_t code, const std::string& reason,
+                       FailureCode failure, std::string name = {}, std::string other = {});
 
 // The code points to convert; line breaks (CR, LF) are dropped. A code point with no glyph is
 // an error that names it and its position, counted in code points from `first` for the text's

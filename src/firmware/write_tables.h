@@ -24,4 +24,8 @@ Failure WriteTables(const GlyphSequence& glyphs, const WriterOptions& writer,
                     const OutputPlan& output, const OutputPlan* indexOutput,
                     TableSize* size = nullptr);
 
+// An output that cannot be written as a failure of kExitFile with the message and the code of
+// what the output targets said.
+Failure WriteFailure(std::string message, const OutputFailure& failure);
+
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/library_folders.h"
 
@@ -37,10 +38,26 @@ struct SaveFileRequest {
     QString folder;
 };
 
+// What the user answers a file dialog for saving with: the path as given, and the name filter
+// chosen (empty: the request's selected one). A test hook answers with one.
+struct SaveFileAnswer {
+    SaveFileAnswer() = default;
+    SaveFileAnswer(QString chosenPath, QString chosenFilter = {})
+        : path(std::move(chosenPath)), filter(std::move(chosenFilter)) {}
+    QString path;
+    QString filter;
+};
+
 // Shows a modal file dialog for saving, or hands the request to the test hook. Returns the
-// chosen path, or an empty string when the user cancels. The dialog asks before it lets the
+// chosen path, or an empty string when the user cancels. A name given without a suffix gets
+// that of the filter chosen (its first pattern: "t2" under "文本文件 (*.txt)" is t2.txt), or
+// the request's default suffix under a filter without one. The dialog asks before it lets the
 // user pick a file that exists.
 QString GetSaveFileName(QWidget* owner, const SaveFileRequest& request);
+
+// The suffix a name filter gives a name typed without one: "asm" of "汇编源文件 (*.asm *.inc)";
+// empty for a filter of no suffix ("所有文件 (*)").
+QString FilterSuffix(const QString& filter);
 
 // What a file dialog for opening asks: its caption, its name filters and the folder it
 // starts in.
@@ -71,11 +88,12 @@ QString ClipboardText();
 QString ProgramFolder();
 
 // The seam for tests: replaces the message box, the link opener and the file dialog with
-// recorders (a file dialog's hook answers with the path the user would choose). An empty
-// function puts the real one back.
+// recorders (a file dialog's hook answers with the path the user would type, and for saving
+// the filter chosen; the suffix is added to it as to the dialog's). An empty function puts the
+// real one back.
 void SetMessageHook(std::function<void(const MessageRequest&)> hook);
 void SetLinkHook(std::function<void(const QUrl&)> hook);
-void SetFileDialogHook(std::function<QString(const SaveFileRequest&)> hook);
+void SetFileDialogHook(std::function<SaveFileAnswer(const SaveFileRequest&)> hook);
 void SetOpenFileDialogHook(std::function<QString(const OpenFileRequest&)> hook);
 
 }  // namespace kestrova::platform

@@ -73,11 +73,18 @@ std::optional<int> StandardDescriptorOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error) {
+std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error,
+                                     OutputFailure* failure) {
     OutputPlan plan;
     plan.name = path;
-    const auto fail = [&](const std::string& reason) -> std::optional<OutputPlan> {
+    const auto fail = [&](const std::string& reason,
+                          OutputFailure::Reason why = OutputFailure::Reason::kSystem,
+                          const std::string& link = {}) -> std::optional<OutputPlan> {
         error = "cannot write " + TargetName(path) + ": " + reason;
+        if (failure != nullptr) {
+            *failure = {TargetName(path), why,
+                        why == OutputFailure::Reason::kSystem ? reason : std::string(), link};
+        }
         return std::nullopt;
     };
     const auto descriptor = [&](int number) -> std::optional<OutputPlan> {
@@ -111,7 +118,7 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
         switch (entry.kind) {
             case os::EntryKind::Link:
                 if (links == kMaxLinks) {
-                    return fail("a loop of links");
+                    return fail("a loop of links", OutputFailure::Reason::kLinkLoop);
                 }
                 throughLink = true;
                 if (entry.magic) {
@@ -120,8 +127,9 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                     // "socket:[5678]", a removed file) the file is reached through the link.
                     const std::optional<os::FileIdentity> object = os::IdentityOfPath(current);
                     if (!object) {
-                        return fail("a dangling link (" + ShownName(current) +
-                                    " leads to no open file)");
+                        return fail(
+                            "a dangling link (" + ShownName(current) + " leads to no open file)",
+                            OutputFailure::Reason::kDanglingLink, ShownName(current));
                     }
                     if (os::IsAbsolutePath(entry.linkTarget) &&
                         os::IdentityOfPath(entry.linkTarget) == object) {
@@ -140,20 +148,21 @@ std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error
                 continue;
             case os::EntryKind::Missing:
                 if (entry.error == ELOOP) {
-                    return fail("a loop of links");
+                    return fail("a loop of links", OutputFailure::Reason::kLinkLoop);
                 }
                 if (entry.error != ENOENT) {
                     return fail(os::ErrorText(entry.error));
                 }
                 if (throughLink) {
-                    return fail("a dangling link (" + ShownName(current) + " does not exist)");
+                    return fail("a dangling link (" + ShownName(current) + " does not exist)",
+                                OutputFailure::Reason::kDanglingLink, ShownName(current));
                 }
                 // A new name; a missing folder shows when the temporary file is made there.
                 plan.way = OutputPlan::Way::Replace;
                 plan.mode = os::NewFileMode();
                 break;
             case os::EntryKind::Directory:
-                return fail("it is a folder");
+                return fail("it is a folder", OutputFailure::Reason::kFolder);
             case os::EntryKind::Regular: {
                 // As ">" does: a file the process may not write is left alone.
                 int refused = 0;
@@ -208,8 +217,10 @@ OutputStream::~OutputStream() {
 std::string OutputStream::Failure(int error) const {
     if (error == ENXIO && plan_.needReader && plan_.way == OutputPlan::Way::InPlace &&
         os::IsFifo(plan_.resolved)) {
+        failure_ = {TargetName(plan_.name), OutputFailure::Reason::kNoReader, {}, {}};
         return "cannot write " + TargetName(plan_.name) + ": no program reads from this FIFO";
     }
+    failure_ = {TargetName(plan_.name), OutputFailure::Reason::kSystem, os::ErrorText(error), {}};
     return "cannot write " + TargetName(plan_.name) + ": " + os::ErrorText(error);
 }
 

@@ -57,10 +57,27 @@ std::string TargetName(std::string_view path);
 // slashes separate the names. Nothing for any other name; the file system is not asked.
 std::optional<int> DescriptorNamed(std::string_view path);
 
+// Why an output cannot be written, for a front end to word in its own language: the
+// messages below say it in English.
+struct OutputFailure {
+    enum class Reason : std::uint8_t {
+        kSystem,        // `system`, the system's own words
+        kLinkLoop,      // a loop of links
+        kDanglingLink,  // a link that leads to `link`, which does not exist (or is no open file)
+        kFolder,        // the name is a folder's
+        kNoReader,      // a FIFO that no program reads from
+    };
+    std::string name;  // the output as the messages name it ("standard output", a file's name)
+    Reason reason = Reason::kSystem;
+    std::string system;
+    std::string link;
+};
+
 // Plans the output to `path`. A folder, a dangling link, a loop of links, a file the process
 // may not write and a descriptor that is not open are errors: the message, "cannot write
-// PATH: reason", goes into `error`.
-std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error);
+// PATH: reason", goes into `error`, and what it says into `failure` when one is given.
+std::optional<OutputPlan> PlanOutput(const std::string& path, std::string& error,
+                                     OutputFailure* failure = nullptr);
 
 // Whether the output is the same regular file as an input, by device and inode: writing it
 // would destroy what is being read.
@@ -90,6 +107,8 @@ class OutputStream {
     void Abandon();
 
     const OutputPlan& Plan() const { return plan_; }
+    // What the last message of Open or Commit said.
+    const OutputFailure& LastFailure() const { return failure_; }
 
   private:
     friend bool CommitAll(OutputStream* const* streams, std::size_t count, std::string& error);
@@ -120,6 +139,7 @@ class OutputStream {
     int error_ = 0;
     bool open_ = false;
     bool overwrite_ = false;
+    mutable OutputFailure failure_;  // kept by Failure, which words it
 };
 
 // Commits outputs as one: every file is finished as a temporary file and every device or

@@ -526,7 +526,7 @@ struct Walk {
     bool ok = false;
     std::vector<Piece> pieces;
     std::size_t progress = 0;  // values read well before the failure
-    std::string error;
+    TableError error;
 };
 
 // "a table has 32", the end of every message about a table's size.
@@ -539,16 +539,17 @@ std::string RecordHas(std::size_t keySize, std::size_t tableSize) {
            std::to_string(tableSize) + " values";
 }
 
-bool FailSize(const Group& group, const Run& run, const std::string& what, Walk& walk) {
-    const int first = group.lines[run.begin];
-    const int last = group.lines[run.end - 1];
-    const std::string where = first == last
-                                  ? "line " + std::to_string(first)
-                                  : "lines " + std::to_string(first) + "–" + std::to_string(last);
+// A run that is no whole table, or (keySize not 0) no whole keyed record.
+bool FailSize(const Group& group, const Run& run, std::size_t keySize, Walk& walk) {
     walk.ok = false;
     walk.progress = run.begin;
-    walk.error = where + ": " + std::to_string(run.Size()) +
-                 (run.Size() == 1 ? " value; " : " values; ") + what;
+    walk.error = {keySize == 0 ? TableErrorCode::kValueCount : TableErrorCode::kRecordValueCount,
+                  group.lines[run.begin],
+                  group.lines[run.end - 1],
+                  {},
+                  run.Size(),
+                  group.tableSize,
+                  keySize};
     return false;
 }
 
@@ -565,15 +566,15 @@ bool TakeTable(const Group& group, const std::vector<Run>& runs, std::size_t& i,
         return true;
     }
     if (size > tableSize || tableSize % size != 0) {
-        return FailSize(group, run, TableHas(tableSize), walk);
+        return FailSize(group, run, 0, walk);
     }
     const std::size_t count = tableSize / size;
     for (std::size_t k = 1; k < count; ++k) {
         if (i + k >= runs.size()) {
-            return FailSize(group, run, TableHas(tableSize), walk);
+            return FailSize(group, run, 0, walk);
         }
         if (runs[i + k].Size() != size) {
-            return FailSize(group, runs[i + k], TableHas(tableSize), walk);
+            return FailSize(group, runs[i + k], 0, walk);
         }
     }
     walk.pieces.push_back({run.begin, keyAt, keySize});
@@ -619,7 +620,7 @@ Walk ReadRecords(const Group& group, const std::vector<Run>& runs, std::size_t i
                 return walk;
             }
         } else {
-            FailSize(group, run, RecordHas(keySize, group.tableSize), walk);
+            FailSize(group, run, keySize, walk);
             return walk;
         }
     }
@@ -660,9 +661,8 @@ Walk ReadCounted(const Group& group, std::vector<Run> runs, std::size_t keySize 
         walk.ok = false;
         // A count that disagrees is worth naming only where the group is plainly records.
         walk.progress = found >= 2 ? group.bytes.size() : 0;
-        walk.error = LinePrefix(group.lines[first.begin]) + "the count is " +
-                     std::to_string(count) + ", but " + std::to_string(found) +
-                     (found == 1 ? " keyed record follows" : " keyed records follow");
+        walk.error = {
+            TableErrorCode::kCountDisagrees, group.lines[first.begin], 0, {}, count, found};
     }
     return walk;
 }
@@ -730,7 +730,7 @@ Walk ReadGroupValues(const Group& group) {
     // keys only when they came further than every other.
     Walk* best = &tables;
     for (Walk* other : {&keyed, &counted, &marked, &wideCounted}) {
-        if (!other->error.empty() && other->progress > best->progress) {
+        if (other->error.Failed() && other->progress > best->progress) {
             best = other;
         }
     }
@@ -757,11 +757,12 @@ class Parser {
             FailPendingCount();
         }
         if (!Failed() && tables_.empty()) {
-            Fail("the text holds no values; " + TableHas(group_.tableSize));
+            Fail({TableErrorCode::kNoValues, 0, 0, {}, 0, group_.tableSize});
         }
         TableParseResult result;
         if (Failed()) {
-            result.error = std::move(error_);
+            result.error = TableErrorText(error_);
+            result.failure = std::move(error_);
         } else {
             result.tables = std::move(tables_);
         }
@@ -769,20 +770,23 @@ class Parser {
     }
 
   private:
-    bool Failed() const { return !error_.empty(); }
-    void Fail(std::string message) {
-        if (error_.empty()) {
-            error_ = std::move(message);
+    bool Failed() const { return error_.Failed(); }
+    void Fail(TableError error) {
+        if (!error_.Failed()) {
+            error_ = std::move(error);
         }
+    }
+    void Fail(TableErrorCode code, int line, std::string word = {}) {
+        Fail(TableError{code, line, 0, std::move(word)});
     }
 
     void FailAt(const Token& token) {
         if (token.kind == Tok::OpenComment) {
-            Fail(LinePrefix(token.line) + "'/*' is not closed");
+            Fail(TableErrorCode::kCommentNotClosed, token.line);
         } else if (token.kind == Tok::RBrace) {
-            Fail(LinePrefix(token.line) + "'}' without '{'");
+            Fail(TableErrorCode::kBraceWithoutOpen, token.line);
         } else {
-            Fail(LinePrefix(token.line) + "'" + Shown(token.text) + "' is not a number");
+            Fail(TableErrorCode::kNotANumber, token.line, Shown(token.text));
         }
     }
 
@@ -790,13 +794,13 @@ class Parser {
     bool AddValue(const Token& word, int width) {
         const std::optional<std::uint32_t> value = ParseNumber(word.text, cLanguage_);
         if (!value) {
-            Fail(LinePrefix(word.line) + "'" + Shown(word.text) + "' is not a number" +
-                 (IsBareHex(word.text) ? " (hex is written 0E0H or 0xE0)" : ""));
+            Fail(IsBareHex(word.text) ? TableErrorCode::kBareHex : TableErrorCode::kNotANumber,
+                 word.line, Shown(word.text));
             return false;
         }
         if (*value > (width == 2 ? 0xFFFFu : 0xFFu)) {
-            Fail(LinePrefix(word.line) + Shown(word.text) +
-                 (width == 2 ? " is more than a word holds" : " is more than a byte holds"));
+            Fail(width == 2 ? TableErrorCode::kMoreThanAWord : TableErrorCode::kMoreThanAByte,
+                 word.line, Shown(word.text));
             return false;
         }
         if (width == 2) {
@@ -1191,10 +1195,10 @@ class Parser {
                     }
                     break;
                 case Tok::End:
-                    Fail(LinePrefix(openLine) + "'{' is not closed");
+                    Fail(TableErrorCode::kBraceNotClosed, openLine);
                     return;
                 case Tok::Semicolon:
-                    Fail(LinePrefix(token.line) + "';' inside braces; a '}' is missing");
+                    Fail(TableErrorCode::kSemicolonInBraces, token.line);
                     return;
                 default:
                     FailAt(token);
@@ -1209,7 +1213,7 @@ class Parser {
         while (!Failed()) {
             const Token token = scanner_.Next();
             if (token.kind == Tok::End) {
-                Fail(LinePrefix(openLine) + "'{' is not closed");
+                Fail(TableErrorCode::kBraceNotClosed, openLine);
             } else if (token.kind == Tok::OpenComment) {
                 FailAt(token);
             } else if (token.kind == Tok::LBrace) {
@@ -1240,7 +1244,7 @@ class Parser {
         std::uint32_t value = 0;
         int line = 0;
         std::size_t seen = 0;  // keyed records read since
-        std::string error;     // what the two values are if they are no count
+        TableError error;      // what the two values are if they are no count
     };
 
     void FailPendingCount() {
@@ -1249,9 +1253,7 @@ class Parser {
         if (count.seen == 0) {
             Fail(count.error);
         } else {
-            Fail(LinePrefix(count.line) + "the count is " + std::to_string(count.value) + ", but " +
-                 std::to_string(count.seen) +
-                 (count.seen == 1 ? " keyed record follows" : " keyed records follow"));
+            Fail({TableErrorCode::kCountDisagrees, count.line, 0, {}, count.value, count.seen});
         }
     }
 
@@ -1260,7 +1262,7 @@ class Parser {
     Group group_;
     std::vector<ParsedTable> tables_;
     std::optional<PendingCount> pending_;
-    std::string error_;
+    TableError error_;
 };
 
 }  // namespace
@@ -1272,31 +1274,59 @@ std::optional<TableParseResult> RefuseLongText(std::string_view text) {
         return std::nullopt;
     }
     TableParseResult result;
-    result.error = "the text is " + std::to_string(text.size()) +
-                   " bytes; a table text may have at most " + std::to_string(kTableTextMaxBytes) +
-                   " (8 MiB)";
+    result.failure = {TableErrorCode::kTextTooLarge, 0, 0, {}, text.size(), kTableTextMaxBytes};
+    result.error = TableErrorText(result.failure);
     return result;
 }
 
-// The line a message names ("line 7: ...", "lines 3–4: ..." give 7 and 3); 0 for a message
-// about the whole text.
-int ErrorLine(const std::string& error) {
-    std::string_view rest = error;
-    for (const std::string_view prefix : {"line ", "lines "}) {
-        if (rest.starts_with(prefix)) {
-            rest.remove_prefix(prefix.size());
-            int line = 0;
-            while (!rest.empty() && IsDigit(rest.front())) {
-                line = line * 10 + (rest.front() - '0');
-                rest.remove_prefix(1);
-            }
-            return line;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
+
+std::string TableErrorText(const TableError& error) {
+    const std::string at = LinePrefix(error.line);
+    switch (error.code) {
+        case TableErrorCode::kNone:
+            return {};
+        case TableErrorCode::kValueCount:
+        case TableErrorCode::kRecordValueCount: {
+            const std::string where =
+                error.lastLine == error.line
+                    ? "line " + std::to_string(error.line)
+                    : "lines " + std::to_string(error.line) + "–" + std::to_string(error.lastLine);
+            return where + ": " + std::to_string(error.count) +
+                   (error.count == 1 ? " value; " : " values; ") +
+                   (error.code == TableErrorCode::kValueCount
+                        ? TableHas(error.expected)
+                        : RecordHas(error.keySize, error.expected));
+        }
+        case TableErrorCode::kCountDisagrees:
+            return at + "the count is " + std::to_string(error.count) + ", but " +
+                   std::to_string(error.expected) +
+                   (error.expected == 1 ? " keyed record follows" : " keyed records follow");
+        case TableErrorCode::kNoValues:
+            return "the text holds no values; " + TableHas(error.expected);
+        case TableErrorCode::kCommentNotClosed:
+            return at + "'/*' is not closed";
+        case TableErrorCode::kBraceWithoutOpen:
+            return at + "'}' without '{'";
+        case TableErrorCode::kNotANumber:
+            return at + "'" + error.word + "' is not a number";
+        case TableErrorCode::kBareHex:
+            return at + "'" + error.word + "' is not a number (hex is written 0E0H or 0xE0)";
+        case TableErrorCode::kMoreThanAByte:
+            return at + error.word + " is more than a byte holds";
+        case TableErrorCode::kMoreThanAWord:
+            return at + error.word + " is more than a word holds";
+        case TableErrorCode::kBraceNotClosed:
+            return at + "'{' is not closed";
+        case TableErrorCode::kSemicolonInBraces:
+            return at + "';' inside braces; a '}' is missing";
+        case TableErrorCode::kTextTooLarge:
+            return "the text is " + std::to_string(error.count) +
+                   " bytes; a table text may have at most " + std::to_string(error.expected) +
+                   " (8 MiB)";
+    }
+    return {};
+}
 
 TableParseResult ParseTables(std::string_view text, int tableBytes) {
     if (std::optional<TableParseResult> refused = RefuseLongText(text)) {
@@ -1314,7 +1344,7 @@ TableParseResult ParseTables(std::string_view text, const GlyphGeometry& geometr
         return rows;
     }
     TableParseResult columns = ParseTables(text, byColumns);
-    if (columns.Ok() || ErrorLine(columns.error) > ErrorLine(rows.error)) {
+    if (columns.Ok() || columns.failure.line > rows.failure.line) {
         return columns;
     }
     return rows;

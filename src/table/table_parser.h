@@ -40,11 +40,46 @@ struct ParsedTable {
     bool operator==(const ParsedTable&) const = default;
 };
 
-// Either the tables of the text, in text order, or a message that says what was wrong, with
-// no tables.
+// Why a text is no tables, with the values a message names; TableErrorText words it.
+enum class TableErrorCode : std::uint8_t {
+    kNone,
+    kValueCount,         // line(s) `line`(–`lastLine`): `count` values; a table has `expected`
+    kRecordValueCount,   // the same, but a keyed record has a `keySize`-byte key and `expected`
+    kCountDisagrees,     // line `line`: the count is `count`, but `expected` keyed records follow
+    kNoValues,           // the text holds no values; a table has `expected`
+    kCommentNotClosed,   // line `line`: '/*' is not closed
+    kBraceWithoutOpen,   // line `line`: '}' without '{'
+    kNotANumber,         // line `line`: '`word`' is not a number
+    kBareHex,            // the same, of a word that is hex without a prefix or a suffix
+    kMoreThanAByte,      // line `line`: `word` is more than a byte holds
+    kMoreThanAWord,      // line `line`: `word` is more than a word holds
+    kBraceNotClosed,     // line `line`: '{' is not closed
+    kSemicolonInBraces,  // line `line`: ';' inside braces; a '}' is missing
+    kTextTooLarge,       // the text is `count` bytes; a table text may have at most `expected`
+};
+
+struct TableError {
+    TableErrorCode code = TableErrorCode::kNone;
+    int line = 0;      // 0: the message is about the whole text
+    int lastLine = 0;  // the last line of values a count names, when they span lines
+    std::string word;  // as a message shows it: printable, at most 24 characters
+    std::size_t count = 0;
+    std::size_t expected = 0;
+    std::size_t keySize = 0;
+
+    bool Failed() const { return code != TableErrorCode::kNone; }
+    bool operator==(const TableError&) const = default;
+};
+
+// The error in English, as the tools give it ("line 1: 33 values; a table has 32").
+std::string TableErrorText(const TableError& error);
+
+// Either the tables of the text, in text order, or a message that says what was wrong (and
+// the error it words), with no tables.
 struct TableParseResult {
     std::vector<ParsedTable> tables;
     std::string error;
+    TableError failure;
 
     bool Ok() const { return error.empty(); }
 };

@@ -19,6 +19,7 @@
 #include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "platform/output_target.h"
+#include "window/failure_texts.h"
 
 namespace kestrova {
 
@@ -247,13 +248,13 @@ GlyphRequest ExportDialog::Loading() const {
     return loading;
 }
 
-bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
+bool ExportDialog::Prepare(Prepared& prepared, QString& error) const {
     prepared.options = Options();
     const GlyphRequest loading = Loading();
     std::vector<char32_t> characters;
     const QString text = txtText->text();
     if (const Failure f = SplitCharacters(text, characters); f.Failed()) {
-        error = f.message;
+        error = WindowText(f);
         return false;
     }
     const PositionOf positionOf = [&text](std::size_t index) {
@@ -261,21 +262,25 @@ bool ExportDialog::Prepare(Prepared& prepared, std::string& error) const {
     };
     if (const Failure f = LoadGlyphs(loading, characters, prepared.glyphs, positionOf);
         f.Failed()) {
-        error = f.message;
+        error = WindowText(f);
         return false;
     }
-    return MakeRecords(prepared.glyphs, prepared.options.index, prepared.records, error);
+    if (Failure f; !MakeRecords(prepared.glyphs, prepared.options.index, prepared.records, f)) {
+        error = WindowText(f);
+        return false;
+    }
+    return true;
 }
 
 void ExportDialog::Refresh() {
     chkArt->setEnabled(DialogFormats()[FormatIndex()]->takesArt);
     Prepared prepared;
-    std::string error;
+    QString error;
     const bool empty = txtText->text().isEmpty();
     if (empty || !Prepare(prepared, error)) {
         picGlyphs->SetGlyphs({});
         lblCount->setText(U("字形 0 个，0 字节"));
-        lblNotify->setText(FromStd(error));
+        lblNotify->setText(error);
         return;
     }
     // Each distinct glyph once: in key order with an index, else in order of first use.
@@ -297,7 +302,11 @@ void ExportDialog::Refresh() {
         count += U("，索引 ") + QString::number(size.indexBytes) + U(" 字节");
     }
     lblCount->setText(count);
-    lblNotify->setText(FromStd(SizeWarning(size, prepared.options)));
+    // A table put in the 8051's code space that is larger than it.
+    lblNotify->setText(SizeWarning(size, prepared.options).empty()
+                           ? QString()
+                           : U("注意：字模表有 %1 字节，超出 8051 程序存储器的 65536 字节")
+                                 .arg(QString::number(size.bytes)));
 }
 
 void ExportDialog::txtText_Change() {
@@ -308,9 +317,8 @@ void ExportDialog::Options_Change() {
     Refresh();
 }
 
-void ExportDialog::Fail(const QString& lead, const std::string& reason, const QString& path) {
-    platform::ShowMessage(this,
-                          {lead + FromStd(reason), platform::kMbIconStop, U("导出字符串"), path});
+void ExportDialog::Fail(const QString& lead, const QString& reason, const QString& path) {
+    platform::ShowMessage(this, {lead + reason, platform::kMbIconStop, U("导出字符串"), path});
 }
 
 void ExportDialog::cmdLoad_Click() {
@@ -324,10 +332,9 @@ void ExportDialog::cmdLoad_Click() {
     }
     // A FIFO or a device would hold the window until someone writes to it, or forever.
     if (const QFileInfo info(path); !info.isFile()) {
+        const QString name = FromStd(ShownName(platform::LocalFileName(path)));
         Fail(U("未能载入文本文件："),
-             ShownName(platform::LocalFileName(path)) +
-                 (info.exists() ? " is not a regular file" : " does not exist"),
-             path);
+             info.exists() ? U("%1 不是普通文件").arg(name) : U("%1 不存在").arg(name), path);
         return;
     }
     TextSource options;
@@ -337,10 +344,14 @@ void ExportDialog::cmdLoad_Click() {
                                 : InputEncoding::Utf8;
     QString text;
     std::optional<os::FileIdentity> source;
-    TextReading reading;
-    reading.notUtf8Hint = "; for a GBK or GB18030 file choose 文本文件编码 GB18030";
-    if (const Failure f = ReadText(options, text, source, kTextLimit, &reading); f.Failed()) {
-        Fail(U("未能载入文本文件："), f.message, path);
+    if (const Failure f = ReadText(options, text, source, kTextLimit); f.Failed()) {
+        QString reason = WindowText(f);
+        // A file that is not UTF-8 is most often a GBK one, which the other encoding reads.
+        if (f.code == FailureCode::kTextNotEncoded &&
+            options.inputEncoding == InputEncoding::Utf8) {
+            reason += U("；GBK 或 GB18030 的文件请把文本文件编码选为 GB18030");
+        }
+        Fail(U("未能载入文本文件："), reason, path);
         return;
     }
     lastFolder_ = QFileInfo(path).absolutePath();
@@ -363,9 +374,8 @@ QString ExportDialog::AskSavePath(const QString& caption, const QString& filter,
 
 void ExportDialog::cmdSave_Click() {
     Prepared prepared;
-    std::string error;
-    if (!Prepare(prepared, error)) {
-        Fail(U("未能导出："), error, QString());
+    if (QString reason; !Prepare(prepared, reason)) {
+        Fail(U("未能导出："), reason, QString());
         return;
     }
     const OutputFormatInfo& format = *DialogFormats()[FormatIndex()];
@@ -394,9 +404,12 @@ void ExportDialog::cmdSave_Click() {
     const std::vector<std::string> libraries = LibrariesToRead(Loading());
     std::vector<OutputPlan> plans;
     for (const QString& target : paths) {
-        std::optional<OutputPlan> plan = PlanOutput(platform::LocalFileName(target), error);
+        std::string error;
+        OutputFailure failure;
+        std::optional<OutputPlan> plan =
+            PlanOutput(platform::LocalFileName(target), error, &failure);
         if (!plan) {
-            Fail(U("未能保存："), error, detail);
+            Fail(U("未能保存："), WindowText(WriteFailure(error, failure)), detail);
             return;
         }
         const bool overLibrary =
@@ -405,13 +418,13 @@ void ExportDialog::cmdSave_Click() {
             });
         if (overLibrary) {
             Fail(U("未能保存："),
-                 ShownName(platform::LocalFileName(target)) +
-                     " is the glyph library that the glyphs are read from; give another file",
+                 U("%1 是读取字形的汉字库，请另选一个文件")
+                     .arg(FromStd(ShownName(platform::LocalFileName(target)))),
                  detail);
             return;
         }
         if (!plans.empty() && IsSameTarget(plans[0], *plan)) {
-            Fail(U("未能保存："), "the index file is the glyph file; give two files", detail);
+            Fail(U("未能保存："), U("索引文件与字模文件是同一个文件，请选两个不同的文件"), detail);
             return;
         }
         // A FIFO that no program reads would hold the window until one does.
@@ -422,7 +435,7 @@ void ExportDialog::cmdSave_Click() {
     if (const Failure f = WriteTables(prepared.glyphs, prepared.options, plans[0],
                                       plans.size() > 1 ? &plans[1] : nullptr);
         f.Failed()) {
-        Fail(U("未能保存："), f.message, detail);
+        Fail(U("未能保存："), WindowText(f), detail);
         return;
     }
     lastFolder_ = QFileInfo(path).absolutePath();

@@ -88,14 +88,14 @@ class ExportDialog : public QDialog {
     std::size_t FormatIndex() const;
     WriterOptions Options() const;
     // The glyphs of the text in the chosen options, or the reason there are none.
-    bool Prepare(Prepared& prepared, std::string& error) const;
+    bool Prepare(Prepared& prepared, QString& error) const;
     // Where the glyphs come from and at which size.
     GlyphRequest Loading() const;
     void Refresh();
     void ShowLayout();
     QString AskSavePath(const QString& caption, const QString& filter, const QString& suffix,
                         const QString& start);
-    void Fail(const QString& lead, const std::string& reason, const QString& path);
+    void Fail(const QString& lead, const QString& reason, const QString& path);
 
     TableLayout layout_;
     std::vector<std::string> libraryFolders_;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/desktop.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/texts.h"
 #include "window/undo_history.h"
@@ -59,8 +60,7 @@ bool Form1::OpenLibrary(const QString& path) {
     const QString title = U("打开字库");
     if (!file.Opened()) {
         platform::ShowMessage(
-            this, {U("未能打开字库：") + QString::fromStdString(LibraryFileMessage(file)) +
-                       U("。请选择 HZK 或 ASC 点阵字库文件。"),
+            this, {U("未能打开字库：") + WindowText(file) + U("。请选择 HZK 或 ASC 点阵字库文件。"),
                    platform::kMbIconStop, title, path});
         return false;
     }

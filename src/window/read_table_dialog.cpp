@@ -326,6 +326,27 @@ const LayoutRanking& ReadTableDialog::RankingOf(int index) {
         const std::vector<std::uint8_t>& bytes = tables_[static_cast<std::size_t>(index)].bytes;
         ranking = source_.known ? RankLayouts(bytes, *source_.set, *source_.known)
                                 : RankLayouts(bytes, *source_.set);
+        if (source_.known && !ranking->searchedWholeSet) {
+            // The readings were compared with the input box's glyph; one far from it is not that
+            // character, and is named after the glyph of the whole set nearest it.
+            std::optional<LayoutRanking> whole;
+            for (Interpretation& reading : ranking->interpretations) {
+                if (reading.distance <= kKnownGlyphReach) {
+                    continue;
+                }
+                if (!whole) {
+                    whole = RankLayouts(bytes, *source_.set);
+                }
+                for (const Interpretation& found : whole->interpretations) {
+                    if (found.picture == reading.picture) {
+                        reading.named = found.named;
+                        reading.code = found.code;
+                        reading.distance = found.distance;
+                        break;
+                    }
+                }
+            }
+        }
     }
     return *ranking;
 }
@@ -365,8 +386,9 @@ QString ReadTableDialog::CharacterOf(const Interpretation& interpretation) const
     if (!interpretation.named) {
         return {};
     }
-    const LayoutRanking& ranking = *rankings_[static_cast<std::size_t>(shownTable_)];
-    if (source_.known && !ranking.searchedWholeSet) {
+    // The input box's character as the user typed it, where the reading found its glyph.
+    if (source_.known && interpretation.code == source_.known->code &&
+        interpretation.distance <= kKnownGlyphReach) {
         return source_.knownText;
     }
     return CandidateCharacter(interpretation.code);

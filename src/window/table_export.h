@@ -13,7 +13,9 @@ class TableExport {
     explicit TableExport(WindowHost& window);
 
     // Asks for a file and writes the output box's text into it as it stands, in UTF-8, as
-    // the tools write an output; a failure is told in a message and leaves the file as it was.
+    // the tools write an output, its last line ended with a line break; a failure is told in a
+    // message and leaves the file as it was. An empty output box is refused with a message,
+    // before any dialog.
     void Save();
     // Opens the export dialog, modal to the window but not blocking; it goes when closed.
     void Export();

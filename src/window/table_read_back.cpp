@@ -11,6 +11,7 @@
 #include "render/candidate_glyphs.h"
 #include "render/glyph_renderer.h"
 #include "table/table_parser.h"
+#include "window/failure_texts.h"
 #include "window/texts.h"
 #include "window/window_host.h"
 
@@ -29,7 +30,7 @@ QString LibraryNote(const LibraryOutcome& library) {
                searched.join(U("、"));
     }
     if (library.status == LibraryStatus::ReadFailed) {
-        return U("未能读出汉字库 ") + QString::fromStdString(library.path) + U("（") +
+        return U("未能读出汉字库 ") + QString::fromStdString(library.path) + U("（错误描述：") +
                QString::fromStdString(library.errorDescription) +
                U("），只与 95 个 ASCII 字符比较。");
     }
@@ -140,7 +141,7 @@ void TableReadBack::Read(const QString& text) {
         }
         if (!best) {
             platform::ShowMessage(window_.DialogParent(),
-                                  {U("未能读入字模：") + QString::fromStdString(parsed.error),
+                                  {U("未能读入字模：") + WindowText(parsed.failure),
                                    platform::kMbIconStop, U("读入字模"), QString()});
             return;
         }

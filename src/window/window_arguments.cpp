@@ -52,7 +52,11 @@ QString WindowHelpText() {
            QStringLiteral(
                "\n"
                "  --preset NAME   take the layout of a display preset: ") +
-           PresetNames() + QStringLiteral("\n  --help          show this text\n");
+           PresetNames() +
+           QStringLiteral(
+               "\n"
+               "  --help          show this text\n"
+               "  --version       show the version\n");
 }
 
 bool ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed, QString& error) {
@@ -69,6 +73,10 @@ bool ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed,
         }
         if (option == U("--help")) {
             parsed.help = true;
+            continue;
+        }
+        if (option == U("--version")) {
+            parsed.version = true;
             continue;
         }
         if (option != U("--library") && option != U("--size") && option != U("--preset")) {

@@ -21,6 +21,7 @@ struct WindowArguments {
     int size = 0;                           // 0: none
     const DisplayPreset* preset = nullptr;  // none
     bool help = false;                      // --help: the help text, and no window
+    bool version = false;                   // --version: the version, and no window
 };
 
 // Reads the arguments (the program's name first). False, with a one-line message in `error`,

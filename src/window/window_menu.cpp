@@ -9,6 +9,7 @@
 #include "build_info.h"
 #include "glyph/library_format.h"
 #include "platform/desktop.h"
+#include "window/failure_texts.h"
 #include "window/table_export.h"
 #include "window/table_read_back.h"
 #include "window/texts.h"
@@ -229,8 +230,8 @@ void WindowMenu::ShowGlyphSize(int size, bool halfWidth) {
 
 void WindowMenu::ShowLibrary(const LibraryFile& library) {
     // An "&" of the file's name is shown, not taken for an access key.
-    QString text = QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") +
-                   QString::fromStdString(LibraryFileText(library));
+    QString text =
+        QFileInfo(QString::fromStdString(library.path)).fileName() + U("：") + LibraryText(library);
     mnuLibrary->setText(text.replace(QLatin1Char('&'), QLatin1String("&&")));
     mnuLibrary->setVisible(true);
 }
@@ -277,7 +278,7 @@ QString WindowMenu::OpenedLibraryText() const {
         return {};
     }
     return U("\r\n\r\n打开的字库：") + QString::fromStdString(library->path) + U("（") +
-           QString::fromStdString(LibraryFileText(*library)) + U("）");
+           LibraryText(*library) + U("）");
 }
 
 void WindowMenu::mnuAbout_Click() {

@@ -537,6 +537,38 @@ TEST(TableParser, EveryErrorSaysWhatItFound) {
     }
 }
 
+// The error comes as a code with the values its message names, for a front end to word in
+// its own language.
+TEST(TableParser, AnErrorCarriesItsCodeAndValues) {
+    using C = TableErrorCode;
+    const struct {
+        std::string name;
+        std::string text;
+        TableError error;
+    } cases[] = {
+        {"31 values over two lines",
+         WindowAsm(kA).substr(0, WindowAsm(kA).rfind(',')),
+         {C::kValueCount, 1, 2, {}, 31, 32}},
+        {"a keyed record one value long",
+         Lines({"glyph_t g[] = {", "  { 0xB0, 0xA1, " + Values(kA) + " },",
+                "  { 0xB0, 0xA2, " + Values(kB) + ", 0x00 },", "};"}),
+         {C::kRecordValueCount, 3, 3, {}, 35, 32, 2}},
+        {"a count that disagrees",
+         Lines({"GLYPHS:", "  DB 00H,03H"}) + AsmRecord("0B0H,0A1H", kA) +
+             AsmRecord("0CEH,0C2H", kB),
+         {C::kCountDisagrees, 2, 0, {}, 3, 2}},
+        {"a word", "hello", {C::kNotANumber, 1, 0, "hello"}},
+        {"bare hex", "DB 1,\nE0", {C::kBareHex, 2, 0, "E0"}},
+        {"a word above two bytes", "DW 70000", {C::kMoreThanAWord, 1, 0, "70000"}},
+        {"no values", "", {C::kNoValues, 0, 0, {}, 0, 32}},
+    };
+    for (const auto& c : cases) {
+        const TableParseResult result = ParseTables(c.text);
+        EXPECT_EQ(result.failure, c.error) << c.name << ": " << result.error;
+        EXPECT_EQ(TableErrorText(result.failure), result.error) << c.name;
+    }
+}
+
 // A table with a key of either kind, as the tests of Kestrova's indexes expect it.
 struct KeyedTable {
     Bytes bytes;

@@ -350,6 +350,19 @@ def scenario(run, library, latin_table=None):
             raise Failure("%s: the grid does not show the dots with cell (%d, %d) %s" %
                           (what, r, c, "toggled back" if expected is undone else "toggled"))
 
+    # A dialog's title as the desktop shows it is its caption alone: Qt adds the program's
+    # display name to every title when one is set.
+    s.key("ctrl+shift+v")
+    try:
+        dialog = s.wait_for_window("读入字模", timeout=10)
+    except Failure:
+        titles = sorted(t for t in s.shown_windows().values() if t and "读入字模" in t)
+        raise Failure("Ctrl+Shift+V showed no window titled exactly 读入字模; shown: %r" % titles)
+    s.focus_window(dialog)
+    s.key("Escape")
+    if not s.wait_for(lambda: dialog not in s.shown_windows()):
+        raise Failure("Escape did not close the 读入字模 dialog")
+
 if __name__ == "__main__":
     try:
         main()

@@ -37,9 +37,9 @@ AREA_SIDE = 16 * 255 // x_session.TWIPS_PER_PIXEL
 # Scan modes by their option buttons' index, as their rules name them at every size.
 ROWS, COLUMNS, PAGES = 0, 4, 5
 
-# Qt on X adds the program's name to a dialog's title.
-READ_DIALOG = "读入字模 — Kestrova"
-OPEN_DIALOG = "打开字库 — Kestrova"
+# A dialog's title is its caption alone.
+READ_DIALOG = "读入字模"
+OPEN_DIALOG = "打开字库"
 
 
 # --- the grid at a size ------------------------------------------------------------------

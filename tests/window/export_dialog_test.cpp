@@ -244,8 +244,8 @@ TEST_F(ExportDialogTest, TheDialogAndTheToolWriteTheSameFiles) {
         }
         const bool bin = QByteArray(c.format) == "bin";
         const bool twoFiles = bin && QByteArray(c.index) != "none";
-        const QString mine = Out("dialog") + QString::number(run);
-        const QString theirs = Out("tool") + QString::number(run);
+        const QString mine = Out("dialog") + QString::number(run) + QStringLiteral(".out");
+        const QString theirs = Out("tool") + QString::number(run) + QStringLiteral(".out");
         answers = {mine};
         if (twoFiles) {
             answers.push_back(mine + QStringLiteral(".keys"));
@@ -375,17 +375,29 @@ TEST_F(ExportDialogTest, CancelOrBadTextWritesNothing) {
          "gb2312",
          {file},
          0,
-         "U+0151"},
+         "“ő”（U+0151）不在代码页 936 中，没有 GB2312 编码：请选索引“Unicode 码位”或“无”。"},
         {"a character that no face has",
          "中A\u0E01",
          "c",
          "unicode",
          {file},
          0,
-         "character 3 (U+0E01) has no glyph source: "},
-        {"a Hangul filler", "中\u3164", "c", "unicode", {file}, 0, "character 2 (U+3164)"},
-        {"a control character", "中\t啊", "asm", "none", {file}, 0, "U+0009"},
-        {"no text", "", "asm", "none", {file}, 0, "no characters"},
+         "第 3 个字符“\u0E01”（U+0E01）没有字形：字体 "},
+        {"a Hangul filler",
+         "中\u3164",
+         "c",
+         "unicode",
+         {file},
+         0,
+         "第 2 个字符 U+3164 是不可见字符，不能画出"},
+        {"a control character",
+         "中\t啊",
+         "asm",
+         "none",
+         {file},
+         0,
+         "第 2 个字符 U+0009 是控制字符，不能画出"},
+        {"no text", "", "asm", "none", {file}, 0, "没有要转换的字符：请输入文字。"},
     };
     ExportDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -410,8 +422,12 @@ TEST_F(ExportDialogTest, CancelOrBadTextWritesNothing) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].style, platform::kMbIconStop);
             EXPECT_EQ(messages[0].caption, U("导出字符串"));
-            EXPECT_TRUE(messages[0].text.startsWith(U("未能导出：")));
-            EXPECT_TRUE(messages[0].text.contains(U(c.message))) << messages[0].text.toStdString();
+            EXPECT_TRUE(messages[0].text.startsWith(U("未能导出：") + U(c.message)))
+                << messages[0].text.toStdString();
+            // A face's name is its own.
+            QString words = messages[0].text;
+            words.remove(QRegularExpression(U("字体 .* 及代替")));
+            EXPECT_EQ(test::EnglishWords(words), QStringList());
         }
     }
 }
@@ -525,6 +541,8 @@ TEST_F(ExportDialogTest, AFailedSaveLeavesEveryFileAsItWas) {
         EXPECT_EQ(messages[0].caption, U("导出字符串"));
         EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
         EXPECT_FALSE(messages[0].detail.isEmpty());
+        EXPECT_EQ(test::EnglishWords(messages[0].text, messages[0].detail), QStringList())
+            << messages[0].text.toStdString();
         immutable.reset();
     }
 }
@@ -545,7 +563,7 @@ TEST_F(ExportDialogTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
     Click(dialog->cmdSave);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith(U("未能保存："))) << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.contains(U("no program reads from this FIFO")))
+    EXPECT_EQ(messages[0].text, U("未能保存：无法写入 %1：没有程序在读这个 FIFO").arg(fifo))
         << messages[0].text.toStdString();
     struct stat status {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
@@ -574,15 +592,17 @@ TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
         {"GB18030, four bytes for a character outside GBK", QByteArray("\xD6\xD0\x81\x30\x93\x32"),
          "gb18030", "中ő", nullptr},
         {"UTF-8 broken at byte 3", QByteArray("\xE4\xB8\xAD\xFF\xE5\x95\x8A"), "utf-8", nullptr,
-         "is not UTF-8 (at byte 3)"},
+         "的内容不是 UTF-8 编码（第 3 字节处出错）；GBK 或 GB18030 的文件请把文本文件编码选为 "
+         "GB18030"},
         {"GB18030 read as UTF-8", QByteArray("A\xD6\xD0"), "utf-8", nullptr,
-         "is not UTF-8 (at byte 1); for a GBK or GB18030 file choose 文本文件编码 GB18030"},
+         "的内容不是 UTF-8 编码（第 1 字节处出错）；GBK 或 GB18030 的文件请把文本文件编码选为 "
+         "GB18030"},
         {"GB18030 broken at byte 2",
          QByteArray("\xD6\xD0\xFF"
                     "A"),
-         "gb18030", nullptr, "is not GB18030 (at byte 2)"},
+         "gb18030", nullptr, "的内容不是 GB18030 编码（第 2 字节处出错）"},
         {"GB18030 cut short after byte 2", QByteArray("\xD6\xD0\xB0"), "gb18030", nullptr,
-         "is not GB18030 (at byte 2)"},
+         "的内容不是 GB18030 编码（第 2 字节处出错）"},
     };
     ExportDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -605,15 +625,16 @@ TEST_F(ExportDialogTest, LoadsATextFileInItsEncoding) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].style, platform::kMbIconStop);
             EXPECT_EQ(messages[0].caption, U("导出字符串"));
-            EXPECT_TRUE(messages[0].text.startsWith(U("未能载入文本文件：")));
-            EXPECT_TRUE(messages[0].text.contains(U(c.message))) << messages[0].text.toStdString();
+            EXPECT_TRUE(messages[0].text.startsWith(U("未能载入文本文件：文件 ")));
+            EXPECT_TRUE(messages[0].text.endsWith(U(c.message))) << messages[0].text.toStdString();
             EXPECT_EQ(messages[0].detail, input);
+            EXPECT_EQ(test::EnglishWords(messages[0].text, input), QStringList());
             continue;
         }
         EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
         EXPECT_EQ(dialog->txtText->text(), U(c.text));
-        const QString mine = Out("dialog") + QString::number(run);
-        const QString theirs = Out("tool") + QString::number(run);
+        const QString mine = Out("dialog") + QString::number(run) + QStringLiteral(".out");
+        const QString theirs = Out("tool") + QString::number(run) + QStringLiteral(".out");
         answers = {mine};
         Click(dialog->cmdSave);
         QByteArray err;
@@ -643,9 +664,9 @@ TEST_F(ExportDialogTest, LoadsNothingButARegularFile) {
         const char* message;  // nullptr: none
     };
     const Case cases[] = {
-        {"a FIFO", fifo, "is not a regular file"},
-        {"a folder", dir.filePath(QStringLiteral("lib")), "is not a regular file"},
-        {"a file that is not there", dir.filePath(QStringLiteral("gone.txt")), "does not exist"},
+        {"a FIFO", fifo, " 不是普通文件"},
+        {"a folder", dir.filePath(QStringLiteral("lib")), " 不是普通文件"},
+        {"a file that is not there", dir.filePath(QStringLiteral("gone.txt")), " 不存在"},
         {"the dialog cancelled", QString(), nullptr},
     };
     ExportDialog* dialog = OpenDialog();
@@ -662,7 +683,8 @@ TEST_F(ExportDialogTest, LoadsNothingButARegularFile) {
             continue;
         }
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].text.contains(U(c.message))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.endsWith(U(c.message))) << messages[0].text.toStdString();
+        EXPECT_EQ(test::EnglishWords(messages[0].text, c.answer), QStringList());
     }
 }
 

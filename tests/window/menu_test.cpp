@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -247,8 +251,9 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
     // The person's own note in the box is saved as it stands, in UTF-8.
     form->txtOutput->moveCursor(QTextCursor::End);
     form->txtOutput->insertPlainText(QString::fromUtf8(" ; 字"));
-    const QByteArray expected = (kNineAsm + QString::fromUtf8(" ; 字")).toUtf8();
-    ASSERT_EQ(expected.count("\r\n"), 1);
+    // Its last line ends with a line break, as its first does.
+    const QByteArray expected = (kNineAsm + QString::fromUtf8(" ; 字\r\n")).toUtf8();
+    ASSERT_EQ(expected.count("\r\n"), 2);
 
     // Over a longer file of the same name: the new file holds the table and nothing after it.
     savePath = PathIn("glyph.asm");
@@ -272,7 +277,7 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
     Click(form->cmdOK);
     savePath = PathIn("glyph.c");
     form->Menu()->mnuSave->trigger();
-    EXPECT_EQ(Read(savePath), form->txtOutput->Text().toUtf8());
+    EXPECT_EQ(Read(savePath), (form->txtOutput->Text() + QStringLiteral("\r\n")).toUtf8());
     EXPECT_TRUE(Read(savePath).startsWith("0xE0,0x0F,"));
     ASSERT_EQ(fileDialogs.size(), 2u);
     EXPECT_TRUE(fileDialogs[1].selectedFilter.contains(QStringLiteral("*.c")));
@@ -285,7 +290,7 @@ TEST_F(MenuTest, SaveWritesTheBoxTextAsUtf8WithItsLineEnds) {
 TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
     namespace targets = testing_targets;
     Extract(test::kNineDotGlyph);
-    const QByteArray expected = kNineAsm.toUtf8();
+    const QByteArray expected = (kNineAsm + QStringLiteral("\r\n")).toUtf8();
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
     const auto at = [&](const char* name) { return folder + "/" + name; };
 
@@ -308,7 +313,7 @@ TEST_F(MenuTest, SaveWritesWhereThePathLeads) {
         savePath = PathIn("unread");
         form->Menu()->mnuSave->trigger();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].text.indexOf(QStringLiteral("no program reads from this FIFO")), -1)
+        EXPECT_NE(messages[0].text.indexOf(QString::fromUtf8("：没有程序在读这个 FIFO")), -1)
             << messages[0].text.toStdString();
         EXPECT_EQ(targets::Kind(at("unread")), "fifo");
         messages.clear();
@@ -369,6 +374,105 @@ TEST_F(MenuTest, SaveWritesIntoADevice) {
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("full"), QStringLiteral("null")}));
+}
+
+// The file is of the type chosen in the dialog: a name typed without a suffix gets that of
+// the filter chosen, whatever the table's syntax offered first; a suffix typed stays.
+TEST_F(MenuTest, SaveWritesTheTypeChosen) {
+    Extract(test::kNineDotGlyph);
+    platform::SaveFileAnswer answer;
+    platform::SetFileDialogHook([&](const platform::SaveFileRequest& r) {
+        fileDialogs.push_back(r);
+        return answer;
+    });
+    struct Case {
+        const char* typed;
+        const char* filter;  // the pattern that picks it among the dialog's filters; "": as offered
+        const char* written;
+    };
+    const Case cases[] = {
+        {"t1", "", "t1.asm"},          {"t2", "*.txt", "t2.txt"},        {"t3", "*.c ", "t3.c"},
+        {"t4.inc", "*.txt", "t4.inc"}, {"t5.table", "*.c ", "t5.table"},
+    };
+    // The dialog's filters, as the window offers them (a cancelled dialog).
+    form->Menu()->mnuSave->trigger();
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    const QStringList filters = fileDialogs[0].filters;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        answer = {PathIn(c.typed), QString()};
+        if (*c.filter != '\0') {
+            const auto chosen = std::find_if(filters.begin(), filters.end(), [&](const QString& f) {
+                return (f + QLatin1Char(' ')).contains(QString::fromUtf8(c.filter));
+            });
+            ASSERT_NE(chosen, filters.end());
+            answer.filter = *chosen;
+        }
+        form->Menu()->mnuSave->trigger();
+        EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+        EXPECT_EQ(Read(PathIn(c.written)), (kNineAsm + QStringLiteral("\r\n")).toUtf8());
+    }
+    QStringList names;
+    for (const auto& [name, bytes] : Listing(dir.path())) {
+        names << name;
+    }
+    EXPECT_EQ(names.join(' '), QStringLiteral("t1.asm t2.txt t3.c t4.inc t5.table"));
+}
+
+// The dialog itself, as the user works it: the type chosen in its list and a name typed
+// without a suffix give a file of that type.
+TEST_F(MenuTest, TheSaveDialogAddsTheSuffixOfTheTypeChosen) {
+    Extract(test::kNineDotGlyph);
+    platform::SetFileDialogHook({});  // the real dialog
+    bool driven = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(dir.path());
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(types->currentText().contains(QStringLiteral("*.asm")));
+        // Down twice: 文本文件 (*.txt), the last of the three.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_TRUE(types->currentText().contains(QStringLiteral("*.txt")));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("t2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        driven = true;
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    form->Menu()->mnuSave->trigger();
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    QStringList names;
+    for (const auto& [entry, bytes] : Listing(dir.path())) {
+        names << entry;
+    }
+    EXPECT_EQ(names, QStringList{QStringLiteral("t2.txt")});
+}
+
+// An empty output box is nothing to save: a message says so, and no dialog or file follows.
+TEST_F(MenuTest, SavingAnEmptyBoxSaysSoAndWritesNothing) {
+    for (const char* text : {"", "  \r\n"}) {
+        SCOPED_TRACE(text);
+        messages.clear();
+        fileDialogs.clear();
+        form->txtOutput->SetText(QString::fromUtf8(text));
+        savePath = PathIn("empty.asm");
+        form->Menu()->mnuSave->trigger();
+        EXPECT_TRUE(fileDialogs.empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  QString::fromUtf8("输出框中没有字模可保存：请先按“提取字模”。"));
+        EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
+        EXPECT_TRUE(Listing(dir.path()).empty());
+    }
 }
 
 TEST_F(MenuTest, CancellingTheDialogWritesNothing) {
@@ -458,6 +562,11 @@ TEST_F(MenuTest, AFailedSaveChangesNothing) {
         EXPECT_EQ(messages[0].style, platform::kMbIconStop);
         EXPECT_EQ(messages[0].caption, QString::fromUtf8("保存字模"));
         EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8("未能保存字模")));
+        // The file's name, and where the dangling link leads.
+        const QString names = savePath + QLatin1Char('\n') +
+                              QDir(folder.path()).filePath(QStringLiteral("gone/glyph.asm"));
+        EXPECT_EQ(test::EnglishWords(messages[0].text, names), QStringList())
+            << messages[0].text.toStdString();
         EXPECT_EQ(messages[0].detail, savePath);
     }
 }

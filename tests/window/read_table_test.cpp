@@ -301,10 +301,16 @@ TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"too few values", "DB 0E0H,0FH", "2 values; a table has 32"},
-        {"not a number", "DB 0E0H\r\nDB G0H", "line 2: 'G0H' is not a number"},
-        {"more than a byte", "DB 300", "300 is more than a byte holds"},
-        {"nothing", "", "the text holds no values"},
+        {"too few values", "DB 0E0H,0FH", "第 1 行：2 个数值；一个字模有 32 个"},
+        {"31 values over two lines",
+         "DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r\nDB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
+         "第 1–2 行：31 个数值；一个字模有 32 个"},
+        {"not a number", "DB 0E0H\r\nDB G0H", "第 2 行：“G0H”不是数"},
+        {"a word", "hello", "第 1 行：“hello”不是数"},
+        {"hex without H", "DB E0", "第 1 行：“E0”不是数（十六进制数写作 0E0H 或 0xE0）"},
+        {"more than a byte", "DB 300", "第 1 行：300 超出一个字节的范围"},
+        {"a brace not closed", "const unsigned char t[] = {\n0x01,", "第 1 行：“{”没有结束"},
+        {"nothing", "", "文字中没有数值；一个字模有 32 个"},
     };
     Type(kAh);
     Click(form->ImageDown);  // a step to undo, so that a change of the history would show
@@ -317,8 +323,7 @@ TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {
         EXPECT_FALSE(
             WithDialog([this] { form->Menu()->mnuReadTable->trigger(); }, [](ReadTableDialog&) {}));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.reason)))
-            << messages[0].text.toStdString();
+        EXPECT_EQ(messages[0].text, Q("未能读入字模：") + Q(c.reason));
         EXPECT_EQ(messages[0].style, platform::kMbIconStop);
         EXPECT_EQ(messages[0].caption, Q("读入字模"));
         EXPECT_TRUE(StateOf(*form) == before);
@@ -329,7 +334,7 @@ TEST_F(ReadTableTest, UnreadableTextGivesItsReasonAndChangesNothing) {
     EXPECT_FALSE(
         WithDialog([this] { form->Menu()->mnuReadOutput->trigger(); }, [](ReadTableDialog&) {}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("2 values")));
+    EXPECT_EQ(messages[0].text, Q("未能读入字模：第 1 行：2 个数值；一个字模有 32 个"));
 }
 
 TEST_F(ReadTableTest, TakingIsOneUndoStepAndEscapeChangesNothing) {
@@ -388,6 +393,37 @@ TEST_F(ReadTableTest, TheInputBoxCharacterIsTriedFirst) {
         }));
         EXPECT_EQ(form->dots, kAhGlyph);
     }
+}
+
+// Each reading is named after the character whose glyph it comes nearest, not after the
+// input box's character it was compared with: here the library's 出 is exactly the picture
+// that 啊's table gives with the bits of each byte the other way round.
+TEST_F(ReadTableTest, EachReadingIsNamedAfterTheCharacterItFound) {
+    const TableLayout reversed{ScanMode::kModeABCD, BitOrder::kLsbFirst, Polarity::kLitIsOne};
+    const GlyphTable table = EncodeLayout(kAhGlyph, TableLayout{});
+    const DotMatrix chu = DecodeLayout(table, reversed, kGlyph);
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    ASSERT_TRUE(test::WriteLibrary(LibraryPath(own.path().toStdString()),
+                                   {{{0xB0, 0xA1}, kAhGlyph}, {{0xB3, 0xF6}, chu}}));
+    form->libraryFolders = {own.path()};
+    Type(kAh);
+    form->txtOutput->SetText(QString::fromStdString(FormatTable(table, OutputSyntax::kAsm)));
+    ASSERT_TRUE(ReadOutput({Qt::Key_Escape}, [&](ReadTableDialog& dialog) {
+        QListWidget* pictures = dialog.PictureList();
+        ASSERT_GT(pictures->count(), 1);
+        EXPECT_TRUE(ItemText(pictures, 0).startsWith(Q("“啊” B0A1，相差 0 点")))
+            << ItemText(pictures, 0).toStdString();
+        int chuRow = -1;
+        for (int row = 0; row < pictures->count(); ++row) {
+            if (ItemText(pictures, row).startsWith(Q("“出”"))) {
+                chuRow = row;
+            }
+        }
+        ASSERT_GE(chuRow, 0) << "no reading named 出";
+        EXPECT_TRUE(ItemText(pictures, chuRow).startsWith(Q("“出” B3F6，相差 0 点")))
+            << ItemText(pictures, chuRow).toStdString();
+    }));
 }
 
 TEST_F(ReadTableTest, TheGlyphSetIsMadeOnFirstUseOnly) {

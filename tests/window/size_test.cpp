@@ -256,7 +256,7 @@ TEST_F(SizeTest, AnExtractReadsBackToItsGlyphInEveryScanMode) {
     const Case cases[] = {{12, false, "字"}, {24, false, "字"}, {32, false, "字"}, {32, true, "A"}};
     for (const Case& c : cases) {
         ChooseSize(c.size, c.halfWidth);
-        for (int mode = 0; mode < 6; ++mode) {
+        for (std::size_t mode = 0; mode < 6; ++mode) {
             SCOPED_TRACE(std::to_string(c.size) + (c.halfWidth ? " half-width" : "") + ", mode " +
                          std::to_string(mode));
             // Typed each time: a table read back leaves the input box empty.
@@ -446,7 +446,8 @@ TEST_F(SizeTest, TheUsersColumnHzk24FromTheMenuAndTheCommandLine) {
         EXPECT_EQ(form->glyphSize, 24);
         EXPECT_TRUE(form->Menu()->mnuLibrary->isVisible());
         EXPECT_FALSE(form->Menu()->mnuLibrary->isEnabled());
-        EXPECT_TRUE(form->Menu()->mnuLibrary->text().contains(QStringLiteral("HZK24S")));
+        EXPECT_EQ(form->Menu()->mnuLibrary->text(),
+                  QString::fromUtf8("HZK24S：24 × 24 点阵（HZK24S，按列，自 B0A1 起）"));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrova"));
 
         test::TypeOver(form->txtInput, QString::fromUtf8("字"));
@@ -512,6 +513,8 @@ TEST_F(SizeTest, FilesThatAreRefusedChangeNothing) {
         form->Menu()->mnuOpenLibrary->trigger();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_FALSE(messages[0].text.contains(QLatin1Char('\n')));
+        EXPECT_EQ(test::EnglishWords(messages[0].text, c.path), QStringList())
+            << messages[0].text.toStdString();
         if (QString::fromUtf8(c.says) != QStringLiteral("font")) {
             EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.says)))
                 << messages[0].text.toStdString();

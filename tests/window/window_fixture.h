@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -70,5 +73,37 @@ class WindowTest : public ::testing::Test {
     std::vector<platform::SaveFileRequest> fileDialogs;
     QString savePath;
 };
+
+namespace test {
+
+// The English words of a message the window shows: words of two letters or more, leaving out
+// the files' paths (one a line, as given and in the system's form), what the system says
+// (after 错误描述, to the end of its line), code points ("U+0151"), numbers in any notation
+// ("0E0H", "0xE0") and the names of encodings and sets that are no English words.
+inline QStringList EnglishWords(QString text, const QString& paths = {}) {
+    for (const QString& path : paths.split(u'\n', Qt::SkipEmptyParts)) {
+        text.remove(path);
+        text.remove(QDir::toNativeSeparators(path));
+    }
+    text.remove(QRegularExpression(QString::fromUtf8("错误描述：[^\n]*")));
+    text.remove(QRegularExpression(QStringLiteral("U\\+[0-9A-F]{4,6}")));
+    static const QStringList kNames = {QStringLiteral("UTF"),     QStringLiteral("GBK"),
+                                       QStringLiteral("GB18030"), QStringLiteral("GB2312"),
+                                       QStringLiteral("Unicode"), QStringLiteral("MiB"),
+                                       QStringLiteral("ASCII")};
+    QStringList words;
+    const QRegularExpression word(QStringLiteral("(?<![0-9A-Za-z])[A-Za-z][A-Za-z0-9]+"));
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured();
+        // The library forms' names: HZK16, HZK24S, ASC12.
+        static const QRegularExpression kForm(QStringLiteral("^(HZK|ASC)([0-9]+[A-Z]?)?$"));
+        if (!kNames.contains(found) && !kForm.match(found).hasMatch()) {
+            words << found;
+        }
+    }
+    return words;
+}
+
+}  // namespace test
 
 }  // namespace kestrova
