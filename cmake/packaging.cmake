@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 # Programs as Debian ships them: stripped, and without a RUNPATH (they link no library of ours).
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, found by dpkg-shlibdeps; named by hand what Qt loads at run
-# time: the SVG plugins for the window icon and Qt's own Chinese texts.
+# time: Qt's own Chinese texts. (The window icon is drawn at its sizes when the program is
+# built, so no SVG plugin is needed.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
 include(CPack)
 

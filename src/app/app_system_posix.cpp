@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QtGlobal>
 #include <cstring>
 
@@ -36,7 +39,18 @@ bool DisplayMissing(int argc, char* argv[]) {
 }
 
 void SetProgramIcon() {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.svg")));
+    // Each size read as PNG, the format named and not detected, so that no image format
+    // plugin is loaded to be asked what the file is.
+    QIcon icon;
+    for (const QString& size : QStringLiteral(KESTROVA_ICON_SIZES).split(QLatin1Char(','))) {
+        QImageReader reader(QStringLiteral(":/kestrova-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 }  // namespace kestrova

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStyle>
 #include <cstdio>
 
 #include "app_system.h"
@@ -7,6 +8,7 @@
 #include "window/form1.h"
 #include "window/qt_translations.h"
 #include "window/window_arguments.h"
+#include "window/window_style.h"
 
 int main(int argc, char* argv[]) {
     // The menu bar stays inside the window on every desktop, so no menu bar of the desktop's
@@ -42,6 +44,8 @@ int main(int argc, char* argv[]) {
     }
     kestrova::ChooseWindowPlatform();
     QApplication app(argc, argv);
+    // Before the first widget, so that no widget is polished twice.
+    QApplication::setStyle(new kestrova::WindowStyle(QApplication::style()->name()));
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     // No display name: Qt would add it to the title of every window (" — Kestrova"), and each
     // dialog and message box has its own designed caption.

@@ -136,7 +136,7 @@ if [ -f "$desktop" ]; then
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6svg6 qt6-translations-l10n; do
+for lib in libqt6widgets6 qt6-translations-l10n; do
     if ! grep -q "\b$lib\b" <<<"$depends"; then
         echo "package: Depends does not name $lib: $depends" >&2
         failed=1
