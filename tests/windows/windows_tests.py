@@ -549,14 +549,22 @@ def dialogs(args, wine):
         if not session.wait_for(lambda: set(session.shown_windows()) - before, timeout=20):
             raise Failure("Alt+F opened no menu")
         session.key("e")
-        # Qt on Windows adds the program's name to a dialog's title; the system's file dialog
-        # has the caption alone.
-        dialog = session.wait_for_window("导出字符串 - Kestrova", timeout=30)
+        # The dialog and the system's file dialog it opens have the same caption: the file
+        # dialog is the other window of that title.
+        dialog = session.wait_for_window("导出字符串", timeout=30)
         session.focus_window(dialog)
         session.key("ctrl+a")
         session.type_text(text)
         session.key("Return")  # 保存(&S)..., the default button
-        session.focus_window(session.wait_for_window("导出字符串", timeout=30))
+
+        def file_dialog():
+            others = [w for w, name in session.shown_windows().items()
+                      if name == "导出字符串" and w != dialog]
+            return min(others) if others else None
+        chooser = session.wait_for(file_dialog, timeout=30)
+        if not chooser:
+            raise Failure("保存(&S)... of 导出字符串 opened no file dialog")
+        session.focus_window(chooser)
         session.type_text(windows_path(exported))
         session.key("Return")
 
@@ -579,7 +587,7 @@ def dialogs(args, wine):
             subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=session.env,
                            input=table.stdout, stdout=log, stderr=log, timeout=20, check=True)
         session.key("ctrl+shift+v")
-        session.focus_window(session.wait_for_window("读入字模 - Kestrova", timeout=30))
+        session.focus_window(session.wait_for_window("读入字模", timeout=30))
         session.key("Return")  # 读入, the reading found first
         if not session.wait_for(lambda: kestrova_e2e.grid_on_screen(run.shot()) == dots,
                                 timeout=20):
