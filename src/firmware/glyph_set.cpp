@@ -258,6 +258,17 @@ bool NeedsCanvas(const std::vector<char32_t>& characters, const GlyphRequest& op
 
 namespace {
 
+// A character's glyph source that could not be read: the library's path and what the system
+// said of it.
+Failure UnreadableLibrary(const GlyphEntry& entry, const std::string& path,
+                          const std::string& description, int errorNumber, char32_t code) {
+    return {kExitNoGlyph,
+            Describe(entry) + " has no glyph source: cannot read " + path + ": " + description +
+                " (error " + std::to_string(errorNumber) + ")",
+            FailureCode::kLibraryUnreadable,
+            FailureValues{.name = path, .system = description, .character = code}};
+}
+
 // Where a character's glyph comes from.
 enum class GlyphSource {
     kWindow,    // 16 x 16 as the window loads it: the library for GB2312, else the canvas
@@ -337,14 +348,8 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
             }
             const FormGlyph glyph = LoadFormGlyph(file, record, library);
             if (glyph.status == FormGlyphStatus::kReadFailed) {
-                return {
-                    kExitNoGlyph,
-                    Describe(entry) + " has no glyph source: cannot read " + file.path + ": " +
-                        glyph.errorDescription + " (error " + std::to_string(glyph.errorNumber) +
-                        ")",
-                    FailureCode::kLibraryUnreadable,
-                    FailureValues{
-                        .name = file.path, .system = glyph.errorDescription, .character = code}};
+                return UnreadableLibrary(entry, file.path, glyph.errorDescription,
+                                         glyph.errorNumber, code);
             }
             entry.dots = glyph.dots;
         } else if (!drawn) {
@@ -422,14 +427,8 @@ Failure LoadGlyphs(const GlyphRequest& options, const std::vector<char32_t>& cha
                     FailureCode::kLibraryNotFound, FailureValues{.name = paths, .character = code}};
         }
         if (outcome.status == LibraryStatus::ReadFailed) {
-            return {
-                kExitNoGlyph,
-                Describe(entry) + " has no glyph source: cannot read " + outcome.path + ": " +
-                    outcome.errorDescription + " (error " + std::to_string(outcome.errorNumber) +
-                    ")",
-                FailureCode::kLibraryUnreadable,
-                FailureValues{
-                    .name = outcome.path, .system = outcome.errorDescription, .character = code}};
+            return UnreadableLibrary(entry, outcome.path, outcome.errorDescription,
+                                     outcome.errorNumber, code);
         }
         if (outcome.status == LibraryStatus::Loaded && outcome.size < kCompleteLibraryBytes) {
             return {kExitNoGlyph,

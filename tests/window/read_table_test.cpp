@@ -80,28 +80,9 @@ class ReadTableTest : public WindowTest {
         return form->txtOutput->Text();
     }
 
-    // Starts a read with `open` and runs `drive` on the dialog while it is up (it runs its own
-    // event loop). False when no dialog opened. A drive that leaves the dialog open cancels it.
     bool WithDialog(const std::function<void()>& open,
                     const std::function<void(ReadTableDialog&)>& drive) {
-        bool opened = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto* dialog = qobject_cast<ReadTableDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                return;
-            }
-            opened = true;
-            // As the desktop makes a new modal dialog the active window.
-            dialog->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }));
-            drive(*dialog);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        open();
-        QCoreApplication::processEvents();  // runs the timer when no dialog took it
-        return opened;
+        return test::WithReadDialog(form.get(), open, drive);
     }
 
     // Reads the output box and presses the keys in the picture list, the last of them Enter

@@ -105,56 +105,50 @@ TEST_F(ScaleTest, TheReadDialogFitsAndCutsNoPhrase) {
                 "\n";
     }
     QApplication::clipboard()->setText(QString::fromStdString(text));
-    bool opened = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        auto* dialog = qobject_cast<ReadTableDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        opened = true;
-        // 1920 x 1080 pixels less a taskbar, in the dialog's own units.
-        const QSizeF screen = QSizeF(1920, 1040) / scale;
-        const QSize least = dialog->minimumSizeHint();
-        EXPECT_LE(least.width(), screen.width());
-        EXPECT_LE(least.height(), screen.height());
-        const QSize available = dialog->screen()->availableGeometry().size();
-        EXPECT_LE(dialog->width(), std::max(available.width(), least.width()));
-        EXPECT_LE(dialog->height(), std::max(available.height(), least.height()));
+    const bool opened = test::WithReadDialog(
+        form.get(), [this] { form->Menu()->mnuReadTable->trigger(); },
+        [this](ReadTableDialog& shownDialog) {
+            ReadTableDialog* dialog = &shownDialog;
+            // 1920 x 1080 pixels less a taskbar, in the dialog's own units.
+            const QSizeF screen = QSizeF(1920, 1040) / scale;
+            const QSize least = dialog->minimumSizeHint();
+            EXPECT_LE(least.width(), screen.width());
+            EXPECT_LE(least.height(), screen.height());
+            const QSize available = dialog->screen()->availableGeometry().size();
+            EXPECT_LE(dialog->width(), std::max(available.width(), least.width()));
+            EXPECT_LE(dialog->height(), std::max(available.height(), least.height()));
 
-        QListWidget* tables = dialog->TableList();
-        ASSERT_NE(tables, nullptr);
-        ASSERT_EQ(tables->count(), 3);
-        for (int row = 0; row < tables->count(); ++row) {
-            const QRect shown = tables->visualItemRect(tables->item(row));
-            const QStringList lines = tables->item(row)->text().split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i) {
-                SCOPED_TRACE(lines[i].toStdString());
-                EXPECT_LE(tables->fontMetrics().horizontalAdvance(lines[i]), shown.width() - 6);
-                EXPECT_TRUE(i + 1 == lines.size() || lines[i].endsWith(QChar(u'，')));
+            QListWidget* tables = dialog->TableList();
+            ASSERT_NE(tables, nullptr);
+            ASSERT_EQ(tables->count(), 3);
+            for (int row = 0; row < tables->count(); ++row) {
+                const QRect shown = tables->visualItemRect(tables->item(row));
+                const QStringList lines = tables->item(row)->text().split(QLatin1Char('\n'));
+                for (int i = 0; i < lines.size(); ++i) {
+                    SCOPED_TRACE(lines[i].toStdString());
+                    EXPECT_LE(tables->fontMetrics().horizontalAdvance(lines[i]), shown.width() - 6);
+                    EXPECT_TRUE(i + 1 == lines.size() || lines[i].endsWith(QChar(u'，')));
+                }
+                EXPECT_TRUE(tables->item(row)
+                                ->text()
+                                .remove(QLatin1Char('\n'))
+                                .contains(QStringLiteral(
+                                    "glyph_for_the_status_line_of_the_display_number_")));
             }
-            EXPECT_TRUE(
-                tables->item(row)
-                    ->text()
-                    .remove(QLatin1Char('\n'))
-                    .contains(QStringLiteral("glyph_for_the_status_line_of_the_display_number_")));
-        }
-        QListWidget* pictures = dialog->PictureList();
-        ASSERT_GT(pictures->count(), 3);
-        for (int row = 0; row < pictures->count(); ++row) {
-            QFont font = pictures->font();
-            font.setBold(row < 3);  // the first three are drawn large, in bold
-            const QFontMetrics metrics(font);
-            const QRect tile = pictures->visualItemRect(pictures->item(row));
-            for (const QString& line : pictures->item(row)->text().split(QLatin1Char('\n'))) {
-                SCOPED_TRACE(line.toStdString());
-                // The caption's room: the tile less its border and padding.
-                EXPECT_LE(metrics.horizontalAdvance(line), tile.width() - 2 - 2 * 6);
+            QListWidget* pictures = dialog->PictureList();
+            ASSERT_GT(pictures->count(), 3);
+            for (int row = 0; row < pictures->count(); ++row) {
+                QFont font = pictures->font();
+                font.setBold(row < 3);  // the first three are drawn large, in bold
+                const QFontMetrics metrics(font);
+                const QRect tile = pictures->visualItemRect(pictures->item(row));
+                for (const QString& line : pictures->item(row)->text().split(QLatin1Char('\n'))) {
+                    SCOPED_TRACE(line.toStdString());
+                    // The caption's room: the tile less its border and padding.
+                    EXPECT_LE(metrics.horizontalAdvance(line), tile.width() - 2 - 2 * 6);
+                }
             }
-        }
-        dialog->reject();
-    });
-    form->Menu()->mnuReadTable->trigger();
-    QCoreApplication::processEvents();
+        });
     EXPECT_TRUE(opened);
 }
 

@@ -117,18 +117,9 @@ class SizeTest : public WindowTest {
 
     // Reads the output box back and takes the first picture.
     bool ReadOutputBack() {
-        bool opened = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto* dialog = qobject_cast<ReadTableDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                return;
-            }
-            opened = true;
-            dialog->accept();
-        });
-        form->Menu()->mnuReadOutput->trigger();
-        QCoreApplication::processEvents();
-        return opened;
+        return test::WithReadDialog(
+            form.get(), [this] { form->Menu()->mnuReadOutput->trigger(); },
+            [](ReadTableDialog& dialog) { dialog.accept(); });
     }
 
     QString openPath;

@@ -7,11 +7,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "window/form1.h"
+#include "window/read_table_dialog.h"
 #include "window/table_read_back.h"
 #include "window/undo_history.h"
 #include "window/window_menu.h"
@@ -75,6 +78,31 @@ class WindowTest : public ::testing::Test {
 };
 
 namespace test {
+
+// Starts a read with `open` and runs `drive` on the 读入字模 dialog while it is up (the
+// dialog runs its own event loop), `context` the object whose timer finds it. False when no
+// dialog opened. A drive that leaves the dialog open cancels it.
+inline bool WithReadDialog(QObject* context, const std::function<void()>& open,
+                           const std::function<void(ReadTableDialog&)>& drive) {
+    bool opened = false;
+    QTimer::singleShot(0, context, [&] {
+        auto* dialog = qobject_cast<ReadTableDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        opened = true;
+        // As the desktop makes a new modal dialog the active window.
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }));
+        drive(*dialog);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    open();
+    QCoreApplication::processEvents();  // runs the timer when no dialog took it
+    return opened;
+}
 
 // The English words of a message the window shows: words of two letters or more, leaving out
 // the files' paths (one a line, as given and in the system's form), what the system says
