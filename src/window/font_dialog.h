@@ -19,6 +19,7 @@ namespace kestrova {
 // every installed family, narrowed by the filter box; the preview shows the selected one.
 // 从文件 picks a TrueType or OpenType file (TTF, OTF, TTC), whose first face is drawn.
 class FontFaceDialog : public QDialog {
+    Q_OBJECT
   public:
     FontFaceDialog(QWidget* parent, const DrawFace& current);
 
@@ -43,6 +44,7 @@ class FontFaceDialog : public QDialog {
 // its offset in whole dots. Every change of a box is handed on at once, so that the canvas and
 // the grid show it while the dialog is open.
 class DrawPlaceDialog : public QDialog {
+    Q_OBJECT
   public:
     using Apply = std::function<void(int pixelSize, int offsetX, int offsetY)>;
     DrawPlaceDialog(QWidget* parent, const DrawSettings& current, Apply apply);
