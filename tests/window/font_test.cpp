@@ -123,6 +123,7 @@ TEST_F(FontTest, TheFontDialogChoosesTheFaceTheCanvasDrawsIn) {
     form->Menu()->mnuUndo->trigger();
     EXPECT_EQ(form->drawSettings, DrawSettings{});
     EXPECT_EQ(form->dots, song);
+    EXPECT_EQ(SampleCanvasDots(*form->picOutput->Surface(), kGlyph), song);
     // The canvas shows the default face again: a new character is drawn in it.
     Type(QStringLiteral("g"));
     EXPECT_EQ(form->dots, Drawn(QStringLiteral("g"), {}));
