@@ -82,6 +82,9 @@ class Form1 : public QWidget, private WindowHost {
     // and with halfWidth single-byte characters half as wide, from the ASCII libraries.
     int glyphSize = kGlyphHeight;
     bool halfWidth = false;
+    // How the canvas draws (选项 → 字体...): the face, the em and the offset, and whether
+    // GB2312 characters are drawn too. The defaults draw as the designed window.
+    DrawSettings drawSettings;
     // The library file the user opened (文件 → 打开字库, --library), while one is.
     std::optional<LibraryFile> openLibrary;
 
@@ -158,6 +161,8 @@ class Form1 : public QWidget, private WindowHost {
     void SelectGlyphSize(int size, bool halfWidthGlyphs) override;
     bool OpenLibrary(const QString& path) override;
     const LibraryFile* OpenedLibrary() const override;
+    DrawSettings SelectedDrawSettings() const override { return drawSettings; }
+    bool SelectDrawSettings(const DrawSettings& settings) override;
     // The grid's cells and their placement for a geometry: the designed 16 x 16 grid, or N x N
     // (or N / 2 x N) cells of one pitch centred in its area. RefreshDotGrid lays the grid out
     // again when the dots' geometry differs from the grid's.
@@ -227,6 +232,8 @@ class Form1 : public QWidget, private WindowHost {
     // The libraries of the window's size: the user's file where it holds glyphs of that size,
     // then the library folders' HZK<N>.dat and ASC<N>.dat.
     RunLibraries SizeLibraries() const;
+    // Whether the face of the settings is to be had; tells the user why not.
+    bool DrawFaceAvailable(const DrawFace& face);
     EditState CurrentEditState() const;
     void ShowEditState(const EditState& state);
 

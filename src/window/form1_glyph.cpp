@@ -46,7 +46,7 @@ bool Form1::LoadsAsDesigned(const QString& text) const {
 }
 
 EditState Form1::CurrentEditState() const {
-    return {dots, glyphSize, halfWidth};
+    return {dots, glyphSize, halfWidth, drawSettings};
 }
 
 void Form1::ShowEditState(const EditState& state) {
@@ -54,6 +54,17 @@ void Form1::ShowEditState(const EditState& state) {
     halfWidth = state.halfWidth;
     if (menu_ != nullptr) {
         menu_->ShowGlyphSize(glyphSize, halfWidth);
+    }
+    if (state.draw != drawSettings) {
+        // The canvas shows the character as the settings draw it; the dots are the step's.
+        drawSettings = state.draw;
+        if (menu_ != nullptr) {
+            menu_->ShowDrawSettings(drawSettings);
+        }
+        renderFont.Select(*picOutput->Surface(), SelectedRenderStyle(), kGlyphHeight, drawSettings);
+        if (!txtInput->text().isEmpty()) {
+            DrawCharacter(*picOutput->Surface(), txtInput->text(), drawSettings);
+        }
     }
     dots = state.dots;
     RefreshDotGrid();
@@ -75,7 +86,7 @@ RenderStyle Form1::SelectedRenderStyle() const {
 }
 
 void Form1::ApplyRenderFont(platform::Canvas* canvas) {
-    renderFont.Select(*canvas, SelectedRenderStyle());
+    renderFont.Select(*canvas, SelectedRenderStyle(), kGlyphHeight, drawSettings);
     ShowGlyph(canvas, txtInput->text());
 }
 
@@ -99,7 +110,7 @@ void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
         // tool; the library is read through this window, which tells the user what went wrong.
         LoadGlyph(
             *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); },
-            dots);
+            dots, drawSettings);
     } else {
         // Back at 16 x 16 from another size: the glyph is loaded as 16 x 16 dots, and a load
         // that fails leaves the dots as they were.
@@ -107,7 +118,7 @@ void Form1::ShowGlyph(platform::Canvas* canvas, const QString& text) {
         std::swap(loaded, dots);
         const LibraryStatus status = LoadGlyph(
             *canvas, text, [this](const std::string& bytes) { return LoadLibraryGlyph(bytes); },
-            dots);
+            dots, drawSettings);
         if (status == LibraryStatus::NotFound || status == LibraryStatus::ReadFailed) {
             dots = loaded;
         }
@@ -146,7 +157,7 @@ RunLibraries Form1::SizeLibraries() const {
 void Form1::LoadGlyphAtSize(platform::Canvas& canvas, const QString& text) {
     // The canvas shows the character as at 16 x 16, for the user to see; the dots come from
     // the libraries of the size, or from a canvas of the size's own.
-    DrawCharacter(canvas, text);
+    DrawCharacter(canvas, text, drawSettings);
     const QString character = FirstCharacter(text);
     const std::string bytes = FirstCharacterBytes(text);
     const char32_t code = character.isEmpty() ? 0 : character.toUcs4().value(0);
@@ -154,7 +165,8 @@ void Form1::LoadGlyphAtSize(platform::Canvas& canvas, const QString& text) {
     const RunLibraries libraries = SizeLibraries();
     int record = -1;
     const LibraryFile* holder = nullptr;
-    if (half ? !OutsideCodePage936(bytes, code) : GlyphFromLibrary(bytes)) {
+    if (!drawSettings.drawAll &&
+        (half ? !OutsideCodePage936(bytes, code) : GlyphFromLibrary(bytes))) {
         holder = LibraryHolding(half ? libraries.half : libraries.full, bytes, record);
     }
     if (holder != nullptr) {
@@ -179,11 +191,12 @@ void Form1::LoadGlyphAtSize(platform::Canvas& canvas, const QString& text) {
     if (sizeRenderer_ == nullptr) {
         sizeRenderer_ = std::make_unique<GlyphRenderer>(glyphSize);
     }
-    if (!sizeRenderer_->SetStyle(style, glyphSize)) {
+    if (!sizeRenderer_->SetStyle(style, glyphSize, drawSettings)) {
         return;  // no rendering font: silent, as a failed font is at 16 x 16
     }
     const GlyphGeometry geometry = half ? HalfWidthGlyph(glyphSize) : FullWidthGlyph(glyphSize);
-    if (std::optional<DotMatrix> drawn = sizeRenderer_->Draw(character, style, geometry)) {
+    if (std::optional<DotMatrix> drawn =
+            sizeRenderer_->Draw(character, style, geometry, drawSettings)) {
         dots = std::move(*drawn);
     }
 }

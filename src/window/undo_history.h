@@ -9,6 +9,7 @@
 
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_geometry.h"
+#include "render/draw_settings.h"
 
 class QAction;
 class QWidget;
@@ -22,6 +23,8 @@ struct EditState {
     DotMatrix dots;
     int size = kGlyphHeight;
     bool halfWidth = false;
+    // How the canvas draws (选项 → 字体...): a change of it is a step of its own.
+    DrawSettings draw;
 
     friend bool operator==(const EditState&, const EditState&) = default;
 };

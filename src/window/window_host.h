@@ -7,6 +7,7 @@
 #include "glyph/dot_matrix.h"
 #include "glyph/glyph_library.h"
 #include "glyph/render_font.h"
+#include "render/draw_settings.h"
 #include "table/table_layout.h"
 
 class QWidget;
@@ -60,6 +61,13 @@ class WindowHost {
     virtual bool OpenLibrary(const QString& path) = 0;
     // The library file the user opened; nullptr while none is.
     virtual const LibraryFile* OpenedLibrary() const = 0;
+    // How the canvas draws: the face, the em and the offset, and whether GB2312 characters
+    // are drawn too (the defaults: as the designed window draws).
+    virtual DrawSettings SelectedDrawSettings() const = 0;
+    // Draws with the settings from now on, as one step of the undo history, reloading the
+    // input box's character. A face that is not to be had (a family not installed, a font
+    // file that cannot be read or holds no face) is refused with a message, changing nothing.
+    virtual bool SelectDrawSettings(const DrawSettings& settings) = 0;
 
     // What the copy button does: the output box's text to the clipboard.
     virtual void CopyOutput() = 0;

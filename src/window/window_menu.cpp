@@ -10,6 +10,7 @@
 #include "glyph/library_format.h"
 #include "platform/desktop.h"
 #include "window/failure_texts.h"
+#include "window/font_dialog.h"
 #include "window/table_export.h"
 #include "window/table_read_back.h"
 #include "window/texts.h"
@@ -155,6 +156,13 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     mnuHalfWidth = sizes->addAction(U("半角字符(&H)"));
     mnuHalfWidth->setCheckable(true);
     ShowGlyphSize(kGlyphHeight, false);
+    // Every run starts drawing as the designed window: "宋体" over the glyph, at its corner.
+    options->addSeparator();
+    mnuFont = options->addAction(U("字体(&F)..."));
+    mnuFontPlace = options->addAction(U("字体大小和位置(&S)..."));
+    mnuDrawAll = options->addAction(U("汉字也用字体绘制(&H)"));
+    mnuDrawAll->setCheckable(true);
+    mnuDefaultFont = options->addAction(U("恢复默认字体(&R)"));
 
     QMenu* help = mnuBar->addMenu(U("帮助(&H)"));
     mnuAbout = help->addAction(U("关于 Kestrova(&A)"));
@@ -199,6 +207,12 @@ void WindowMenu::ConnectMenuBar(TableReadBack& readBack, TableExport& exporter) 
         QObject::connect(mnuPreset[i], &QAction::triggered, mnuBar,
                          [this, i] { mnuPreset_Click(static_cast<int>(i)); });
     }
+    QObject::connect(mnuFont, &QAction::triggered, mnuBar, [this] { mnuFont_Click(); });
+    QObject::connect(mnuFontPlace, &QAction::triggered, mnuBar, [this] { mnuFontPlace_Click(); });
+    // triggered, as the sizes: an undo checks the item without running its handler.
+    QObject::connect(mnuDrawAll, &QAction::triggered, mnuBar, [this] { mnuDrawAll_Click(); });
+    QObject::connect(mnuDefaultFont, &QAction::triggered, mnuBar,
+                     [this] { mnuDefaultFont_Click(); });
 }
 
 BitOrder WindowMenu::SelectedBitOrder() const {
@@ -226,6 +240,10 @@ void WindowMenu::ShowGlyphSize(int size, bool halfWidth) {
         mnuSize[i]->setChecked(kWindowGlyphSizes[i] == size);
     }
     mnuHalfWidth->setChecked(halfWidth);
+}
+
+void WindowMenu::ShowDrawSettings(const DrawSettings& settings) {
+    mnuDrawAll->setChecked(settings.drawAll);
 }
 
 void WindowMenu::ShowLibrary(const LibraryFile& library) {
@@ -265,6 +283,38 @@ void WindowMenu::mnuPolarity_Click(int /*index*/) {
 
 void WindowMenu::mnuPreset_Click(int index) {
     host_.SelectLayout(DisplayPresets()[static_cast<std::size_t>(index)].layout);
+}
+
+void WindowMenu::mnuFont_Click() {
+    DrawSettings settings = host_.SelectedDrawSettings();
+    FontFaceDialog dialog(host_.DialogParent(), settings.face);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    settings.face = dialog.Face();
+    host_.SelectDrawSettings(settings);
+}
+
+void WindowMenu::mnuFontPlace_Click() {
+    DrawPlaceDialog dialog(host_.DialogParent(), host_.SelectedDrawSettings(),
+                           [this](int pixelSize, int offsetX, int offsetY) {
+                               DrawSettings settings = host_.SelectedDrawSettings();
+                               settings.pixelSize = pixelSize;
+                               settings.offsetX = offsetX;
+                               settings.offsetY = offsetY;
+                               host_.SelectDrawSettings(settings);
+                           });
+    dialog.exec();
+}
+
+void WindowMenu::mnuDrawAll_Click() {
+    DrawSettings settings = host_.SelectedDrawSettings();
+    settings.drawAll = mnuDrawAll->isChecked();
+    host_.SelectDrawSettings(settings);
+}
+
+void WindowMenu::mnuDefaultFont_Click() {
+    host_.SelectDrawSettings({});
 }
 
 void WindowMenu::SelectBitOrderAndPolarity(const TableLayout& layout) {

@@ -124,6 +124,9 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     QStringList options;
     for (QAction* sub : form->Menu()->mnuBar->actions()[2]->menu()->actions()) {
         options << sub->text();
+        if (sub->menu() == nullptr) {
+            continue;
+        }
         for (QAction* choice : sub->menu()->actions()) {
             options << QStringLiteral("  ") + choice->text();
         }
@@ -136,7 +139,8 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     EXPECT_EQ(
         options.mid(7 + presets),
         QString::fromUtf8("点阵大小(&Z)|  12 × 12(&1)|  16 × 16(&2)|  24 × 24(&3)|  32 × 32(&4)|  "
-                          "|  半角字符(&H)")
+                          "|  半角字符(&H)||字体(&F)...|字体大小和位置(&S)...|汉字也用字体绘制(&H)|"
+                          "恢复默认字体(&R)")
             .split('|'));
 }
 
