@@ -141,6 +141,36 @@ def expect_same(what, windows, linux):
                                                     linux.stdout[max(0, at - 40):at + 40]))
 
 
+# A face named or given as a file, its em and its place: the same dots as the Linux build.
+UMING = "/usr/share/fonts/truetype/arphic/uming.ttc"
+DRAWING_SETTINGS = [
+    ["--font-size", "12", "--offset", "2,2", "A"],
+    ["--font", "DejaVu Sans", "--size", "24", "A"],
+    ["--font", "AR PL UMing CN", "--draw-all", "--size", "24", "中"],
+    ["--font", "AR PL UMing CN", "--font-size", "20", "--offset", "-1,1", "--size", "32",
+     "--half-width", "AbC"],
+    ["--font-file", UMING, "--draw-all", "中"],
+]
+
+
+def drawing_settings(args, wine, exe, linux_library):
+    if not os.path.exists(UMING):
+        raise Failure("%s is missing: scripts/deps installs fonts-arphic-uming" % UMING)
+
+    def run_case(settings):
+        windows = ["Z:" + a if a.startswith("/") else a for a in settings]
+        return (wine.run(exe, windows), run_linux(args.linux_table, linux_library + settings))
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(run_case, DRAWING_SETTINGS))
+    for settings, (windows, linux) in zip(DRAWING_SETTINGS, results):
+        what = " ".join(settings)
+        if linux.returncode != 0 or not linux.stdout:
+            raise Failure("%s: the Linux build failed (%d): %s" %
+                          (what, linux.returncode, linux.stderr.decode(errors="replace")))
+        expect_same(what, windows, linux)
+
+
 def table(args, wine):
     exe = os.path.join(args.windows_bin, "kestrova-table.exe")
     linux_library = ["--library", os.path.dirname(args.linux_library)]
@@ -193,6 +223,7 @@ def table(args, wine):
     output_targets(args, wine, exe, linux_library, linux.stdout)
     encodings(args, wine, exe, linux_library)
     read_back(args, wine, exe, linux_library)
+    drawing_settings(args, wine, exe, linux_library)
 
     # Errors: a control character, and no characters at all, end the same way with nothing
     # written.
