@@ -163,6 +163,7 @@ class Form1 : public QWidget, private WindowHost {
     const LibraryFile* OpenedLibrary() const override;
     DrawSettings SelectedDrawSettings() const override { return drawSettings; }
     bool SelectDrawSettings(const DrawSettings& settings) override;
+    void AsOneStep(const std::function<void()>& action) override;
     // The grid's cells and their placement for a geometry: the designed 16 x 16 grid, or N x N
     // (or N / 2 x N) cells of one pitch centred in its area. RefreshDotGrid lays the grid out
     // again when the dots' geometry differs from the grid's.

@@ -40,6 +40,11 @@ bool Form1::DrawFaceAvailable(const DrawFace& face) {
     return false;
 }
 
+void Form1::AsOneStep(const std::function<void()>& action) {
+    const UserAction step(*this);
+    action();
+}
+
 bool Form1::SelectDrawSettings(const DrawSettings& settings) {
     DrawSettings wanted = settings;
     wanted.pixelSize = std::clamp(wanted.pixelSize, 0, kMaxDrawPixelSize);

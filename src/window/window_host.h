@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -68,6 +70,9 @@ class WindowHost {
     // input box's character. A face that is not to be had (a family not installed, a font
     // file that cannot be read or holds no face) is refused with a message, changing nothing.
     virtual bool SelectDrawSettings(const DrawSettings& settings) = 0;
+    // Runs what a dialog changes while it is open (the em and the place, each box applied as
+    // it changes) as one step of the undo history.
+    virtual void AsOneStep(const std::function<void()>& action) = 0;
 
     // What the copy button does: the output box's text to the clipboard.
     virtual void CopyOutput() = 0;

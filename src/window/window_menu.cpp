@@ -304,7 +304,8 @@ void WindowMenu::mnuFontPlace_Click() {
                                settings.offsetY = offsetY;
                                host_.SelectDrawSettings(settings);
                            });
-    dialog.exec();
+    // However many changes the boxes make while the dialog is open, one step undoes them.
+    host_.AsOneStep([&dialog] { dialog.exec(); });
 }
 
 void WindowMenu::mnuDrawAll_Click() {

@@ -208,7 +208,8 @@ TEST_F(FontTest, FacesThatAreRefusedChangeNothing) {
 }
 
 // The size-and-place dialog applies each change of a box at once, to the grid and the canvas,
-// each one undo step; the em and the offset take the glyph's dots.
+// and what it changed while it was open is one undo step; the em and the offset take the
+// glyph's dots.
 TEST_F(FontTest, TheSizeAndPlaceApplyAsTheyChange) {
     Type(QStringLiteral("A"));
     const DotMatrix whole = form->dots;
@@ -231,13 +232,13 @@ TEST_F(FontTest, TheSizeAndPlaceApplyAsTheyChange) {
     corner.ShiftRight();
     corner.ShiftRight();
     EXPECT_EQ(placed, corner);
-    EXPECT_EQ(Steps(), steps + 3);
-    form->Menu()->mnuUndo->trigger();
-    form->Menu()->mnuUndo->trigger();
-    EXPECT_EQ(form->drawSettings, FamilySettings("", 12));
+    EXPECT_EQ(Steps(), steps + 1);
     form->Menu()->mnuUndo->trigger();
     EXPECT_EQ(form->dots, whole);
     EXPECT_EQ(form->drawSettings, DrawSettings{});
+    form->Menu()->mnuRedo->trigger();
+    EXPECT_EQ(form->dots, placed);
+    EXPECT_EQ(form->drawSettings, FamilySettings("", 12, 2, -1));
 }
 
 // 汉字也用字体绘制 draws a GB2312 character instead of taking it from the library; the input box
