@@ -139,7 +139,7 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     // Every run starts with today's layout: first dot in bit 7, a lit dot a 1.
     mnuBitOrder[IndexOf(BitOrder::kMsbFirst)]->setChecked(true);
     mnuPolarity[IndexOf(Polarity::kLitIsOne)]->setChecked(true);
-    QMenu* presets = options->addMenu(U("显示屏预设(&D)"));
+    QMenu* presets = options->addMenu(U("显示屏预设(&Y)"));
     auto* presetGroup = new QActionGroup(presets);
     for (const DisplayPreset& preset : DisplayPresets()) {
         mnuPreset.push_back(Choice(presets, presetGroup,
@@ -160,7 +160,7 @@ void WindowMenu::CreateMenuBar(QWidget* window) {
     options->addSeparator();
     mnuFont = options->addAction(U("字体(&F)..."));
     mnuFontPlace = options->addAction(U("字体大小和位置(&S)..."));
-    mnuDrawAll = options->addAction(U("汉字也用字体绘制(&H)"));
+    mnuDrawAll = options->addAction(U("汉字也用字体绘制(&D)"));
     mnuDrawAll->setCheckable(true);
     mnuDefaultFont = options->addAction(U("恢复默认字体(&R)"));
 

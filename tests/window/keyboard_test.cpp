@@ -341,7 +341,7 @@ TEST_F(KeysOnlyTest, AWholeJobAtSixteenAndTwentyFour) {
         expected.ShiftDown();
         ASSERT_EQ(form->dots, expected);
 
-        MenuKeys(Qt::Key_T, {Qt::Key_D, Qt::Key_2});
+        MenuKeys(Qt::Key_T, {Qt::Key_Y, Qt::Key_2});
         ASSERT_EQ(form->SelectedLayout(), preset.layout);
 
         const QString before = form->txtOutput->Text();  // the last size's table, or none

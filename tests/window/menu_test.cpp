@@ -133,13 +133,13 @@ TEST_F(MenuTest, TheMenusTheirItemsAndKeys) {
     }
     EXPECT_EQ(options.mid(0, 7),
               QString::fromUtf8("位序(&B)|  高位在前(&M)|  低位在前(&L)|极性(&P)|  亮点为 1(&1)|"
-                                "  亮点为 0(&0)|显示屏预设(&D)")
+                                "  亮点为 0(&0)|显示屏预设(&Y)")
                   .split('|'));
     const int presets = static_cast<int>(DisplayPresets().size());
     EXPECT_EQ(
         options.mid(7 + presets),
         QString::fromUtf8("点阵大小(&Z)|  12 × 12(&1)|  16 × 16(&2)|  24 × 24(&3)|  32 × 32(&4)|  "
-                          "|  半角字符(&H)||字体(&F)...|字体大小和位置(&S)...|汉字也用字体绘制(&H)|"
+                          "|  半角字符(&H)||字体(&F)...|字体大小和位置(&S)...|汉字也用字体绘制(&D)|"
                           "恢复默认字体(&R)")
             .split('|'));
 }
