@@ -350,6 +350,24 @@ void WriteAsmPlain(const GlyphSequence& glyphs, const WriterOptions& options,
     }
 }
 
+// The start of an indexed assembler table: the sdas module and its global labels (the bits'
+// too for a table of two widths), the table's label and its count in two bytes, high first.
+void PutAsmIndexStart(std::size_t records, bool sdas, bool withBits, const std::string& db,
+                      TextSink& sink) {
+    const auto count = static_cast<std::uint16_t>(records);
+    const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
+                                        static_cast<std::uint8_t>(count)};
+    if (sdas) {
+        sink.Put(std::string("        .module kestrova_glyphs\n"
+                             "        .area   CSEG    (CODE)\n"
+                             "        .globl  _kestrova_glyphs\n") +
+                 (withBits ? "        .globl  _kestrova_bits\n" : "") + "_kestrova_glyphs:\n");
+    } else {
+        sink.Put("KESTROVA_GLYPHS:\n");
+    }
+    sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+}
+
 void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
                      const std::vector<TableRecord>& records, const std::vector<GlyphBytes>& bytes,
                      bool sdas, TextSink& sink) {
@@ -362,19 +380,7 @@ void WriteAsmIndexed(const GlyphSequence& glyphs, const WriterOptions& options,
         "; The count in two bytes, high byte first; then for each glyph its key, high byte "
         "first, and its " +
         std::to_string(BytesPerGlyph(geometry, options.layout)) + " bytes.\n\n");
-    const auto count = static_cast<std::uint16_t>(records.size());
-    const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
-                                        static_cast<std::uint8_t>(count)};
-    if (sdas) {
-        sink.Put(
-            "        .module kestrova_glyphs\n"
-            "        .area   CSEG    (CODE)\n"
-            "        .globl  _kestrova_glyphs\n"
-            "_kestrova_glyphs:\n");
-    } else {
-        sink.Put("KESTROVA_GLYPHS:\n");
-    }
-    sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+    PutAsmIndexStart(records.size(), sdas, false, db, sink);
     std::string text;
     for (const TableRecord& r : records) {
         const GlyphBytes& b = bytes[r.glyph];
@@ -655,20 +661,7 @@ void WriteAsmIndexedMixed(const GlyphSequence& glyphs, const WriterOptions& opti
         std::to_string(geometry.full.width) + ", " +
         std::to_string(BytesPerGlyph(*geometry.half, options.layout)) + " at " +
         std::to_string(geometry.half->width) + ").\n\n");
-    const auto count = static_cast<std::uint16_t>(records.size());
-    const std::uint8_t countBytes[2] = {static_cast<std::uint8_t>(count >> 8),
-                                        static_cast<std::uint8_t>(count)};
-    if (sdas) {
-        sink.Put(
-            "        .module kestrova_glyphs\n"
-            "        .area   CSEG    (CODE)\n"
-            "        .globl  _kestrova_glyphs\n"
-            "        .globl  _kestrova_bits\n"
-            "_kestrova_glyphs:\n");
-    } else {
-        sink.Put("KESTROVA_GLYPHS:\n");
-    }
-    sink.Put(db + ByteList(countBytes, 2, !sdas) + "\n");
+    PutAsmIndexStart(records.size(), sdas, true, db, sink);
     const std::vector<std::size_t> offsets = Offsets(records, bytes);
     std::string text;
     for (std::size_t i = 0; i < records.size(); ++i) {
