@@ -1,11 +1,12 @@
 #include "app_system.h"
 
+#include "icon_pictures.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QtGlobal>
 #include <cstring>
@@ -39,16 +40,15 @@ bool DisplayMissing(int argc, char* argv[]) {
 }
 
 void SetProgramIcon() {
-    // Each size read as PNG, the format named and not detected, so that no image format
-    // plugin is loaded to be asked what the file is.
+    // The pictures are pixels already: no picture is decoded and no image format plugin is
+    // asked what a file holds. The images only point at the program's own pixels until the
+    // pixmaps copy them.
     QIcon icon;
-    for (const QString& size : QStringLiteral(KESTROVA_ICON_SIZES).split(QLatin1Char(','))) {
-        QImageReader reader(QStringLiteral(":/kestrova-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
+    for (const IconPicture& picture : IconPictures()) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
+                           picture.height, picture.width * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     QApplication::setWindowIcon(icon);
 }
