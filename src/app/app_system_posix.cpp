@@ -11,6 +11,11 @@
 #include <QtGlobal>
 #include <cstring>
 
+#include <fontconfig/fontconfig.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kestrova {
 
 void ChooseWindowPlatform() {}
@@ -51,6 +56,17 @@ void SetProgramIcon() {
         icon.addPixmap(QPixmap::fromImage(image));
     }
     QApplication::setWindowIcon(icon);
+}
+
+EarlyFontConfiguration::EarlyFontConfiguration() {
+#ifdef __GLIBC__
+    // The configuration stays for the program's life: one malloc arena for every thread keeps
+    // it with the rest of the heap instead of in pages of an arena of the reader's own, and so
+    // for Qt's display and D-Bus threads.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // Qt's own reading finds the configuration loaded and goes on with the fonts.
+    reader_ = std::thread([] { FcInit(); });
 }
 
 }  // namespace kestrova

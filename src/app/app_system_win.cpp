@@ -17,4 +17,6 @@ bool DisplayMissing(int /*argc*/, char* /*argv*/[]) {
 
 void SetProgramIcon() {}
 
+EarlyFontConfiguration::EarlyFontConfiguration() = default;
+
 }  // namespace kestrova

@@ -44,7 +44,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     kestrova::ChooseWindowPlatform();
+    kestrova::EarlyFontConfiguration fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.Wait();
     // Before the first widget, so that no widget is polished twice.
     QApplication::setStyle(new kestrova::WindowStyle(QApplication::style()->name()));
     // Menus, dialogs and message boxes speak in the window's own face, as its controls do.
