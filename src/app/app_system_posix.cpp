@@ -51,8 +51,7 @@ void SetProgramIcon() {
     QIcon icon;
     for (const IconPicture& picture : IconPictures()) {
         const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
-                           picture.height, picture.width * 4,
-                           QImage::Format_ARGB32_Premultiplied);
+                           picture.height, picture.width * 4, QImage::Format_ARGB32_Premultiplied);
         icon.addPixmap(QPixmap::fromImage(image));
     }
     QApplication::setWindowIcon(icon);

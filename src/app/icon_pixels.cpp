@@ -25,8 +25,7 @@ int main(int argc, char* argv[]) {
     for (int i = 2; i < argc; ++i) {
         QImageReader reader(QString::fromLocal8Bit(argv[i]), "png");
         reader.setAutoDetectImageFormat(false);
-        const QImage image =
-            reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
             std::fprintf(stderr, "kestrova-icon-pixels: %s: %s\n", argv[i],
                          qPrintable(reader.errorString()));
