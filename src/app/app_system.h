@@ -24,6 +24,11 @@ bool DisplayMissing(int argc, char* argv[]);
 // the executable's own resource, which Qt gives every window already.
 void SetProgramIcon();
 
+// Before the application and its first thread: how the C library keeps the heap. On Linux one
+// arena for all threads, and large blocks given back to the system when freed; elsewhere the
+// library's own choice.
+void ChooseHeapPolicy();
+
 // From before the application to its first font: reads the system's font configuration on a
 // thread of its own, so that it is read while the application connects to the display, and Qt
 // finds it read. Where Qt reads none (Windows) nothing is started. Ends by waiting for the

@@ -57,13 +57,20 @@ void SetProgramIcon() {
     QApplication::setWindowIcon(icon);
 }
 
-EarlyFontConfiguration::EarlyFontConfiguration() {
+void ChooseHeapPolicy() {
 #ifdef __GLIBC__
-    // The configuration stays for the program's life: one malloc arena for every thread keeps
-    // it with the rest of the heap instead of in pages of an arena of the reader's own, and so
-    // for Qt's display and D-Bus threads.
+    // One arena for every thread: the font configuration that EarlyFontConfiguration's thread
+    // reads stays for the program's life, and Qt's display and D-Bus threads keep a little;
+    // each in an arena of its own would hold pages of its own.
     mallopt(M_ARENA_MAX, 1);
+    // Blocks of 128 KiB and more come from the system and go back to it when freed. Qt reads a
+    // 512 KiB table of the face for every size and style it opens; glibc's own threshold grows
+    // past the first such block, and the next ones then stayed in the heap, resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+}
+
+EarlyFontConfiguration::EarlyFontConfiguration() {
     // Qt's own reading finds the configuration loaded and goes on with the fonts.
     reader_ = std::thread([] { FcInit(); });
 }

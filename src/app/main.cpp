@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     kestrova::ChooseWindowPlatform();
+    kestrova::ChooseHeapPolicy();
     kestrova::EarlyFontConfiguration fontConfiguration;
     QApplication app(argc, argv);
     fontConfiguration.Wait();
