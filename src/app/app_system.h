@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 namespace kestrova {
 
 // What the program does differently on each system before and after it makes its
@@ -21,5 +23,31 @@ bool DisplayMissing(int argc, char* argv[]);
 // The icon of every window: the picture the desktop shows for the program. On Windows it is
 // the executable's own resource, which Qt gives every window already.
 void SetProgramIcon();
+
+// Before the application and its first thread: how the C library keeps the heap. On Linux one
+// arena for all threads, and large blocks given back to the system when freed; elsewhere the
+// library's own choice.
+void ChooseHeapPolicy();
+
+// From before the application to its first font: reads the system's font configuration on a
+// thread of its own, so that it is read while the application connects to the display, and Qt
+// finds it read. Where Qt reads none (Windows) nothing is started. Ends by waiting for the
+// thread, if Wait has not.
+class EarlyFontConfiguration {
+  public:
+    EarlyFontConfiguration();
+    ~EarlyFontConfiguration() { Wait(); }
+    EarlyFontConfiguration(const EarlyFontConfiguration&) = delete;
+    EarlyFontConfiguration& operator=(const EarlyFontConfiguration&) = delete;
+
+    void Wait() {
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+    }
+
+  private:
+    std::thread reader_;
+};
 
 }  // namespace kestrova

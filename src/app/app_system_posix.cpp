@@ -1,14 +1,20 @@
 #include "app_system.h"
 
+#include "icon_pictures.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QtGlobal>
 #include <cstring>
+
+#include <fontconfig/fontconfig.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kestrova {
 
@@ -39,18 +45,34 @@ bool DisplayMissing(int argc, char* argv[]) {
 }
 
 void SetProgramIcon() {
-    // Each size read as PNG, the format named and not detected, so that no image format
-    // plugin is loaded to be asked what the file is.
+    // The pictures are pixels already: no picture is decoded and no image format plugin is
+    // asked what a file holds. The images only point at the program's own pixels until the
+    // pixmaps copy them.
     QIcon icon;
-    for (const QString& size : QStringLiteral(KESTROVA_ICON_SIZES).split(QLatin1Char(','))) {
-        QImageReader reader(QStringLiteral(":/kestrova-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
+    for (const IconPicture& picture : IconPictures()) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
+                           picture.height, picture.width * 4, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     QApplication::setWindowIcon(icon);
+}
+
+void ChooseHeapPolicy() {
+#ifdef __GLIBC__
+    // One arena for every thread: the font configuration that EarlyFontConfiguration's thread
+    // reads stays for the program's life, and Qt's display and D-Bus threads keep a little;
+    // each in an arena of its own would hold pages of its own.
+    mallopt(M_ARENA_MAX, 1);
+    // Blocks of 128 KiB and more come from the system and go back to it when freed. Qt reads a
+    // 512 KiB table of the face for every size and style it opens; glibc's own threshold grows
+    // past the first such block, and the next ones then stayed in the heap, resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+EarlyFontConfiguration::EarlyFontConfiguration() {
+    // Qt's own reading finds the configuration loaded and goes on with the fonts.
+    reader_ = std::thread([] { FcInit(); });
 }
 
 }  // namespace kestrova

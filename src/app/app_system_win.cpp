@@ -17,4 +17,8 @@ bool DisplayMissing(int /*argc*/, char* /*argv*/[]) {
 
 void SetProgramIcon() {}
 
+void ChooseHeapPolicy() {}
+
+EarlyFontConfiguration::EarlyFontConfiguration() = default;
+
 }  // namespace kestrova

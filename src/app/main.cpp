@@ -4,6 +4,7 @@
 
 #include "app_system.h"
 #include "build_info.h"
+#include "platform/fonts.h"
 #include "startup_probe.h"
 #include "window/form1.h"
 #include "window/qt_translations.h"
@@ -43,9 +44,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     kestrova::ChooseWindowPlatform();
+    kestrova::ChooseHeapPolicy();
+    kestrova::EarlyFontConfiguration fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.Wait();
     // Before the first widget, so that no widget is polished twice.
     QApplication::setStyle(new kestrova::WindowStyle(QApplication::style()->name()));
+    // Menus, dialogs and message boxes speak in the window's own face, as its controls do.
+    // Also before the first widget: the output box lays out its first, empty document in the
+    // application's font before it takes the window's, which would open a second face.
+    QApplication::setFont(kestrova::platform::SongFont(9));
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     // No display name: Qt would add it to the title of every window (" — Kestrova"), and each
     // dialog and message box has its own designed caption.

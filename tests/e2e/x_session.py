@@ -256,6 +256,28 @@ class Session:
         finally:
             connection.close()
 
+    def window_icon(self):
+        """The program window's _NET_WM_ICON: {(width, height): [0xAARRGGBB, ...]}, the pixels
+        row after row, not premultiplied."""
+        from Xlib import X, display  # python3-xlib
+
+        connection = display.Display(self.display)
+        try:
+            window = connection.create_resource_object("window", int(self.window, 0))
+            reply = window.get_full_property(connection.intern_atom("_NET_WM_ICON"),
+                                             X.AnyPropertyType)
+            values = list(reply.value) if reply is not None else []
+        finally:
+            connection.close()
+        pictures = {}
+        at = 0
+        while at + 2 <= len(values):
+            width, height = values[at], values[at + 1]
+            pictures[(width, height)] = [v & 0xFFFFFFFF for v in
+                                         values[at + 2:at + 2 + width * height]]
+            at += 2 + width * height
+        return pictures
+
     def wait_for_window(self, title, timeout):
         """Waits until a window of that exact title is shown and returns its id."""
         deadline = time.monotonic() + timeout
