@@ -25,8 +25,7 @@ bool DisplayMissing(int argc, char* argv[]);
 void SetProgramIcon();
 
 // Before the application and its first thread: how the C library keeps the heap. On Linux one
-// arena for all threads, and large blocks given back to the system when freed; elsewhere the
-// library's own choice.
+// arena for all threads; elsewhere the library's own choice.
 void ChooseHeapPolicy();
 
 // From before the application to its first font: reads the system's font configuration on a

@@ -63,10 +63,6 @@ void ChooseHeapPolicy() {
     // reads stays for the program's life, and Qt's display and D-Bus threads keep a little;
     // each in an arena of its own would hold pages of its own.
     mallopt(M_ARENA_MAX, 1);
-    // Blocks of 128 KiB and more come from the system and go back to it when freed. Qt reads a
-    // 512 KiB table of the face for every size and style it opens; glibc's own threshold grows
-    // past the first such block, and the next ones then stayed in the heap, resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 
