@@ -28,6 +28,13 @@ void SetProgramIcon();
 // arena for all threads; elsewhere the library's own choice.
 void ChooseHeapPolicy();
 
+// Once the window is built, before its first paint: gives the heap's free end back to the
+// system. Qt reads a 512 KiB table of a face for every size and style it opens and frees it at
+// once, and glibc keeps that block, resident, at the end of the heap; the window opens the
+// faces of its first screen while it is built, so that the block is not taken again. Nothing
+// on Windows.
+void ReleaseFreeHeap();
+
 // From before the application to its first font: reads the system's font configuration on a
 // thread of its own, so that it is read while the application connects to the display, and Qt
 // finds it read. Where Qt reads none (Windows) nothing is started. Ends by waiting for the

@@ -66,6 +66,12 @@ void ChooseHeapPolicy() {
 #endif
 }
 
+void ReleaseFreeHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 EarlyFontConfiguration::EarlyFontConfiguration() {
     // Qt's own reading finds the configuration loaded and goes on with the fonts.
     reader_ = std::thread([] { FcInit(); });

@@ -19,6 +19,8 @@ void SetProgramIcon() {}
 
 void ChooseHeapPolicy() {}
 
+void ReleaseFreeHeap() {}
+
 EarlyFontConfiguration::EarlyFontConfiguration() = default;
 
 }  // namespace kestrova

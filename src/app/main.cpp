@@ -86,5 +86,6 @@ int main(int argc, char* argv[]) {
     kestrova::ArmStartupProbe(&form);
     form.Load();
     kestrova::ApplyWindowArguments(form, arguments);
+    kestrova::ReleaseFreeHeap();
     return QApplication::exec();
 }

@@ -131,10 +131,9 @@ void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const But
     PaintIndicator(painter, button, face, box);
 
     // The caption in the button's font; its lines are drawn here, where they fit.
-    QFont font = button.font();
+    QFont font = CaptionFont(button.font());
     font.setUnderline(false);
     font.setStrikeOut(false);
-    font.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(font);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     const QFontMetrics metrics(font, painter.device());
@@ -180,6 +179,27 @@ void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const But
     painter.restore();
 }
 
+QFont CaptionFont(const QFont& font) {
+    QFont caption = font;
+    caption.setStyleStrategy(QFont::NoAntialias);
+    return caption;
+}
+
+void OpenCaptionFaces(const QWidget& root) {
+    const auto open = [](const QWidget* control) {
+        QFontMetrics(CaptionFont(control->font())).ascent();
+    };
+    for (const QWidget* control : root.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<const CheckBox*>(control) != nullptr ||
+            qobject_cast<const OptionButton*>(control) != nullptr) {
+            open(control);
+        }
+    }
+    for (const GroupBox* frame : root.findChildren<GroupBox*>()) {
+        open(frame);
+    }
+}
+
 void CheckBox::PaintFace(QPainter& painter) const {
     PaintButtonFace(painter, *this, ButtonFace{});
 }
@@ -213,8 +233,7 @@ WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent)
 
 void GroupBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    QFont font = this->font();
-    font.setStyleStrategy(QFont::NoAntialias);
+    const QFont font = CaptionFont(this->font());
     const QFontMetrics metrics(font);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const QString caption = title();

@@ -49,6 +49,17 @@ QRect FaceArea(const QWidget& button);
 // Draws a button's face on a painter whose origin is the button's top-left corner.
 void PaintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face);
 
+// The font a caption of a check box, an option button or a frame is drawn in: the control's
+// own, one bit deep, as the designed controls show their captions.
+QFont CaptionFont(const QFont& font);
+
+// Opens the faces of the captions of the check boxes, option buttons and frames inside root,
+// as their first paint would. The window does it while it is built: Qt reads a large table of
+// the face for each face it opens and frees it at once, and opened together with the window's
+// other faces, before the heap's free end is given back (ReleaseFreeHeap), that block is not
+// taken again at the first paint.
+void OpenCaptionFaces(const QWidget& root);
+
 class CheckBox : public QCheckBox {
     Q_OBJECT
   public:

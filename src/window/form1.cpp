@@ -80,6 +80,7 @@ Form1::Form1(QWidget* parent, bool withMenuBar) : QWidget(parent) {
     clientArea = new QWidget(this);
     clientArea->setObjectName(QStringLiteral("clientArea"));
     CreateControls();
+    OpenCaptionFaces(*clientArea);
     ConnectHandlers();
     CreateParts(withMenuBar);
     // The window grows by the menu bar's height; the client area keeps its designed size.
