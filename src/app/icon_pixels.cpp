@@ -5,7 +5,6 @@
 // Each PICTURE is a PNG file of one size; OUTPUT defines IconPictures() (icon_pictures.h) with
 // their pixels in the order given. Exits non-zero, naming the file, when a picture cannot be
 // read or the output cannot be written.
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>

@@ -13,16 +13,15 @@ usage: kestrova_e2e.py --program PATH --library PATH --out DIR [--icon-dir DIR]
 --launcher runs the program through a command (wine and its arguments, for the Windows
 build); --latin-table is the table that the Latin character must give, as kestrova-table of
 another build wrote it, so that two builds are held to the same dots. --icon-dir holds the
-icon drawn at each size (kestrova-16.png...), which the window's X icon must show. --clipboard-lf: the
-program's CR LF line breaks reach the X clipboard as LF (wine converts them on the way).
+icon drawn at each size (kestrova-16.png...), which the window's X icon must show.
+--clipboard-lf: the program's CR LF line breaks reach the X clipboard as LF (wine converts
+them on the way).
 """
 
 import argparse
 import os
-import struct
 import sys
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -132,51 +131,6 @@ def describe_cells(cells):
     return ", ".join("(%d, %d)" % rc for rc in cells)
 
 
-def read_png(path):
-    """The pixels of an 8-bit RGBA PNG that is not interlaced (as rsvg-convert writes them), as
-    (width, height, [(r, g, b, a), ...]) row after row."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure("%s is not a PNG file" % path)
-    at, header, packed = 8, None, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            packed += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 6, 0):
-        raise Failure("%s: not 8-bit RGBA without interlace" % path)
-    raw = zlib.decompress(packed)
-    stride = width * 4
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 4] if x >= 4 else 0
-            up = previous[x]
-            corner = previous[x - 4] if x >= 4 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc
-                                      else corner)) & 0xFF
-        rows.append(line)
-        previous = line
-    pixels = [tuple(row[x:x + 4]) for row in rows for x in range(0, stride, 4)]
-    return width, height, pixels
-
-
 def check_icon(session, icon_dir):
     """The window's X icon holds the icon at 16 to 64 pixels, each the picture drawn at that
     size; the two are compared premultiplied, which is what the window keeps."""
@@ -185,7 +139,7 @@ def check_icon(session, icon_dir):
         if (size, size) not in shown:
             raise Failure("the window's icon has no %dx%d picture (it has %s)" %
                           (size, size, sorted(shown)))
-        _, _, drawn = read_png(os.path.join(icon_dir, "kestrova-%d.png" % size))
+        _, _, drawn = xwd.read_png(os.path.join(icon_dir, "kestrova-%d.png" % size))
         for i, (argb, (r, g, b, a)) in enumerate(zip(shown[(size, size)], drawn)):
             alpha = argb >> 24
             got = [alpha] + [((argb >> s) & 0xFF) * alpha // 255 for s in (16, 8, 0)]

@@ -1,5 +1,5 @@
-"""Reads an X window dump (the file that xwd writes) and writes it as a PNG, with the
-standard library only."""
+"""Reads an X window dump (the file that xwd writes) and writes it as a PNG, and reads the
+PNG pictures of the build, with the standard library only."""
 
 import struct
 import zlib
@@ -75,3 +75,49 @@ def write_png(picture, path):
         f.write(chunk(b"IHDR", ihdr))
         f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
         f.write(chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGBA PNG that is not interlaced (as rsvg-convert writes them), as
+    (width, height, [(r, g, b, a), ...]) row after row."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("%s is not a PNG file" % path)
+    at, header, packed = 8, None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 6, 0):
+        raise ValueError("%s: not 8-bit RGBA without interlace" % path)
+    raw = zlib.decompress(packed)
+    stride = width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            left = line[x - 4] if x >= 4 else 0
+            up = previous[x]
+            corner = previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else corner)) & 0xFF
+        rows.append(line)
+        previous = line
+    pixels = [tuple(row[x:x + 4]) for row in rows for x in range(0, stride, 4)]
+    return width, height, pixels
